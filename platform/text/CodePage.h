@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-inline constexpr UINT CP_ACP = 0;     // the system multi-byte code page: UTF-8 here
-inline constexpr UINT CP_OEMCP = 1;   // the OEM page: 437 here
-inline constexpr UINT CP_SYMBOL = 42; // glyph codes, not text: bytes map to U+F000 + byte
+inline constexpr UINT CP_ACP = 0;      // the system multi-byte code page: UTF-8 here
+inline constexpr UINT CP_OEMCP = 1;    // the OEM page: 437 here
+inline constexpr UINT CP_SYMBOL = 42;  // glyph codes, not text: bytes map to U+F000 + byte
 inline constexpr UINT CP_UTF8 = 65001;
 
 namespace text {
@@ -23,7 +23,8 @@ PV_COM_API std::string Utf16ToUtf8(std::u16string_view utf16);
 // True when iconv (or this library itself) can convert the code page.
 PV_COM_API bool IsCodePageSupported(UINT codePage);
 // Bytes in a code page to UTF-16 and back. A byte sequence the page cannot decode becomes
-// U+FFFD; a character the page cannot encode becomes '?'. False only for an unsupported page.
+// U+FFFD; a character the page cannot encode becomes '?'. The output is replaced, not appended
+// to. False only for an unsupported page (or a null output).
 PV_COM_API bool DecodeCodePage(UINT codePage, std::string_view bytes, std::u16string* out);
 PV_COM_API bool EncodeCodePage(UINT codePage, std::u16string_view text, std::string* out);
 // True when byte b starts a two-byte character in the double-byte code page (932, 936, 949,
