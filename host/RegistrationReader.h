@@ -1,0 +1,30 @@
+// Reading the plug-in registration files that components write when they register themselves:
+// "$XDG_CONFIG_HOME/tewhost/plugins/{CLSID}.ini" (or "$HOME/.config/..."), each with a
+// [Component] section giving CLSID, ProgID and the library's absolute Path.
+#pragma once
+
+#include "platform/com/Guid.h"
+
+#include <string>
+#include <vector>
+
+struct CRegistrationEntry {
+  CLSID clsid{};
+  std::string strProgId;
+  std::string strPath;
+  std::string strFile;  // the registration file it came from
+};
+
+// The folder the registration files live in; empty when neither variable gives one.
+std::string RegistrationFolder();
+
+// Every well-formed entry of the folder, sorted by file name. Files that are too large, not
+// regular, or lack a valid CLSID or an absolute Path are passed over; so is anything beyond the
+// first kMaxEntries files.
+inline constexpr std::size_t kMaxRegistrationFiles = 1000;
+inline constexpr std::size_t kMaxRegistrationFileBytes = 64 * 1024;
+std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder);
+
+// The entry whose library is the file at libraryPath (compared after resolving links), or null.
+const CRegistrationEntry* FindRegistrationOf(const std::vector<CRegistrationEntry>& entries,
+                                             const std::string& libraryPath);

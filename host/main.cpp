@@ -1,0 +1,227 @@
+// tewhost, the reference host: loads the plug-in library, registers it, finds its registration,
+// creates the plug-in through its class factory, gives it a site with the host's modules, drives
+// it through start-up, and unloads it again, reporting each step with its result.
+//
+//   tewhost [--plugin PATH]
+//
+// Without --plugin the library is looked for beside the host (../lib/libparlavox.so from the
+// host's folder, which is the layout of both the build tree and an install prefix). Exit status 0
+// when every step succeeded; 1 when a step failed (the reason on standard error); 2 for a wrong
+// command line.
+#include "host/HostSite.h"
+#include "host/ModuleLookup.h"
+#include "host/PluginLoader.h"
+#include "host/RegistrationReader.h"
+#include "host/ResourceModule.h"
+#include "host/StatusModule.h"
+#include "kestrum/HostModules.h"
+#include "kestrum/PluginHost.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The number of the user this host signs in.
+constexpr LONG kSignedInUser = 88;
+
+std::string HresultText(HRESULT hr) {
+  struct Name {
+    HRESULT hr;
+    const char* szName;
+  };
+  static constexpr Name kNames[] = {
+      {S_OK, "S_OK"},
+      {S_FALSE, "S_FALSE"},
+      {E_NOTIMPL, "E_NOTIMPL"},
+      {E_NOINTERFACE, "E_NOINTERFACE"},
+      {E_POINTER, "E_POINTER"},
+      {E_FAIL, "E_FAIL"},
+      {E_UNEXPECTED, "E_UNEXPECTED"},
+      {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+      {E_INVALIDARG, "E_INVALIDARG"},
+      {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
+      {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+  };
+  char szHex[16];
+  std::snprintf(szHex, sizeof(szHex), "0x%08X", static_cast<unsigned>(hr));
+  for (const Name& name : kNames)
+    if (name.hr == hr) return std::string(name.szName) + " (" + szHex + ")";
+  return szHex;
+}
+
+void Step(const char* szWhat, HRESULT hr) {
+  std::printf("tewhost: %-34s %s\n", szWhat, HresultText(hr).c_str());
+}
+
+int Fail(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "tewhost: error: %s\n", message.c_str());
+  return 1;
+}
+
+int Usage(const char* szWhy) {
+  std::fprintf(stderr, "tewhost: %s\nusage: tewhost [--plugin PATH]\n", szWhy);
+  return 2;
+}
+
+// The host's side of one plug-in: its modules and its site. Built before the plug-in and gone
+// after it, so every pointer the plug-in holds stays valid while it lives.
+struct CHostServices {
+  HostResourceModule resources{FindResourceFolder()};
+  CStatusModule* pStatus = new CStatusModule(kSignedInUser, HandleOf(resources));
+  CModuleLookup* pLookup = new CModuleLookup;
+  CHostSite* pSite = nullptr;
+
+  CHostServices() {
+    pLookup->AddModule(GUID_HostStatus, pStatus->GetInterface(GUID_HostStatus));
+    pSite = new CHostSite(pLookup);
+  }
+  ~CHostServices() {
+    pSite->ExternalRelease();
+    pLookup->ExternalRelease();
+    pStatus->ExternalRelease();
+  }
+  CHostServices(const CHostServices&) = delete;
+  CHostServices& operator=(const CHostServices&) = delete;
+
+  IKestrumHost* Site() { return static_cast<IKestrumHost*>(pSite->GetInterface(IID_IKestrumHost)); }
+};
+
+void ReportModuleRequests(const CModuleLookup& lookup) {
+  for (const auto& [guid, bPresent] : lookup.Requests())
+    std::printf("tewhost:   plug-in asked for module %s: %s\n", GuidToString(guid).c_str(),
+                bPresent ? "given" : "absent");
+}
+
+void ReportProperties(const CHostSite& site) {
+  for (const auto& [id, value] : site.Properties()) {
+    if (value.vt == VT_I4)
+      std::printf("tewhost:   plug-in set property %d = %d\n", id, value.lVal);
+    else
+      std::printf("tewhost:   plug-in set property %d (type %u)\n", id, value.vt);
+  }
+}
+
+// Drives a created plug-in from Attach to Detach. Returns 0, or the exit status of a failure.
+int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host) {
+  BSTR bstrName = nullptr;
+  HRESULT hr = pPlugin->GetModuleName(&bstrName);
+  Step("GetModuleName", hr);
+  if (SUCCEEDED(hr)) {
+    std::u16string_view name = BstrView(bstrName);
+    std::string text(name.begin(), name.end());  // module names are ASCII
+    std::printf("tewhost:   module name \"%s\"\n", text.c_str());
+  }
+  SysFreeString(bstrName);
+
+  hr = pPlugin->Attach(host.Site());
+  Step("Attach", hr);
+  if (FAILED(hr)) return Fail("the plug-in refused the host's site: " + HresultText(hr));
+
+  int nStatus = 0;
+  hr = pPlugin->Initialize();
+  Step("Initialize", hr);
+  ReportModuleRequests(*host.pLookup);
+  std::printf("tewhost:   status module answered GetSelfStatus %d time(s)\n",
+              host.pStatus->GetSelfStatusCalls());
+  if (hr != S_OK) nStatus = Fail("Initialize failed: " + HresultText(hr));
+
+  if (nStatus == 0) {
+    hr = pPlugin->OnPluginInitialize();
+    Step("OnPluginInitialize", hr);
+    ReportProperties(*host.pSite);
+    if (hr != S_OK) nStatus = Fail("OnPluginInitialize failed: " + HresultText(hr));
+  }
+  if (nStatus == 0) {
+    hr = pPlugin->OnSetUser(kSignedInUser);
+    Step(("OnSetUser(" + std::to_string(kSignedInUser) + ")").c_str(), hr);
+    if (FAILED(hr)) nStatus = Fail("OnSetUser failed: " + HresultText(hr));
+  }
+
+  hr = pPlugin->Detach();
+  Step("Detach", hr);
+  if (nStatus == 0 && FAILED(hr)) nStatus = Fail("Detach failed: " + HresultText(hr));
+  return nStatus;
+}
+
+int Run(std::string pluginPath) {
+  char szResolved[PATH_MAX];
+  if (::realpath(pluginPath.c_str(), szResolved)) pluginPath = szResolved;
+  CPluginLibrary library;
+  std::printf("tewhost: plug-in library %s\n", pluginPath.c_str());
+  if (!library.Load(pluginPath)) return Fail(library.Error());
+
+  Step("DllRegisterServer", library.m_pfnRegisterServer());
+
+  const std::string folder = RegistrationFolder();
+  if (folder.empty())
+    return Fail("no registration folder: neither XDG_CONFIG_HOME nor HOME is set");
+  const std::vector<CRegistrationEntry> entries = ReadRegistrations(folder);
+  const CRegistrationEntry* pEntry = FindRegistrationOf(entries, pluginPath);
+  if (!pEntry)
+    return Fail("the plug-in left no registration entry in " + folder + " (" +
+                std::to_string(entries.size()) + " entries there)");
+  std::printf("tewhost: registration %s\n", pEntry->strFile.c_str());
+  std::printf("tewhost:   CLSID %s, ProgID %s\n", GuidToString(pEntry->clsid).c_str(),
+              pEntry->strProgId.c_str());
+
+  int nStatus = 0;
+  {
+    CHostServices host;
+    ComPtr<IClassFactory> pFactory;
+    HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
+    Step("DllGetClassObject(IClassFactory)", hr);
+    if (FAILED(hr) || !pFactory) return Fail("no class factory for the registered class");
+
+    ComPtr<IUnknown> pObject;
+    hr = pFactory->CreateInstance(nullptr, IID_IUnknown, pObject.PutVoid());
+    Step("CreateInstance", hr);
+    pFactory.Reset();
+    if (FAILED(hr) || !pObject) return Fail("the class factory made no plug-in");
+
+    auto pPlugin = ComPtr<IKestrumPlugin>::Query(pObject.Get(), IID_IKestrumPlugin);
+    Step("QueryInterface(IKestrumPlugin)", pPlugin ? S_OK : E_NOINTERFACE);
+    pObject.Reset();
+    if (!pPlugin) return Fail("the object is not a Kestrum plug-in");
+
+    nStatus = DrivePlugin(pPlugin.Get(), host);
+    const ULONG nLeft = pPlugin.Detach()->Release();
+    std::printf("tewhost: %-34s %u reference(s) left\n", "Release", nLeft);
+  }
+
+  const HRESULT hrUnload = library.m_pfnCanUnloadNow();
+  Step("DllCanUnloadNow", hrUnload);
+  if (hrUnload != S_OK) {
+    // Something of the library is still alive: unloading it now would pull code from under it.
+    return nStatus ? nStatus : Fail("the plug-in is still in use after its release; not unloaded");
+  }
+  if (!library.Unload()) return Fail("dlclose failed");
+  std::printf("tewhost: %-34s done\n", "dlclose");
+  if (nStatus == 0) std::printf("tewhost: plug-in loaded, registered, initialised and unloaded\n");
+  return nStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pluginPath;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--plugin") == 0) {
+      if (i + 1 >= argc) return Usage("--plugin needs a path");
+      pluginPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("usage: tewhost [--plugin PATH]\n");
+      return 0;
+    } else {
+      return Usage((std::string("unknown argument ") + argv[i]).c_str());
+    }
+  }
+  if (pluginPath.empty()) pluginPath = DefaultPluginPath();
+  return Run(pluginPath);
+}

@@ -1,0 +1,120 @@
+#include "plugin/TEWPlugin.h"
+
+#include "kestrum/HostModules.h"
+#include "platform/com/Bstr.h"
+#include "plugin/DiscussTrace.h"
+#include "plugin/Parlavox.h"
+
+#include <vector>
+
+BEGIN_INTERFACE_MAP(CTEWPlugin, CPluginBase)
+INTERFACE_PART(IID_ITEWPluginDispatch, m_xPluginDispatch)
+END_INTERFACE_MAP()
+
+CTEWPlugin::CTEWPlugin() {
+  DISCUSS_TRACE("CTEWPlugin::CTEWPlugin");
+  m_pDiscussState = nullptr;
+  GetModuleCount().Lock();
+  SetModuleName("Parrlavox");
+  SetClassID(CLSID_TEWPlugin);
+  EnableMFCFramework();
+}
+
+CTEWPlugin::~CTEWPlugin() {
+  DISCUSS_TRACE("CTEWPlugin::~CTEWPlugin");
+  DeleteAllDiscuss();
+  // The module-wide lookup came from this object; it must not outlive the host's site.
+  if (m_pSharedLookup && GetModuleLookup() == m_pSharedLookup) SetModuleLookup(nullptr);
+  GetModuleCount().Unlock();
+}
+
+BOOL CTEWPlugin::Initialize() {
+  DISCUSS_TRACE("CTEWPlugin::Initialize");
+  SetModuleLookup(m_pModuleLookup);
+  m_pSharedLookup = m_pModuleLookup;
+
+  SelfStatus status{};
+  status.cbSize = kSelfStatusSize;
+  if (auto* pStatus = static_cast<IHostStatus*>(GetModule(&GUID_HostStatus))) {
+    // The handle is taken whatever the call answered: a host that failed leaves it null.
+    pStatus->GetSelfStatus(&status);
+    SetResourceModule(status.hResourceModule);
+  }
+  DeleteAllDiscuss();
+  DISCUSS_RETURN(TRUE);
+}
+
+BOOL CTEWPlugin::OnPluginInitialize() {
+  DISCUSS_TRACE("CTEWPlugin::OnPluginInitialize");
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = 1;
+  SetProperty(1, v);
+  SetProperty(2, v);
+  DISCUSS_RETURN(TRUE);
+}
+
+void CTEWPlugin::OnSetUser(LONG number) {
+  DISCUSS_TRACE("CTEWPlugin::OnSetUser");
+  SetSelfUin(number);
+}
+
+bool CTEWPlugin::DiscussKeyOf(const VARIANT* id, GUID* pKey) {
+  if (!id || id->vt != VT_BSTR || SysStringLen(id->bstrVal) == 0) return false;
+  return GuidFromStringPrefix(BstrView(id->bstrVal), pKey);
+}
+
+Discuss_DocView* CTEWPlugin::FindDiscuss(VARIANT* id) {
+  DISCUSS_TRACE("CTEWPlugin::FindDiscuss");
+  GUID key;
+  if (!DiscussKeyOf(id, &key)) DISCUSS_RETURN(nullptr);
+  DISCUSS_RETURN(m_mapDiscuss.Lookup(key));
+}
+
+Discuss_DocView* CTEWPlugin::CreateDiscuss(VARIANT* id) {
+  DISCUSS_TRACE("CTEWPlugin::CreateDiscuss");
+  GUID key;
+  if (!DiscussKeyOf(id, &key)) DISCUSS_RETURN(nullptr);
+  DISCUSS_PRINT("DISCUSS GUID:", "GUID: %s", GuidToString(key).c_str());
+
+  Discuss_DocView* pView = m_mapDiscuss.Lookup(key);
+  if (!pView) {
+    pView = new Discuss_DocView;
+    m_mapDiscuss.SetAt(key, pView);
+  }
+  if (!pView->pDlg) {
+    pView->pDlg = std::make_unique<CSendAGMsgDlg>(this);
+    pView->pDlg->SetDiscussId(id);
+    // A top-level window: its parent is the desktop.
+    pView->pDlg->Create(CSendAGMsgDlg::IDD, nullptr);
+  }
+  DISCUSS_RETURN(pView);
+}
+
+BOOL CTEWPlugin::RemoveDiscuss(const GUID* pGuid) {
+  DISCUSS_TRACE("CTEWPlugin::RemoveDiscuss");
+  if (!pGuid) DISCUSS_RETURN(TRUE);
+  DISCUSS_PRINT("DISCUSS GUID:", "GUID: %s", GuidToString(*pGuid).c_str());
+  Discuss_DocView* pView = m_mapDiscuss.Lookup(*pGuid);
+  if (!pView) DISCUSS_RETURN(TRUE);
+  if (!pView->lstPending.empty()) {
+    // The record stays so that its pending items can still be saved when they complete.
+    pView->pDlg.reset();
+  } else {
+    m_mapDiscuss.RemoveKey(*pGuid);
+    delete pView;
+  }
+  DISCUSS_RETURN(TRUE);
+}
+
+void CTEWPlugin::DeleteAllDiscuss() {
+  DISCUSS_TRACE("CTEWPlugin::DeleteAllDiscuss");
+  // The registry is emptied before the records go, so that a window that reports its removal
+  // while it is deleted finds nothing left to remove.
+  std::vector<Discuss_DocView*> records;
+  records.reserve(m_mapDiscuss.GetCount());
+  m_mapDiscuss.ForEach([&](const GUID&, Discuss_DocView* pView) { records.push_back(pView); });
+  m_mapDiscuss.RemoveAll();
+  for (Discuss_DocView* pView : records) delete pView;
+}

@@ -1,0 +1,48 @@
+// The plug-in object the host creates: the discussions it knows, each with its record.
+#pragma once
+
+#include "kestrum/PluginBase.h"
+#include "plugin/DiscussDocView.h"
+#include "plugin/DiscussMap.h"
+
+// The class the library serves.
+inline constexpr CLSID CLSID_TEWPlugin = GuidLiteral("{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}");
+inline constexpr char kTEWPluginProgId[] = "TEWPlugin.DiscussPlugin";
+
+class CTEWPlugin : public CPluginBase {
+ public:
+  // Locks the module against unloading for the life of the object.
+  CTEWPlugin();
+  ~CTEWPlugin() override;
+
+  BOOL Initialize() override;
+  BOOL OnPluginInitialize() override;
+  void OnSetUser(LONG number) override;
+
+  // The record of the discussion that id names, or null. Only a text that starts with a braced
+  // GUID names a discussion; what follows the closing brace does not take part.
+  Discuss_DocView* FindDiscuss(VARIANT* id);
+  // The record of the discussion (made when missing), with a window (made when missing); null
+  // when id names no discussion.
+  Discuss_DocView* CreateDiscuss(VARIANT* id);
+  // Called by a discussion window once its native window is gone: deletes the window object,
+  // and the record too unless items are still pending for it. Always TRUE.
+  BOOL RemoveDiscuss(const GUID* pGuid);
+
+  const CDiscussMap& GetDiscussMap() const { return m_mapDiscuss; }
+
+  // The registry key of a discussion identifier: the GUID of a string value that starts with a
+  // well-formed braced GUID. False for anything else.
+  static bool DiscussKeyOf(const VARIANT* id, GUID* pKey);
+
+ protected:
+  DECLARE_INTERFACE_MAP()
+
+ private:
+  void DeleteAllDiscuss();
+
+  // Files every record; this object owns them.
+  CDiscussMap m_mapDiscuss;
+  // The module lookup this object gave the module in Initialize (only compared, never called).
+  IModuleLookup* m_pSharedLookup = nullptr;
+};
