@@ -34,9 +34,10 @@ class CTraceScope {
 
 }  // namespace tewdbug
 
-// Traces the enclosing function under key with its qualified name as the source writes it.
+// Traces the enclosing function under key with its qualified name as the source writes it. The
+// module's flag is only evaluated while the library's switch is on, so it may be a function.
 #define TEW_TRACE_SCOPE(flag, key, name) \
-  ::tewdbug::CTraceScope tewTraceScope_((flag), (key), (name), __FILE__, __LINE__)
+  ::tewdbug::CTraceScope tewTraceScope_(_db_on_ != 0 && (flag), (key), (name), __FILE__, __LINE__)
 
 // Returns (with or without a value) and makes the exit trace name this line.
 #define TEW_TRACE_RETURN(...)             \

@@ -106,6 +106,29 @@ TEST_F(Dbug, SwitchOffWritesNothing) {
   }
 }
 
+int g_nFlagReads = 0;
+bool CountedFlag() {
+  ++g_nFlagReads;
+  return true;
+}
+
+void TracedWithFlagFunction() {
+  TEW_TRACE_SCOPE(CountedFlag(), "K", "TracedWithFlagFunction");
+  TEW_TRACE_PRINT(CountedFlag(), "k", "text");
+}
+
+// A module may give its flag as a function call: with the switch off it costs nothing.
+TEST_F(Dbug, ModuleFlagIsNotEvaluatedWhileTheSwitchIsOff) {
+  Setting(nullptr);
+  g_nFlagReads = 0;
+  TracedWithFlagFunction();
+  EXPECT_EQ(g_nFlagReads, 0);
+  TraceToFile();
+  TracedWithFlagFunction();
+  EXPECT_EQ(g_nFlagReads, 2);
+  EXPECT_EQ(FileLines().size(), 3u);
+}
+
 TEST_F(Dbug, ModuleFlagOffWritesNothing) {
   TraceToFile();
   g_bModuleFlag = false;
