@@ -14,11 +14,11 @@
 class PV_COM_API CCmdTarget {
  public:
   struct InterfaceEntry {
-    const IID* piid;                  // null ends a table
-    IUnknown* (*get)(CCmdTarget*);    // the nested interface object of this entry
+    const IID* piid;                // null ends a table
+    IUnknown* (*get)(CCmdTarget*);  // the nested interface object of this entry
   };
   struct InterfaceMap {
-    const InterfaceMap* (*base)();    // the base class's table, or null
+    const InterfaceMap* (*base)();  // the base class's table, or null
     const InterfaceEntry* entries;
   };
 
@@ -64,24 +64,24 @@ class CInterfacePart : public Interface {
   Owner* m_pOwner;
 };
 
-#define DECLARE_INTERFACE_MAP()                                                   \
- public:                                                                          \
-  static const ::CCmdTarget::InterfaceMap* ThisInterfaceMap();                    \
-  const ::CCmdTarget::InterfaceMap* GetInterfaceMap() const override {            \
-    return ThisInterfaceMap();                                                    \
+#define DECLARE_INTERFACE_MAP()                                        \
+ public:                                                               \
+  static const ::CCmdTarget::InterfaceMap* ThisInterfaceMap();         \
+  const ::CCmdTarget::InterfaceMap* GetInterfaceMap() const override { \
+    return ThisInterfaceMap();                                         \
   }
 
-#define BEGIN_INTERFACE_MAP(theClass, baseClass)                                  \
-  const ::CCmdTarget::InterfaceMap* theClass::ThisInterfaceMap() {                \
-    using ThisClass = theClass;                                                   \
-    using BaseClass = baseClass;                                                  \
+#define BEGIN_INTERFACE_MAP(theClass, baseClass)                                \
+  const ::CCmdTarget::InterfaceMap* theClass::ThisInterfaceMap() {              \
+    using ThisClass [[maybe_unused]] = theClass; /* unused by an empty table */ \
+    using BaseClass = baseClass;                                                \
     static const ::CCmdTarget::InterfaceEntry entries[] = {
-#define INTERFACE_PART(iid, member)                                               \
+#define INTERFACE_PART(iid, member) \
   {&(iid), [](::CCmdTarget* t) -> IUnknown* { return &static_cast<ThisClass*>(t)->member; }},
-#define END_INTERFACE_MAP()                                                       \
-  { nullptr, nullptr }                                                            \
-  }                                                                               \
-  ;                                                                               \
+#define END_INTERFACE_MAP()                                                           \
+  { nullptr, nullptr }                                                                \
+  }                                                                                   \
+  ;                                                                                   \
   static const ::CCmdTarget::InterfaceMap map{&BaseClass::ThisInterfaceMap, entries}; \
-  return &map;                                                                    \
+  return &map;                                                                        \
   }

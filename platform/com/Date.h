@@ -19,10 +19,15 @@ struct SYSTEMTIME {
 };
 
 // Calendar fields to DATE and back; FALSE for fields out of range (years 100 to 9999).
+// Milliseconds take part; reading a DATE rounds to the nearest millisecond, and a time that
+// rounds up to midnight moves to the next day. wDayOfWeek is ignored on the way in.
 PV_COM_API BOOL SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* out);
 PV_COM_API BOOL VariantTimeToSystemTime(DATE date, SYSTEMTIME* out);
 
 // The current local time, and conversions between a point in time and local calendar DATE.
 PV_COM_API void GetLocalTime(SYSTEMTIME* out);
+// DateFromTime answers 0 for a time whose local year is outside 100 to 9999. TimeFromDate drops
+// milliseconds and lets the zone decide whether daylight time applies; FALSE when the date is
+// out of range or the local time cannot be represented.
 PV_COM_API DATE DateFromTime(std::time_t t);
 PV_COM_API BOOL TimeFromDate(DATE date, std::time_t* out);

@@ -30,13 +30,13 @@ inline constexpr WORD DISPATCH_PROPERTYPUT = 0x4;
 struct ITypeInfo;  // type information is not offered on this platform
 
 struct IDispatch : IUnknown {
-  virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                                   // 3
-  virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;         // 4
+  virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                           // 3
+  virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;  // 4
   virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT cNames, LCID lcid,
-                                DISPID* rgDispId) = 0;                                  // 5
+                                DISPID* rgDispId) = 0;  // 5
   virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                          DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                         UINT* puArgErr) = 0;                                           // 6
+                         UINT* puArgErr) = 0;  // 6
 
  protected:
   ~IDispatch() = default;

@@ -14,7 +14,8 @@ struct GUID {
   uint8_t Data4[8];
 };
 static_assert(sizeof(GUID) == 16);
-static_assert(offsetof(GUID, Data2) == 4 && offsetof(GUID, Data3) == 6 && offsetof(GUID, Data4) == 8);
+static_assert(offsetof(GUID, Data2) == 4 && offsetof(GUID, Data3) == 6 &&
+              offsetof(GUID, Data4) == 8);
 
 using IID = GUID;
 using CLSID = GUID;
@@ -30,8 +31,12 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
     if (a.Data4[i] != b.Data4[i]) return false;
   return true;
 }
-constexpr bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
-constexpr bool IsEqualIID(const IID& a, const IID& b) { return a == b; }
+constexpr bool IsEqualGUID(const GUID& a, const GUID& b) {
+  return a == b;
+}
+constexpr bool IsEqualIID(const IID& a, const IID& b) {
+  return a == b;
+}
 
 // Number of characters of the braced text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 inline constexpr std::size_t kGuidTextLength = 38;
@@ -62,7 +67,8 @@ constexpr bool ParseBraced(const Ch* text, GUID& out) {
     bytes[nibble / 2] = static_cast<uint8_t>(bytes[nibble / 2] << 4 | v);
     ++nibble;
   }
-  out.Data1 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+  out.Data1 =
+      uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
   out.Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
   out.Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
   for (int i = 0; i < 8; ++i) out.Data4[i] = bytes[8 + i];
@@ -82,12 +88,14 @@ consteval GUID GuidLiteral(const char (&text)[kGuidTextLength + 1]) {
 PV_COM_API bool GuidFromString(std::string_view text, GUID* out);
 PV_COM_API bool GuidFromString(std::u16string_view text, GUID* out);
 PV_COM_API bool GuidFromStringPrefix(std::u16string_view text, GUID* out);
-PV_COM_API std::string GuidToString(const GUID& g);       // upper-case hex digits
+PV_COM_API std::string GuidToString(const GUID& g);         // upper-case hex digits
 PV_COM_API std::u16string GuidToWideString(const GUID& g);  // upper-case hex digits
 
 // Writes the braced text and a terminator into buf; returns the characters written including
 // the terminator (39), or 0 when cchMax is too small.
 PV_COM_API int StringFromGUID2(const GUID& g, OLECHAR* buf, int cchMax);
+// CLSIDFromString: a zero-terminated braced GUID; CO_E_CLASSSTRING for any other text (there
+// are no ProgIDs in this registry), GUID_NULL for a null text, E_POINTER for a null out.
 PV_COM_API HRESULT CLSIDFromString(LPCOLESTR text, CLSID* out);
 
 // A fresh version-4 GUID from the kernel's cryptographic random source.

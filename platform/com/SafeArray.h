@@ -34,7 +34,9 @@ static_assert(offsetof(SAFEARRAY, rgsabound) == 24);
 
 // Element types: VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT, VT_I8, VT_UI8,
 // VT_R4, VT_R8, VT_DATE, VT_BOOL, VT_ERROR, VT_BSTR, VT_UNKNOWN, VT_DISPATCH, VT_VARIANT.
-// Creation returns null for another type, for no dimensions, or when the total size overflows.
+// Creation returns null for another type, for no dimensions, when the total size overflows, or
+// when an upper bound (lLbound + cElements - 1) does not fit a LONG. Elements start empty (zero,
+// null text, null interface, VT_EMPTY). In storage, dimension 1 varies fastest.
 PV_COM_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds);
 PV_COM_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
 // Frees the elements and the array; DISP_E_ARRAYISLOCKED while locked.
@@ -57,5 +59,9 @@ PV_COM_API HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
 // indices holds one index per dimension, the first dimension first. GetElement copies out
 // (texts duplicated, interfaces with a new reference, variants deep-copied: the caller owns the
 // copy); PutElement copies in and frees the element it replaces. DISP_E_BADINDEX out of bounds.
+// As on the original platform, PutElement takes a BSTR or an interface pointer itself as value
+// (not its address); every other type, VARIANT included, by address. GetElement always writes
+// through out (a BSTR*, an IUnknown**, a VARIANT*, ...); a VARIANT there is cleared first, so it
+// must hold a valid value (VariantInit).
 PV_COM_API HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* indices, void* out);
 PV_COM_API HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* indices, const void* value);

@@ -10,8 +10,8 @@
 
 struct IUnknown {
   virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;  // slot 0
-  virtual ULONG AddRef() = 0;                                    // slot 1
-  virtual ULONG Release() = 0;                                   // slot 2
+  virtual ULONG AddRef() = 0;                                   // slot 1
+  virtual ULONG Release() = 0;                                  // slot 2
 
  protected:
   ~IUnknown() = default;
