@@ -1,1 +1,147 @@
-// Implementation in progress.
+// BSTR allocation. Layout of one allocation: a 32-bit byte length, the characters, then one zero
+// character that is not counted. The BSTR points at the first character.
+#include "platform/com/Bstr.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kPrefix = sizeof(uint32_t);
+constexpr std::size_t kTerminator = sizeof(OLECHAR);
+// The byte length must fit the 32-bit prefix.
+constexpr std::size_t kMaxByteLength = std::numeric_limits<uint32_t>::max() - kPrefix - kTerminator;
+
+char* Block(BSTR text) {
+  return reinterpret_cast<char*>(text) - kPrefix;
+}
+
+// A BSTR of byteLength bytes copied from bytes (zeros when bytes is null); null when the length
+// is too large or memory runs out.
+BSTR AllocBytes(const void* bytes, std::size_t byteLength) {
+  if (byteLength > kMaxByteLength) return nullptr;
+  char* block = static_cast<char*>(std::malloc(kPrefix + byteLength + kTerminator));
+  if (!block) return nullptr;
+  const uint32_t prefix = static_cast<uint32_t>(byteLength);
+  std::memcpy(block, &prefix, kPrefix);
+  char* chars = block + kPrefix;
+  if (bytes)
+    std::memcpy(chars, bytes, byteLength);
+  else
+    std::memset(chars, 0, byteLength);
+  std::memset(chars + byteLength, 0, kTerminator);
+  return reinterpret_cast<BSTR>(chars);
+}
+
+BSTR AllocChars(LPCOLESTR text, std::size_t length) {
+  if (length > kMaxByteLength / sizeof(OLECHAR)) return nullptr;
+  return AllocBytes(text, length * sizeof(OLECHAR));
+}
+
+std::size_t ZeroTerminatedLength(LPCOLESTR text) {
+  std::size_t n = 0;
+  while (text[n] != u'\0') ++n;
+  return n;
+}
+
+// Replaces *target with a fresh copy; the old string is freed only after the copy is made, so
+// text may point into it.
+BOOL Replace(BSTR* target, LPCOLESTR text, std::size_t length) {
+  if (!target) return FALSE;
+  BSTR fresh = AllocChars(text, length);
+  if (!fresh) return FALSE;
+  SysFreeString(*target);
+  *target = fresh;
+  return TRUE;
+}
+
+}  // namespace
+
+BSTR SysAllocString(LPCOLESTR text) {
+  if (!text) return nullptr;
+  return AllocChars(text, ZeroTerminatedLength(text));
+}
+
+BSTR SysAllocStringLen(LPCOLESTR text, UINT length) {
+  return AllocChars(text, length);
+}
+
+BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength) {
+  return AllocBytes(bytes, byteLength);
+}
+
+BOOL SysReAllocString(BSTR* target, LPCOLESTR text) {
+  return Replace(target, text, text ? ZeroTerminatedLength(text) : 0);
+}
+
+BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length) {
+  return Replace(target, text, length);
+}
+
+void SysFreeString(BSTR text) {
+  if (text) std::free(Block(text));
+}
+
+UINT SysStringByteLen(BSTR text) {
+  if (!text) return 0;
+  uint32_t prefix;
+  std::memcpy(&prefix, Block(text), kPrefix);
+  return prefix;
+}
+
+UINT SysStringLen(BSTR text) {
+  return SysStringByteLen(text) / sizeof(OLECHAR);
+}
+
+BSTR SysAllocStringUtf8(std::string_view utf8) {
+  // Each input byte gives at most one UTF-16 unit, so the input length bounds the result.
+  if (utf8.size() > kMaxByteLength / sizeof(OLECHAR)) return nullptr;
+  BSTR out = AllocChars(nullptr, utf8.size());
+  if (!out) return nullptr;
+  std::size_t n = 0;
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  while (i < utf8.size()) {
+    const unsigned char lead = byte(i);
+    char32_t cp = 0xFFFD;  // a malformed sequence becomes one replacement character
+    std::size_t len = 1;
+    std::size_t need = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+      cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 1, min = 0x80, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 2, min = 0x800, cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 3, min = 0x10000, cp = lead & 0x07;
+    }
+    if (need) {
+      std::size_t k = 1;
+      while (k <= need && i + k < utf8.size() && (byte(i + k) & 0xC0) == 0x80) {
+        cp = cp << 6 | (byte(i + k) & 0x3F);
+        ++k;
+      }
+      if (k <= need || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = 0xFFFD;
+        len = k;  // skip the lead and the continuation bytes that were consumed
+      } else {
+        len = need + 1;
+      }
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out[n++] = static_cast<OLECHAR>(0xD800 + (cp >> 10));
+      out[n++] = static_cast<OLECHAR>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[n++] = static_cast<OLECHAR>(cp);
+    }
+  }
+  // Shorten to the characters written; the block keeps its size, the prefix tells the length.
+  const uint32_t prefix = static_cast<uint32_t>(n * sizeof(OLECHAR));
+  std::memcpy(Block(out), &prefix, kPrefix);
+  out[n] = u'\0';
+  return out;
+}
