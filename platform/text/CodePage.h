@@ -15,16 +15,19 @@ inline constexpr UINT CP_UTF8 = 65001;
 
 namespace text {
 
-// UTF-8 and UTF-16. Malformed input (bad or overlong sequences, lone surrogates) becomes U+FFFD
-// for each bad unit; nothing is dropped silently and nothing reads past the input.
+// UTF-8 and UTF-16. Malformed input (bad, overlong or cut-off sequences, encoded surrogates, code
+// points above U+10FFFF, lone surrogates) becomes U+FFFD: one for each longest prefix of a sequence
+// that went wrong, and one for each byte that cannot start one, after which decoding resumes.
+// Nothing is dropped silently and nothing reads past the input.
 PV_COM_API std::u16string Utf8ToUtf16(std::string_view utf8);
 PV_COM_API std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // True when iconv (or this library itself) can convert the code page.
 PV_COM_API bool IsCodePageSupported(UINT codePage);
-// Bytes in a code page to UTF-16 and back. A byte sequence the page cannot decode becomes
-// U+FFFD; a character the page cannot encode becomes '?'. The output is replaced, not appended
-// to. False only for an unsupported page (or a null output).
+// Bytes in a code page to UTF-16 and back. CP_SYMBOL encodes U+F000..U+F0FF back to their bytes. A
+// byte sequence the page cannot decode becomes U+FFFD; a character the page cannot encode becomes
+// '?'. The output is replaced, not appended to. False only for an unsupported page (or a null
+// output).
 PV_COM_API bool DecodeCodePage(UINT codePage, std::string_view bytes, std::u16string* out);
 PV_COM_API bool EncodeCodePage(UINT codePage, std::u16string_view text, std::string* out);
 // True when byte b starts a two-byte character in the double-byte code page (932, 936, 949,

@@ -118,8 +118,8 @@ TEST(DecodeCodePage, EachSupportedPageDecodesItsOwnCharacters) {
       {874, "\xA1", u"\u0E01"},
       {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
       {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
-      {949, "\xB0\xA1", u"\uAC00"},
-      {950, "\xA4\xA4", u"\u4E2D"},
+      {949, "\xB0\xA1\x81\x41", u"\uAC00\uAC02"},  // and a Unified Hangul extension
+      {950, "\xA4\xA4\xA3\xE1", u"\u4E2D\u20AC"},  // and the euro of the variant
       {1250, "\x8A", u"\u0160"},
       {1251, "\xC0", u"\u0410"},
       {1252, "\x80\x9F", u"\u20AC\u0178"},
