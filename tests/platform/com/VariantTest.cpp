@@ -258,6 +258,18 @@ TEST(Variant, CopyDuplicatesTextsArraysAndReferences) {
   VariantClear(&copy);
   EXPECT_EQ(unk.Extra(), 0u);
 
+  CCountingDispatch disp;
+  VARIANT d;
+  VariantInit(&d);
+  d.vt = VT_DISPATCH;
+  d.pdispVal = &disp;
+  ASSERT_EQ(VariantCopy(&copy, &d), S_OK);
+  EXPECT_EQ(copy.vt, VT_DISPATCH);
+  EXPECT_EQ(copy.pdispVal, &disp);
+  EXPECT_EQ(disp.Extra(), 1u);
+  VariantClear(&copy);
+  EXPECT_EQ(disp.Extra(), 0u);
+
   VARIANT arr = TextArray({u"one", u"two"});
   ASSERT_EQ(VariantCopy(&copy, &arr), S_OK);
   EXPECT_EQ(copy.vt, VT_ARRAY | VT_BSTR);
