@@ -1,0 +1,57 @@
+// Reads RTF into a QTextDocument at a cursor. The reader is push-style: Feed() takes the bytes
+// as a stream delivers them, in chunks of any size, and Finish() ends the document. Text replaces
+// the cursor's selection, as a paste would. Malformed input never fails the read: what could be
+// read is inserted and the rest is dropped, with the reason in the result.
+#pragma once
+
+#include "platform/richedit/rtf/RtfTokenizer.h"
+
+#include <QTextCursor>
+
+#include <memory>
+#include <string_view>
+
+namespace rtf {
+
+class CRtfObjectFactories;
+class CRtfReaderState;
+
+struct CRtfReadResult {
+  bool bRtf = false;         // the input began with {\rtf
+  bool bComplete = false;    // the outer group closed and nothing was cut short
+  int nDroppedGroups = 0;    // groups nested deeper than the reader follows
+  int nDroppedPictures = 0;  // pictures that could not be drawn or exceeded the budget
+};
+
+class CRtfReader final : private IRtfTokenSink {
+ public:
+  static constexpr int kMaxGroupDepth = 512;
+
+  explicit CRtfReader(const QTextCursor& cursor, const CRtfObjectFactories* pFactories = nullptr);
+  ~CRtfReader();
+  CRtfReader(const CRtfReader&) = delete;
+  CRtfReader& operator=(const CRtfReader&) = delete;
+
+  void Feed(std::string_view bytes);
+  CRtfReadResult Finish();
+  // Where the inserted text ends.
+  QTextCursor Cursor() const;
+
+ private:
+  void OnGroupOpen() override;
+  void OnGroupClose() override;
+  void OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) override;
+  void OnControlSymbol(char ch) override;
+  void OnHexByte(uint8_t byte) override;
+  void OnText(std::string_view bytes) override;
+  void OnBinary(std::string_view bytes) override;
+
+  std::unique_ptr<CRtfReaderState> m_pState;
+  CRtfTokenizer m_tokenizer;
+};
+
+// Reads a whole document in one call.
+CRtfReadResult ReadRtf(QTextCursor& cursor, std::string_view bytes,
+                       const CRtfObjectFactories* pFactories = nullptr);
+
+}  // namespace rtf

@@ -1,0 +1,201 @@
+#include "platform/richedit/rtf/RtfTokenizer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rtf {
+
+namespace {
+
+bool IsLetter(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void CRtfTokenizer::EmitWord() {
+  std::string_view szWord(m_szWord, m_nWordLength);
+  const bool bHasParam = m_nDigits > 0;
+  int64_t nValue = m_bNegative ? -m_nParam : m_nParam;
+  nValue = std::clamp<int64_t>(nValue, std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max());
+  m_eState = EState::Text;
+  m_pSink->OnControlWord(szWord, bHasParam, static_cast<int32_t>(nValue));
+  if (szWord == "bin" && bHasParam && nValue > 0) {
+    m_eState = EState::Binary;
+    m_nBinaryLeft = nValue;
+    m_binary.clear();
+  }
+}
+
+// Hands the longest run of ordinary text starting at i to the sink in one piece.
+std::size_t CRtfTokenizer::FeedText(std::string_view bytes, std::size_t i) {
+  const std::size_t nStart = i;
+  while (i < bytes.size()) {
+    const char ch = bytes[i];
+    if (ch == '\\' || ch == '{' || ch == '}' || ch == '\r' || ch == '\n') break;
+    ++i;
+  }
+  if (i > nStart) m_pSink->OnText(bytes.substr(nStart, i - nStart));
+  return i;
+}
+
+void CRtfTokenizer::Feed(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char ch = bytes[i];
+    switch (m_eState) {
+      case EState::Text:
+        if (ch == '{') {
+          m_pSink->OnGroupOpen();
+          ++i;
+        } else if (ch == '}') {
+          m_pSink->OnGroupClose();
+          ++i;
+        } else if (ch == '\\') {
+          m_eState = EState::Backslash;
+          ++i;
+        } else if (ch == '\r' || ch == '\n') {
+          ++i;
+        } else {
+          i = FeedText(bytes, i);
+        }
+        break;
+      case EState::Backslash:
+        ++i;
+        if (IsLetter(ch)) {
+          m_szWord[0] = ch;
+          m_nWordLength = 1;
+          m_bNegative = false;
+          m_nDigits = 0;
+          m_nParam = 0;
+          m_eState = EState::Word;
+        } else if (ch == '\'') {
+          m_eState = EState::Hex1;
+        } else if (ch == '\\' || ch == '{' || ch == '}') {
+          m_eState = EState::Text;
+          m_pSink->OnText(std::string_view(&bytes[i - 1], 1));
+        } else if (ch == '\r' || ch == '\n') {
+          // A backslash before a line break is an old spelling of \par.
+          m_eState = EState::Text;
+          m_pSink->OnControlWord("par", false, 0);
+        } else {
+          m_eState = EState::Text;
+          m_pSink->OnControlSymbol(ch);
+        }
+        break;
+      case EState::Word:
+        if (IsLetter(ch)) {
+          // Over-long words are kept to their first letters: they are unknown either way.
+          if (m_nWordLength < kMaxWordLength) m_szWord[m_nWordLength++] = ch;
+          ++i;
+        } else if (ch == '-') {
+          m_bNegative = true;
+          m_eState = EState::ParamSign;
+          ++i;
+        } else if (IsDigit(ch)) {
+          m_eState = EState::Param;
+        } else {
+          if (ch == ' ') ++i;
+          EmitWord();
+        }
+        break;
+      case EState::ParamSign:
+        if (IsDigit(ch)) {
+          m_eState = EState::Param;
+        } else {
+          // "\word-" without digits: the word stands alone, the dash is dropped.
+          m_bNegative = false;
+          if (ch == ' ') ++i;
+          EmitWord();
+        }
+        break;
+      case EState::Param:
+        if (IsDigit(ch)) {
+          // Digits past the tenth still belong to the token but no longer change the value,
+          // which is already out of the 32-bit range and gets clamped.
+          if (m_nDigits < kMaxParamDigits + 1) m_nParam = m_nParam * 10 + (ch - '0');
+          if (m_nDigits < std::numeric_limits<int>::max()) ++m_nDigits;
+          ++i;
+        } else {
+          if (ch == ' ') ++i;
+          EmitWord();
+        }
+        break;
+      case EState::Hex1: {
+        const int nValue = HexValue(ch);
+        if (nValue < 0) {
+          m_eState = EState::Text;  // a broken escape is dropped; the byte is read again as text
+        } else {
+          m_nHexHigh = static_cast<uint8_t>(nValue);
+          m_eState = EState::Hex2;
+          ++i;
+        }
+        break;
+      }
+      case EState::Hex2: {
+        const int nValue = HexValue(ch);
+        m_eState = EState::Text;
+        if (nValue >= 0) {
+          ++i;
+          m_pSink->OnHexByte(static_cast<uint8_t>(m_nHexHigh * 16 + nValue));
+        }
+        break;
+      }
+      case EState::Binary: {
+        const std::size_t nTake =
+            static_cast<std::size_t>(std::min<int64_t>(m_nBinaryLeft, bytes.size() - i));
+        m_binary.append(bytes.data() + i, nTake);
+        i += nTake;
+        m_nBinaryLeft -= static_cast<int64_t>(nTake);
+        if (m_nBinaryLeft == 0) {
+          m_eState = EState::Text;
+          m_pSink->OnBinary(m_binary);
+          m_binary.clear();
+          m_binary.shrink_to_fit();
+        }
+        break;
+      }
+    }
+  }
+}
+
+bool CRtfTokenizer::Finish() {
+  bool bComplete = true;
+  switch (m_eState) {
+    case EState::Word:
+    case EState::ParamSign:
+    case EState::Param:
+      EmitWord();
+      if (m_eState == EState::Binary) {
+        bComplete = false;  // \binN as the very last token: its data never came
+        m_eState = EState::Text;
+      }
+      break;
+    case EState::Backslash:
+    case EState::Hex1:
+    case EState::Hex2:
+      bComplete = false;
+      break;
+    case EState::Binary:
+      bComplete = false;
+      m_binary.clear();
+      m_binary.shrink_to_fit();
+      break;
+    case EState::Text:
+      break;
+  }
+  m_eState = EState::Text;
+  return bComplete;
+}
+
+}  // namespace rtf

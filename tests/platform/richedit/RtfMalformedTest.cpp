@@ -1,0 +1,109 @@
+// Broken and hostile input ends in a clean result: what could be read is inserted, the rest
+// dropped, with bounded time and memory.
+#include "platform/richedit/rtf/RtfReader.h"
+#include "tests/platform/richedit/RtfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtftest;
+
+namespace {
+
+struct CMalformedCase {
+  const char* szName;
+  std::string rtf;
+  std::u16string expected;
+  bool bComplete;
+};
+
+void PrintTo(const CMalformedCase& c, std::ostream* pOut) {
+  *pOut << c.szName;
+}
+
+std::string Nested(int nDepth, const std::string& inner) {
+  return std::string(static_cast<std::size_t>(nDepth), '{') + inner +
+         std::string(static_cast<std::size_t>(nDepth), '}');
+}
+
+class RtfMalformed : public testing::TestWithParam<CMalformedCase> {};
+
+TEST_P(RtfMalformed, EndsCleanly) {
+  const CMalformedCase& c = GetParam();
+  QTextDocument document;
+  const rtf::CRtfReadResult result = ReadInto(&document, c.rtf);
+  EXPECT_EQ(Text(document), QString::fromStdU16String(c.expected));
+  EXPECT_EQ(result.bComplete, c.bComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RtfMalformed,
+    testing::Values(
+        CMalformedCase{"Empty", "", u"", false},
+        CMalformedCase{"NotRtfAtAll", "just text", u"", false},
+        CMalformedCase{"UnclosedDocument", R"({\rtf1 abc{\b def)", u"abcdef", false},
+        CMalformedCase{"StrayClosingBraces", R"(}}{\rtf1 a}}}b)", u"a", true},
+        CMalformedCase{"TruncatedHexAtEnd", R"({\rtf1 a\'4)", u"a", false},
+        CMalformedCase{"BackslashAtEnd", R"({\rtf1 a\)", u"a", false},
+        CMalformedCase{"BrokenHexDigitIsReadAsText", R"({\rtf1 a\'4xb\'zz})", u"axbzz", true},
+        CMalformedCase{
+            "HugeParametersAreClamped",
+            R"({\rtf1\fs99999999999999999999999 a\li-99999999999999\u99999999999 ?b{\uc99999999 \u65?cdef}\ansicpg-5 \'e9})",
+            u"a\ufffdbA\u00e9", true},
+        CMalformedCase{"ThousandDigitNumber", "{\\rtf1\\fs" + std::string(1000, '9') + " x}", u"x",
+                       true},
+        CMalformedCase{"OverlongControlWord", "{\\rtf1\\" + std::string(5000, 'b') + " x}", u"x",
+                       true},
+        CMalformedCase{"BinPastTheEnd", R"({\rtf1 a\bin1000000 xyz)", u"a", false},
+        CMalformedCase{"BinMaximalLength", R"({\rtf1 a\bin2147483647 xyz})", u"a", false},
+        CMalformedCase{"BinNegativeLength", R"({\rtf1 a\bin-5 b})", u"ab", true},
+        CMalformedCase{"BinWordIsLastToken", R"({\rtf1 a\bin5)", u"a", false},
+        CMalformedCase{"OddHexRunInPicture", R"({\rtf1{\pict\pngblip 89504}x})", u"\ufffcx", true},
+        CMalformedCase{"FontTableNeverClosed", R"({\rtf1{\fonttbl{\f0 Arial;}x)", u"", false},
+        CMalformedCase{"FieldWithoutResult", R"({\rtf1{\field{\*\fldinst HYPERLINK "x"}}a})", u"a",
+                       true},
+        CMalformedCase{"ObjectWithoutAnything", R"({\rtf1{\object}{\objdata 00}{\result r}a})",
+                       u"a", true},
+        CMalformedCase{"DeepNestingBeyondTheCap", "{\\rtf1 a" + Nested(100000, "x") + "b}", u"ab",
+                       true},
+        CMalformedCase{"DeepNestingWithinTheCap",
+                       "{\\rtf1 a" + Nested(rtf::CRtfReader::kMaxGroupDepth - 1, "x") + "b}",
+                       u"axb", true},
+        CMalformedCase{"DeepNestingNeverClosed", "{\\rtf1 a" + std::string(100000, '{') + "x", u"a",
+                       false},
+        CMalformedCase{"NulBytesAreNotText", std::string("{\\rtf1 a\0b\\'00c}", 16), u"abc", true}),
+    [](const testing::TestParamInfo<CMalformedCase>& info) {
+      return std::string(info.param.szName);
+    });
+
+TEST(RtfMalformedResult, ReportsDroppedGroupsAndHeader) {
+  QTextDocument document;
+  const rtf::CRtfReadResult deep =
+      ReadInto(&document, "{\\rtf1 " + Nested(rtf::CRtfReader::kMaxGroupDepth + 9, "") + "}");
+  EXPECT_EQ(deep.nDroppedGroups, 10);
+  EXPECT_TRUE(deep.bRtf);
+  const rtf::CRtfReadResult plain = ReadInto(&document, "{\\b x}");
+  EXPECT_FALSE(plain.bRtf);
+}
+
+// A picture that claims a huge size is not decoded: the reader keeps a placeholder instead of
+// allocating what the header asks for.
+TEST(RtfMalformedResult, HugePictureHeaderIsNotAllocated) {
+  QByteArray png = EncodeImage(SmallImage(), "PNG");
+  // Width and height in the IHDR chunk (the CRC no longer matches, which a reader may reject
+  // too: either way no image of that size may appear).
+  png[16] = 0x00;
+  png[17] = 0x01;
+  png[18] = 0x00;
+  png[19] = 0x00;
+  png[20] = 0x00;
+  png[21] = 0x01;
+  png[22] = 0x00;
+  png[23] = 0x00;
+  QTextDocument document;
+  const rtf::CRtfReadResult result =
+      ReadInto(&document, "{\\rtf1{\\pict\\pngblip " + ToHex(png) + "}}");
+  EXPECT_EQ(result.nDroppedPictures, 1);
+  EXPECT_EQ(Text(document), QString::fromUtf16(u"\ufffc"));
+}
+
+}  // namespace
