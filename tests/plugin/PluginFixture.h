@@ -1,0 +1,29 @@
+// A plug-in object and the recording host it is attached to. The host is built first and goes
+// last, and checks when it goes that the plug-in released every reference it took.
+#pragma once
+
+#include "plugin/TEWPlugin.h"
+#include "tests/support/FakeHost.h"
+
+#include <gtest/gtest.h>
+
+class PluginFixture : public testing::Test {
+ protected:
+  void TearDown() override {
+    if (m_pPlugin) DestroyPlugin();
+  }
+
+  IKestrumPlugin* Kestrum() {
+    return static_cast<IKestrumPlugin*>(m_pPlugin->GetInterface(IID_IKestrumPlugin));
+  }
+  void Attach() { ASSERT_EQ(Kestrum()->Attach(m_host.Site()), S_OK); }
+  // Detaches the plug-in and lets go of the test's reference: the object goes.
+  void DestroyPlugin() {
+    Kestrum()->Detach();
+    m_pPlugin->ExternalRelease();
+    m_pPlugin = nullptr;
+  }
+
+  pvtest::FakeHost m_host;
+  CTEWPlugin* m_pPlugin = new CTEWPlugin;
+};
