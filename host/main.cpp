@@ -17,6 +17,7 @@
 #include "kestrum/HostModules.h"
 #include "kestrum/PluginHost.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 
 #include <climits>
@@ -47,6 +48,7 @@ std::string HresultText(HRESULT hr) {
       {E_INVALIDARG, "E_INVALIDARG"},
       {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
       {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+      {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
   };
   char szHex[16];
   std::snprintf(szHex, sizeof(szHex), "0x%08X", static_cast<unsigned>(hr));
@@ -201,8 +203,20 @@ int Run(std::string pluginPath) {
     // Something of the library is still alive: unloading it now would pull code from under it.
     return nStatus ? nStatus : Fail("the plug-in is still in use after its release; not unloaded");
   }
+  // Loading filed the plug-in's factory with the process's class registry; unloading must take
+  // it out again, or the registry would hand out a factory whose code is gone.
+  const CLSID clsid = pEntry->clsid;
+  ComPtr<IClassFactory> pServed;
+  Step("CoGetClassObject before unload", CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr,
+                                                          IID_IClassFactory, pServed.PutVoid()));
+  pServed.Reset();
   if (!library.Unload()) return Fail("dlclose failed");
   std::printf("tewhost: %-34s done\n", "dlclose");
+  const HRESULT hrGone =
+      CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, pServed.PutVoid());
+  Step("CoGetClassObject after unload", hrGone);
+  if (hrGone != REGDB_E_CLASSNOTREG)
+    return Fail("the class registry still serves the unloaded plug-in's class");
   if (nStatus == 0) std::printf("tewhost: plug-in loaded, registered, initialised and unloaded\n");
   return nStatus;
 }

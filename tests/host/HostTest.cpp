@@ -114,6 +114,11 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
                       "{49A42686-9127-8B6B-A5EB-617B67726E41}: given",
                       ""));
   EXPECT_TRUE(HasLine(run.out, "tewhost: Release ", "0 reference(s) left")) << run.out;
+  // Loaded, the library serves its class to the whole process; unloaded, no longer.
+  EXPECT_TRUE(HasLine(run.out, "tewhost: CoGetClassObject before unload ", "S_OK (0x00000000)"));
+  EXPECT_TRUE(HasLine(run.out, "tewhost: CoGetClassObject after unload ",
+                      "REGDB_E_CLASSNOTREG (0x80040154)"))
+      << run.out;
   EXPECT_TRUE(
       HasLine(run.out, "tewhost: plug-in loaded, registered, initialised and unloaded", ""));
 
