@@ -2,6 +2,8 @@
 // character that is not counted. The BSTR points at the first character.
 #include "platform/com/Bstr.h"
 
+#include "platform/text/CodePage.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -95,53 +97,7 @@ UINT SysStringLen(BSTR text) {
 }
 
 BSTR SysAllocStringUtf8(std::string_view utf8) {
-  // Each input byte gives at most one UTF-16 unit, so the input length bounds the result.
-  if (utf8.size() > kMaxByteLength / sizeof(OLECHAR)) return nullptr;
-  BSTR out = AllocChars(nullptr, utf8.size());
-  if (!out) return nullptr;
-  std::size_t n = 0;
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
-  while (i < utf8.size()) {
-    const unsigned char lead = byte(i);
-    char32_t cp = 0xFFFD;  // a malformed sequence becomes one replacement character
-    std::size_t len = 1;
-    std::size_t need = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 1, min = 0x80, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 2, min = 0x800, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 3, min = 0x10000, cp = lead & 0x07;
-    }
-    if (need) {
-      std::size_t k = 1;
-      while (k <= need && i + k < utf8.size() && (byte(i + k) & 0xC0) == 0x80) {
-        cp = cp << 6 | (byte(i + k) & 0x3F);
-        ++k;
-      }
-      if (k <= need || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = 0xFFFD;
-        len = k;  // skip the lead and the continuation bytes that were consumed
-      } else {
-        len = need + 1;
-      }
-    }
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out[n++] = static_cast<OLECHAR>(0xD800 + (cp >> 10));
-      out[n++] = static_cast<OLECHAR>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out[n++] = static_cast<OLECHAR>(cp);
-    }
-  }
-  // Shorten to the characters written; the block keeps its size, the prefix tells the length.
-  const uint32_t prefix = static_cast<uint32_t>(n * sizeof(OLECHAR));
-  std::memcpy(Block(out), &prefix, kPrefix);
-  out[n] = u'\0';
-  return out;
+  const std::u16string wide = text::Utf8ToUtf16(utf8);
+  if (wide.size() > kMaxByteLength / sizeof(OLECHAR)) return nullptr;
+  return AllocChars(wide.data(), wide.size());
 }

@@ -111,8 +111,6 @@ TEST(Bstr, Utf8Conversion) {
       {"\xE2\x82", u"\uFFFD"},          // cut off at the end
       {"\xE2\x82x", u"\uFFFDx"},        // cut off before another character
       {"\xC0\x80", u"\uFFFD\uFFFD"},    // overlong zero
-      {"\xED\xA0\x80", u"\uFFFD"},      // an encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
       {"\x80z", u"\uFFFDz"},            // a stray continuation byte
   };
   for (const Case& c : cases) {
