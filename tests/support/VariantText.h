@@ -1,0 +1,40 @@
+// Variant values as short texts for call logs: 3, "88.0.1", empty, ["a", "b"], byref-unknown.
+#pragma once
+
+#include "platform/com/Guid.h"
+#include "platform/com/Variant.h"
+
+#include <string>
+
+namespace pvtest {
+
+// Texts are quoted; numbers bare; arrays in brackets; anything else by its type.
+std::string DescribeVariant(const VARIANT& v);
+// The value as a lookup key: a text as it stands (unquoted), anything else as DescribeVariant.
+std::string VariantKey(const VARIANT& v);
+// The GUID a discussion identifier begins with, or GUID_NULL when it is no such text.
+bool DiscussGuidOf(const VARIANT& v, GUID* out);
+// The braced GUID text (upper case) a discussion identifier begins with, or "" for none.
+std::string DiscussKey(const VARIANT& v);
+// A handle as the logs show it: null or 0x... .
+std::string DescribeHandle(const void* handle);
+
+// A VARIANT of the test's own that frees what it holds.
+class CTestVariant {
+ public:
+  CTestVariant() { VariantInit(&m_v); }
+  explicit CTestVariant(const char* utf8Text);
+  explicit CTestVariant(int32_t value);
+  ~CTestVariant() { VariantClear(&m_v); }
+  CTestVariant(const CTestVariant&) = delete;
+  CTestVariant& operator=(const CTestVariant&) = delete;
+
+  VARIANT* operator&() { return &m_v; }
+  VARIANT& Get() { return m_v; }
+  const VARIANT& Get() const { return m_v; }
+
+ private:
+  VARIANT m_v;
+};
+
+}  // namespace pvtest
