@@ -32,7 +32,9 @@
 // Finds the host's modules (kestrum/HostModules.h) by GUID.
 struct IModuleLookup : IUnknown {
   // S_OK and a borrowed pointer (valid while the host lives; not released by the caller), or
-  // E_NOINTERFACE and null when the host has no such module.
+  // E_NOINTERFACE and null when the host has no such module. The pointer is the module's own
+  // interface, typed IUnknown*: for GUID_HostStatus it is an IHostStatus*, so a caller may
+  // static_cast it to that interface without asking QueryInterface.
   virtual HRESULT GetModule(const GUID* module, IUnknown** out) = 0;  // 3
 
  protected:
