@@ -1,5 +1,5 @@
 // The host modules: services of the host that a plug-in finds by GUID through the module lookup
-// (IModuleLookup, kestrum/PluginHost.h).
+// (IModuleLookup, at the end of this file), and the host's discussion counter (IDiscussState).
 //
 // Each module is an interface whose methods sit at fixed positions of its table; positions 0-2
 // are IUnknown's. Positions between 3 and a module's last method that plug-ins do not use are
@@ -176,3 +176,35 @@ inline constexpr GUID GUID_HostNotify = GuidLiteral("{6167564C-7E1C-4552-B33C-01
 
 // The interface of the host's event source (dispatch ids 1 to 9), to connect sinks to.
 inline constexpr IID IID_HostEventInterface = GuidLiteral("{6167564C-7E1C-4552-B33C-015C64EE5052}");
+
+// Finds the host's modules above by GUID. The framework hands it to a plug-in when the plug-in
+// is attached (kestrum/PluginHost.h).
+struct IModuleLookup : IUnknown {
+  // S_OK and a borrowed pointer (valid while the host lives; not released by the caller), or
+  // E_NOINTERFACE and null when the host has no such module. The pointer is the module's own
+  // interface, typed IUnknown*: for GUID_HostStatus it is an IHostStatus*, so a caller may
+  // static_cast it to that interface without asking QueryInterface.
+  virtual HRESULT GetModule(const GUID* module, IUnknown** out) = 0;  // 3
+
+ protected:
+  ~IModuleLookup() = default;
+};
+inline constexpr IID IID_IModuleLookup = GuidLiteral("{7F988B4A-3EB7-4CF6-B2A6-4811411D8986}");
+
+// The host's counters of discussions. Positions 3-8 are not used by plug-ins; a host answers
+// them with E_NOTIMPL.
+struct IDiscussState : IUnknown {
+  virtual HRESULT Reserved3() = 0;  // 3
+  virtual HRESULT Reserved4() = 0;  // 4
+  virtual HRESULT Reserved5() = 0;  // 5
+  virtual HRESULT Reserved6() = 0;  // 6
+  virtual HRESULT Reserved7() = 0;  // 7
+  virtual HRESULT Reserved8() = 0;  // 8
+  // The host's count for the discussion (a discussion window shows the last stored messages
+  // only while it is below 3).
+  virtual HRESULT GetDiscussCount(VARIANT discussId, LONG* count) = 0;  // 9
+
+ protected:
+  ~IDiscussState() = default;
+};
+inline constexpr IID IID_IDiscussState = GuidLiteral("{8C0B5FBE-E0B8-4F2D-94B4-6F69ECF5937D}");

@@ -1,5 +1,5 @@
-// The boundary through which a host drives a plug-in, and the host services the framework hands
-// to it.
+// The boundary through which a host drives a plug-in. The host services the framework hands to
+// it (the module lookup, the discussion counter) are in kestrum/HostModules.h.
 //
 // A host creates a plug-in object through the plug-in library's class factory and asks it for
 // IKestrumPlugin. It then makes one site (IKestrumHost) for that plug-in and calls, in order:
@@ -24,41 +24,11 @@
 // side; a host implements IKestrumHost, IModuleLookup and IDiscussState.
 #pragma once
 
+#include "kestrum/HostModules.h"
 #include "kestrum/PluginDataStore.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Unknown.h"
 #include "platform/com/Variant.h"
-
-// Finds the host's modules (kestrum/HostModules.h) by GUID.
-struct IModuleLookup : IUnknown {
-  // S_OK and a borrowed pointer (valid while the host lives; not released by the caller), or
-  // E_NOINTERFACE and null when the host has no such module. The pointer is the module's own
-  // interface, typed IUnknown*: for GUID_HostStatus it is an IHostStatus*, so a caller may
-  // static_cast it to that interface without asking QueryInterface.
-  virtual HRESULT GetModule(const GUID* module, IUnknown** out) = 0;  // 3
-
- protected:
-  ~IModuleLookup() = default;
-};
-inline constexpr IID IID_IModuleLookup = GuidLiteral("{7F988B4A-3EB7-4CF6-B2A6-4811411D8986}");
-
-// The host's counters of discussions. Positions 3-8 are not used by plug-ins; a host answers
-// them with E_NOTIMPL.
-struct IDiscussState : IUnknown {
-  virtual HRESULT Reserved3() = 0;  // 3
-  virtual HRESULT Reserved4() = 0;  // 4
-  virtual HRESULT Reserved5() = 0;  // 5
-  virtual HRESULT Reserved6() = 0;  // 6
-  virtual HRESULT Reserved7() = 0;  // 7
-  virtual HRESULT Reserved8() = 0;  // 8
-  // The host's count for the discussion (a discussion window shows the last stored messages
-  // only while it is below 3).
-  virtual HRESULT GetDiscussCount(VARIANT discussId, LONG* count) = 0;  // 9
-
- protected:
-  ~IDiscussState() = default;
-};
-inline constexpr IID IID_IDiscussState = GuidLiteral("{8C0B5FBE-E0B8-4F2D-94B4-6F69ECF5937D}");
 
 struct IKestrumHost;
 
