@@ -51,7 +51,8 @@ inline constexpr uint32_t kSelfStatusSize = sizeof(SelfStatus);
 //
 // The member buffer is supplied by the caller: kDiscussMemberCapacity 32-bit user numbers
 // (40960 bytes), or null when the caller does not want the members. The host writes at most
-// that many numbers and sets nMemberCount to the number of members the discussion has.
+// that many numbers and sets nMemberCount to the number of members the discussion has, which may
+// be more: a caller reads only DiscussMembersInBuffer(info) numbers from its buffer.
 struct DiscussInfo {
   uint32_t cbSize;        // 0: 184, set by the caller
   BYTE reserved1[32];     // 4
@@ -73,6 +74,13 @@ inline constexpr uint32_t kDiscussInfoSize = sizeof(DiscussInfo);
 inline constexpr uint32_t kDiscussMemberCapacity = 10240;
 inline constexpr std::size_t kDiscussMemberBufferBytes = kDiscussMemberCapacity * sizeof(int32_t);
 static_assert(kDiscussMemberBufferBytes == 40960);
+
+// How many of the record's member numbers the caller's buffer holds: none without a buffer, and
+// never more than the buffer's capacity, whatever count the host reported.
+inline uint32_t DiscussMembersInBuffer(const DiscussInfo& info) {
+  if (!info.pMembers) return 0;
+  return info.nMemberCount < kDiscussMemberCapacity ? info.nMemberCount : kDiscussMemberCapacity;
+}
 
 // The caller's side of a DiscussInfo request: the record, followed right after its last byte by
 // the ownership flag that the caller presets to 0. A host that puts a member buffer of its own

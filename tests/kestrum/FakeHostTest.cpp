@@ -145,4 +145,23 @@ TEST(FakeHost, DiscussInfoFillsTheRecordAndRefusesTheShortOne) {
   EXPECT_EQ(info->GetDiscussInfo(unknown.Get(), &request.info), E_FAIL);
 }
 
+TEST(FakeHost, MoreMembersThanTheBufferHoldsAreCountedButNotWritten) {
+  FakeHost host;
+  std::vector<int32_t> many(kDiscussMemberCapacity + 1);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<int32_t>(i + 1);
+  host.UserInfo().AddDiscussion(kDiscussion, "Crowd", many);
+  CTestVariant id(kDiscussionText);
+
+  std::vector<int32_t> buffer(kDiscussMemberCapacity + 1, -7);  // one guard number past the end
+  DiscussInfo info{};
+  info.cbSize = kDiscussInfoSize;
+  EXPECT_EQ(DiscussMembersInBuffer(info), 0u);  // no buffer, no members to read
+  info.pMembers = buffer.data();
+  ASSERT_EQ(host.UserInfo().Get()->GetDiscussInfo(id.Get(), &info), S_OK);
+  EXPECT_EQ(info.nMemberCount, kDiscussMemberCapacity + 1);
+  EXPECT_EQ(DiscussMembersInBuffer(info), kDiscussMemberCapacity);
+  EXPECT_EQ(buffer[kDiscussMemberCapacity - 1], static_cast<int32_t>(kDiscussMemberCapacity));
+  EXPECT_EQ(buffer[kDiscussMemberCapacity], -7);
+}
+
 }  // namespace
