@@ -83,9 +83,11 @@ inline uint32_t DiscussMembersInBuffer(const DiscussInfo& info) {
 }
 
 // The caller's side of a DiscussInfo request: the record, followed right after its last byte by
-// the ownership flag that the caller presets to 0. A host that puts a member buffer of its own
-// into pMembers (allocated with malloc) sets the flag to nonzero, and the caller then frees that
-// buffer with free(). A host that fills the caller's buffer leaves the flag alone.
+// the ownership flag that the caller presets to 0; when the flag is found set after the call,
+// the caller frees pMembers with free() (it then holds a buffer the host allocated with malloc).
+// A host never writes beyond the size the caller declared in cbSize, so with the record's own
+// size it fills the caller's buffer and leaves the flag at 0; a caller that passes a bare
+// DiscussInfo is therefore never written past its end.
 struct DiscussInfoRequest {
   DiscussInfo info;
   int32_t bCallerFreesMembers;  // 184 (right after the record)
