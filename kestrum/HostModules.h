@@ -45,8 +45,8 @@ struct IHostUserInfo : IUnknown {
   virtual HRESULT Reserved9() = 0;                                  // 9
   virtual HRESULT Reserved10() = 0;                                 // 10
   virtual HRESULT Reserved11() = 0;                                 // 11
-  // info is the record of a DiscussInfoRequest: the host may set the ownership flag that
-  // follows it.
+  // Fills the caller's record and, when pMembers is set, its member buffer (DiscussInfo and
+  // DiscussInfoRequest in kestrum/Records.h); nothing is written past info->cbSize.
   virtual HRESULT GetDiscussInfo(VARIANT discussId, DiscussInfo* info) = 0;        // 12
   virtual HRESULT SetDiscussInfo(VARIANT discussId, const DiscussInfo* info) = 0;  // 13
 
