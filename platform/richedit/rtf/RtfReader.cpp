@@ -578,7 +578,6 @@ void CRtfReaderState::AddByte(char ch) {
       BeginContent();
       m_paraProps = state.pp;
       m_run.bytes.push_back(ch);
-      if (m_run.bytes.size() >= 64 * 1024) FlushRun();
       break;
     case EDest::FontTable:
       if (ch == ';') {
@@ -859,7 +858,6 @@ void CRtfReaderState::OnText(std::string_view bytes) {
     m_paraProps = state.pp;
     for (char ch : bytes)
       if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') m_run.bytes.push_back(ch);
-    if (m_run.bytes.size() >= 64 * 1024) FlushRun();
     return;
   }
   for (char ch : bytes) AddByte(ch);
