@@ -15,12 +15,9 @@ struct CRegistrationEntry {
   std::string strFile;  // the registration file it came from
 };
 
-// The folder the registration files live in; empty when neither variable gives one.
-std::string RegistrationFolder();
-
-// Every well-formed entry of the folder, sorted by file name. Files that are too large, not
-// regular, or lack a valid CLSID or an absolute Path are passed over; so is anything beyond the
-// first kMaxEntries files.
+// Every well-formed entry of the folder (KestrumRegistrationFolder() names it), sorted by file
+// name. Files that are too large, not regular, or lack a valid CLSID or an absolute Path are
+// passed over; so is anything beyond the first kMaxRegistrationFiles files.
 inline constexpr std::size_t kMaxRegistrationFiles = 1000;
 inline constexpr std::size_t kMaxRegistrationFileBytes = 64 * 1024;
 std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder);

@@ -16,6 +16,7 @@
 #include "host/StatusModule.h"
 #include "kestrum/HostModules.h"
 #include "kestrum/PluginHost.h"
+#include "kestrum/PluginRegistration.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -161,7 +162,7 @@ int Run(std::string pluginPath) {
 
   Step("DllRegisterServer", library.m_pfnRegisterServer());
 
-  const std::string folder = RegistrationFolder();
+  const std::string folder = KestrumRegistrationFolder();
   if (folder.empty())
     return Fail("no registration folder: neither XDG_CONFIG_HOME nor HOME is set");
   const std::vector<CRegistrationEntry> entries = ReadRegistrations(folder);

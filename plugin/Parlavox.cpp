@@ -13,7 +13,7 @@
 #include "kestrum/PluginHost.h"
 #include "platform/com/ComPtr.h"
 #include "plugin/DiscussTrace.h"
-#include "plugin/ProfileInt.h"
+#include "platform/profile/Profile.h"
 #include "plugin/TEWPluginFactory.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "plugin/Registration.h"
 
+#include "kestrum/PluginRegistration.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,27 +42,13 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-std::string GetRegistrationFolder() {
-  std::string base;
-  const char* szXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* szHome = std::getenv("HOME");
-  // Relative values are to be ignored, as the XDG base directory rules say.
-  if (szXdg && szXdg[0] == '/')
-    base = szXdg;
-  else if (szHome && szHome[0] == '/')
-    base = std::string(szHome) + "/.config";
-  else
-    return {};
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/tewhost/plugins";
-}
-
 std::string FormatRegistration(const CLSID& clsid, std::string_view progId,
                                std::string_view libraryPath) {
   std::string text = "; How a host finds this component; written by its DllRegisterServer.\n";
-  text += "[Component]\nCLSID=" + GuidToString(clsid) + "\n";
-  text += "ProgID=" + std::string(progId) + "\n";
-  text += "Path=" + std::string(libraryPath) + "\n";
+  text += "[" + std::string(kRegistrationSection) + "]\n";
+  text += std::string(kRegistrationKeyClsid) + "=" + GuidToString(clsid) + "\n";
+  text += std::string(kRegistrationKeyProgId) + "=" + std::string(progId) + "\n";
+  text += std::string(kRegistrationKeyPath) + "=" + std::string(libraryPath) + "\n";
   return text;
 }
 
@@ -69,7 +57,7 @@ bool WriteRegistrationFile(const std::string& folder, const CLSID& clsid, std::s
   if (folder.empty() || !IsIniSafe(progId) || !IsIniSafe(libraryPath)) return false;
   if (!MakeFolders(folder)) return false;
 
-  const std::string finalPath = folder + "/" + GuidToString(clsid) + ".ini";
+  const std::string finalPath = folder + "/" + GuidToString(clsid) + kRegistrationFileExtension;
   std::string tempPath = finalPath + ".XXXXXX";
   const int fd = ::mkstemp(tempPath.data());
   if (fd < 0) return false;

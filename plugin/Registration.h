@@ -1,12 +1,5 @@
-// How a host finds this component: one registration file per class, per user.
-//
-// "$XDG_CONFIG_HOME/tewhost/plugins/{CLSID}.ini" (with "$HOME/.config" when XDG_CONFIG_HOME is
-// unset or not an absolute path), an ini text of one section:
-//
-//   [Component]
-//   CLSID={D3CFF443-4D86-4C6B-B937-E30EDDABCD81}
-//   ProgID=TEWPlugin.DiscussPlugin
-//   Path=/absolute/path/of/libparlavox.so
+// How a host finds this component: one registration file per class, per user, in the folder
+// and format of kestrum/PluginRegistration.h.
 //
 // The file is written to a temporary name in the same folder and renamed over the old one, so a
 // host reading the folder sees either the old entry or the new one, never half of one.
@@ -16,9 +9,6 @@
 
 #include <string>
 #include <string_view>
-
-// The folder that holds the registration files; empty when neither variable gives one.
-std::string GetRegistrationFolder();
 
 // The registration text of one class.
 std::string FormatRegistration(const CLSID& clsid, std::string_view progId,

@@ -1,5 +1,6 @@
 #include "plugin/TEWPluginFactory.h"
 
+#include "kestrum/PluginRegistration.h"
 #include "platform/com/ClassRegistry.h"
 #include "plugin/DiscussTrace.h"
 #include "plugin/Parlavox.h"
@@ -80,8 +81,8 @@ BOOL CTEWPluginFactory::UpdateRegistry() {
   DISCUSS_TRACE("CTEWPluginFactory::UpdateRegistry");
   const std::string libraryPath = GetOwnLibraryPath();
   if (libraryPath.empty()) DISCUSS_RETURN(FALSE);
-  DISCUSS_RETURN(
-      WriteRegistrationFile(GetRegistrationFolder(), CLSID_TEWPlugin, kTEWPluginProgId, libraryPath)
-          ? TRUE
-          : FALSE);
+  DISCUSS_RETURN(WriteRegistrationFile(KestrumRegistrationFolder(), CLSID_TEWPlugin,
+                                       kTEWPluginProgId, libraryPath)
+                     ? TRUE
+                     : FALSE);
 }

@@ -1,4 +1,4 @@
-#include "plugin/ProfileInt.h"
+#include "platform/profile/Profile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -46,8 +45,8 @@ std::optional<int32_t> LeadingInteger(std::string_view s) {
 
 }  // namespace
 
-int32_t ReadProfileInt(std::string_view text, std::string_view section, std::string_view key,
-                       int32_t nDefault) {
+std::optional<std::string_view> ReadProfileString(std::string_view text, std::string_view section,
+                                                  std::string_view key) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   section = Trim(section);
@@ -71,31 +70,42 @@ int32_t ReadProfileInt(std::string_view text, std::string_view section, std::str
     if (!bInSection) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || !EqualNoCase(Trim(line.substr(0, eq)), key)) continue;
-    return LeadingInteger(Trim(line.substr(eq + 1))).value_or(nDefault);
+    return Trim(line.substr(eq + 1));
   }
-  return nDefault;
+  return std::nullopt;
 }
 
-int32_t GetPrivateProfileIntFromFile(const std::string& path, std::string_view section,
-                                     std::string_view key, int32_t nDefault) {
+int32_t ReadProfileInt(std::string_view text, std::string_view section, std::string_view key,
+                       int32_t nDefault) {
+  const std::optional<std::string_view> value = ReadProfileString(text, section, key);
+  if (!value) return nDefault;
+  return LeadingInteger(*value).value_or(nDefault);
+}
+
+std::optional<std::string> ReadProfileFile(const std::string& path, std::size_t maxBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nDefault;
+  if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return nDefault;
+    return std::nullopt;
   }
-  std::vector<char> buffer(
-      std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxProfileFileBytes));
+  std::string text(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes), '\0');
   std::size_t nRead = 0;
-  while (nRead < buffer.size()) {
-    const ssize_t n = ::read(fd, buffer.data() + nRead, buffer.size() - nRead);
+  while (nRead < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + nRead, text.size() - nRead);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     nRead += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  const std::string_view text(buffer.data(), nRead);
-  if (text.find('\0') != std::string_view::npos) return nDefault;
-  return ReadProfileInt(text, section, key, nDefault);
+  text.resize(nRead);
+  if (text.find('\0') != std::string::npos) return std::nullopt;
+  return text;
+}
+
+int32_t GetPrivateProfileIntFromFile(const std::string& path, std::string_view section,
+                                     std::string_view key, int32_t nDefault) {
+  const std::optional<std::string> text = ReadProfileFile(path);
+  return text ? ReadProfileInt(*text, section, key, nDefault) : nDefault;
 }

@@ -2,7 +2,7 @@
 // profile integer, and the files that must not upset it.
 #include "plugin/ExeFolder.h"
 #include "plugin/Parlavox.h"
-#include "plugin/ProfileInt.h"
+#include "platform/profile/Profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -178,18 +178,9 @@ TEST_F(RegistrationTest, RegisterServerWritesTheClassEntry) {
   EXPECT_EQ(FilesIn(folder).size(), 1u);
 }
 
-TEST_F(RegistrationTest, FolderFollowsTheXdgRules) {
-  EXPECT_EQ(GetRegistrationFolder(), (m_root / "config/tewhost/plugins").string());
-  ::setenv("XDG_CONFIG_HOME", (m_root / "config/").c_str(), 1);
-  EXPECT_EQ(GetRegistrationFolder(), (m_root / "config/tewhost/plugins").string());
-  // A relative value is to be ignored.
-  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
-  EXPECT_EQ(GetRegistrationFolder(), (m_root / "home/.config/tewhost/plugins").string());
+TEST_F(RegistrationTest, NowhereToWriteStillAnswersSuccess) {
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(GetRegistrationFolder(), (m_root / "home/.config/tewhost/plugins").string());
   ::unsetenv("HOME");
-  EXPECT_EQ(GetRegistrationFolder(), "");
-  // Nowhere to write: registration still answers success.
   EXPECT_EQ(ParlavoxRegisterServer(), S_OK);
 }
 
