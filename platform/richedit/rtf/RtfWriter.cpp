@@ -11,7 +11,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -58,7 +57,9 @@ class CRtfWriter {
              const CRtfWriteOptions& options)
       : m_document(document), m_nStart(nStart), m_nEnd(nEnd), m_sink(sink), m_options(options) {
     m_buffer.reserve(m_options.nChunkSize + 256);
+    // Without a font of its own the document still needs a name in the font table.
     m_szDefaultFamily = document.defaultFont().family();
+    if (m_szDefaultFamily.isEmpty()) m_szDefaultFamily = QStringLiteral("Arial");
     const qreal nDefaultPoints = document.defaultFont().pointSizeF();
     m_nDefaultHalfPoints =
         nDefaultPoints > 0 ? static_cast<int>(std::lround(nDefaultPoints * 2)) : kDefaultHalfPoints;
@@ -205,9 +206,9 @@ void CRtfWriter::PutTextChar(char16_t ch) {
   if (ch < 0x20) return;
   if (ch < 0x7f) {
     const char byte = static_cast<char>(ch);
-    if (m_bNeedDelimiter &&
-        (std::isalnum(static_cast<unsigned char>(byte)) || byte == ' ' || byte == '-'))
-      PutChar(' ');
+    // A space ends every control word before text, even where another character would do:
+    // some readers take whatever follows a word as its delimiter.
+    if (m_bNeedDelimiter) PutChar(' ');
     m_bNeedDelimiter = false;
     if (m_nColumn >= kLineLength && byte != ' ') {
       Put("\r\n");
@@ -221,7 +222,7 @@ void CRtfWriter::PutTextChar(char16_t ch) {
   SetFallback(bHigh ? 0 : 1);
   PutWord("u", ch > 32767 ? static_cast<int>(ch) - 65536 : static_cast<int>(ch));
   if (!bHigh) {
-    PutChar('?');
+    Put(" ?");
     m_bNeedDelimiter = false;
   }
 }
@@ -320,8 +321,7 @@ void CRtfWriter::EmitChars(const CWrittenChar& wanted) {
   if (wanted.nHalfPoints != m_chars.nHalfPoints) PutWord("fs", wanted.nHalfPoints);
   if (wanted.bBold != m_chars.bBold) wanted.bBold ? PutWord("b") : PutWord("b", 0);
   if (wanted.bItalic != m_chars.bItalic) wanted.bItalic ? PutWord("i") : PutWord("i", 0);
-  if (wanted.bUnderline != m_chars.bUnderline)
-    wanted.bUnderline ? PutWord("ul") : PutWord("ulnone");
+  if (wanted.bUnderline != m_chars.bUnderline) wanted.bUnderline ? PutWord("ul") : PutWord("ul", 0);
   if (wanted.bStrike != m_chars.bStrike) wanted.bStrike ? PutWord("strike") : PutWord("strike", 0);
   if (wanted.nColour != m_chars.nColour) PutWord("cf", wanted.nColour);
   if (wanted.nBackground != m_chars.nBackground) PutWord("highlight", wanted.nBackground);

@@ -107,14 +107,14 @@ TEST(RtfWriter, OutputIsAsciiWithUnicodeEscapes) {
   const std::string rtf = Write(document);
   for (char ch : rtf) ASSERT_LT(static_cast<unsigned char>(ch), 0x80);
   EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1", 0), 0u);
-  EXPECT_NE(rtf.find("\\u20320?\\u22909?"), std::string::npos);
+  EXPECT_NE(rtf.find("\\u20320 ?\\u22909 ?"), std::string::npos);
   // Outside the basic plane: a surrogate pair, the high half without a fallback of its own.
-  EXPECT_NE(rtf.find("\\uc0\\u-10179\\uc1\\u-8704?"), std::string::npos);
-  EXPECT_NE(rtf.find("\\u-255?"), std::string::npos);  // U+FF01 is above 32767
+  EXPECT_NE(rtf.find("\\uc0\\u-10179\\uc1\\u-8704 ?"), std::string::npos);
+  EXPECT_NE(rtf.find("\\u-255 ?"), std::string::npos);  // U+FF01 is above 32767
   EXPECT_NE(rtf.find("\\{x\\}\\\\y\\tab z\\line w\\~v"), std::string::npos);
   EXPECT_NE(rtf.find("{\\colortbl ;\\red200\\green10\\blue20;\\red250\\green240\\blue0;}"),
             std::string::npos);
-  EXPECT_NE(rtf.find("\\fnil\\fcharset0 \\u23435?\\u20307?;}"), std::string::npos);
+  EXPECT_NE(rtf.find("\\fnil\\fcharset0 \\u23435 ?\\u20307 ?;}"), std::string::npos);
   EXPECT_NE(rtf.find("\\pard\\qc\\li720\\ri150\\fi-360\\sb120\\sa240"), std::string::npos);
   EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{ HYPERLINK \"http://example.com/?q=a&b=\\{c\\}\"}}"
                      "{\\fldrslt{"),
