@@ -218,6 +218,9 @@ const std::unordered_map<std::string_view, CWordInfo>& WordTable() {
     // Groups whose content is ordinary text for a reader that knows no better.
     add("shppict", EWord::PassThrough);
     add("shprslt", EWord::PassThrough);
+    // \upr holds a name twice: in the code page, then in Unicode under \*\ud, which is
+    // skipped as unknown; the code-page spelling is read and decoded like any other.
+    add("upr", EWord::PassThrough);
     add("bin", EWord::Bin);
     // Destinations that carry no text of the document.
     for (std::string_view name : {"stylesheet",
@@ -269,7 +272,6 @@ const std::unordered_map<std::string_view, CWordInfo>& WordTable() {
                                   "fonttype",
                                   "fontemb",
                                   "fontfile",
-                                  "upr",
                                   "private",
                                   "objalias",
                                   "objsect",

@@ -113,7 +113,8 @@ class CRtfWriter {
   int m_nFallback = 1;
   std::vector<CScope> m_scopes;
   QString m_szLink;
-  std::unordered_map<QString, QByteArray> m_pngCache;
+  std::unordered_map<qint64, QByteArray> m_pngCache;  // by QImage::cacheKey: a picture used
+                                                      // again is encoded once
 };
 
 void CRtfWriter::Flush() {
@@ -374,10 +375,12 @@ void CRtfWriter::SetLink(const QString& szLink) {
 }
 
 void CRtfWriter::EmitPicture(const QImage& image, QSize shown) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  QByteArray& png = m_pngCache[image.cacheKey()];
+  if (png.isEmpty()) {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
   Open();
   PutWord("pict");
   PutWord("pngblip");
