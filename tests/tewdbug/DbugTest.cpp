@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -256,6 +255,25 @@ TEST_F(Dbug, DeepNestingIsBounded) {
                                    std::to_string(g_nInnerEnter) + ")");
 }
 
+bool IsDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "T >Worker (file:line)", "T | n: number" or "T <Worker (line)", and nothing else.
+bool IsWorkerTraceLine(std::string_view line) {
+  const auto between = [&](std::string_view head) {
+    return line.starts_with(head) && line.ends_with(")")
+               ? line.substr(head.size(), line.size() - head.size() - 1)
+               : std::string_view();
+  };
+  if (std::string_view place = between("T >Worker ("); !place.empty()) {
+    const std::size_t colon = place.rfind(':');
+    return colon != std::string_view::npos && colon > 0 && IsDigits(place.substr(colon + 1));
+  }
+  if (line.starts_with("T | n: ")) return IsDigits(line.substr(7));
+  return IsDigits(between("T <Worker ("));
+}
+
 int Worker(int n) {
   TEW_TRACE_SCOPE(g_bModuleFlag, "T", "Worker");
   TEW_TRACE_PRINT(g_bModuleFlag, "n", "%d", n);
@@ -272,12 +290,11 @@ TEST_F(Dbug, ThreadsKeepTheirOwnLevelAndWholeLines) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const std::regex wellFormed(R"((T >Worker \(.+:\d+\))|(T \| n: \d+)|(T <Worker \(\d+\)))");
   const std::vector<std::string> lines = FileLines();
   EXPECT_EQ(lines.size(), std::size_t{kThreads * kCalls * 3});
   int nBad = 0;
   for (const std::string& line : lines) {
-    if (!std::regex_match(line, wellFormed) && ++nBad < 5) ADD_FAILURE() << line;
+    if (!IsWorkerTraceLine(line) && ++nBad < 5) ADD_FAILURE() << line;
   }
   EXPECT_EQ(nBad, 0);
 }
