@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration of the tree:
+# Configures and builds one configuration of the tree (all of it, or the targets named after the
+# configuration):
 #   release  optimised build for the main job and the benchmarks   (build/release)
 #   asan     AddressSanitizer + UndefinedBehaviorSanitizer, tests   (build/asan)
 #   fuzz     clang with libFuzzer and the sanitizers, fuzz targets  (build/fuzz)
@@ -7,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 config=${1:-release}
+shift || true
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
 jobs=${PARLAVOX_JOBS:-$(nproc)}
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
@@ -25,4 +29,4 @@ case "$config" in
     echo "build.sh: unknown configuration '$config' (release, asan or fuzz)" >&2
     exit 2 ;;
 esac
-cmake --build "build/$config" -j "$jobs"
+cmake --build "build/$config" -j "$jobs" "${targets[@]}"
