@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kPrefix = sizeof(uint32_t);
 constexpr std::size_t kTerminator = sizeof(OLECHAR);
 // The byte length must fit the 32-bit prefix.
-constexpr std::size_t kMaxByteLength = std::numeric_limits<uint32_t>::max() - kPrefix - kTerminator;
+// One byte more is kept for the padding of an odd length.
+constexpr std::size_t kMaxByteLength =
+    std::numeric_limits<uint32_t>::max() - kPrefix - kTerminator - 1;
 
 char* Block(BSTR text) {
   return reinterpret_cast<char*>(text) - kPrefix;
@@ -23,7 +25,10 @@ char* Block(BSTR text) {
 // is too large or memory runs out.
 BSTR AllocBytes(const void* bytes, std::size_t byteLength) {
   if (byteLength > kMaxByteLength) return nullptr;
-  char* block = static_cast<char*>(std::malloc(kPrefix + byteLength + kTerminator));
+  // An odd byte length is padded with a zero byte so that a whole zero character still follows
+  // the last complete one: the text reads as zero-terminated whatever its length.
+  const std::size_t padding = byteLength % sizeof(OLECHAR);
+  char* block = static_cast<char*>(std::malloc(kPrefix + byteLength + padding + kTerminator));
   if (!block) return nullptr;
   const uint32_t prefix = static_cast<uint32_t>(byteLength);
   std::memcpy(block, &prefix, kPrefix);
@@ -32,7 +37,7 @@ BSTR AllocBytes(const void* bytes, std::size_t byteLength) {
     std::memcpy(chars, bytes, byteLength);
   else
     std::memset(chars, 0, byteLength);
-  std::memset(chars + byteLength, 0, kTerminator);
+  std::memset(chars + byteLength, 0, padding + kTerminator);
   return reinterpret_cast<BSTR>(chars);
 }
 

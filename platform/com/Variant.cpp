@@ -23,9 +23,12 @@ void ClearValue(VARIANT* v) {
   std::memset(&v->llVal, 0, sizeof(VARIANT) - offsetof(VARIANT, llVal));
 }
 
-// Duplicates what src holds (not by reference) into the empty dest.
+// Duplicates what src holds into the empty dest; a by-reference src is copied as the same
+// reference, which owns nothing.
 HRESULT CopyDirect(VARIANT* dest, const VARIANT* src) {
-  if (src->vt & VT_ARRAY) {
+  if (src->vt & VT_BYREF) {
+    dest->byref = src->byref;
+  } else if (src->vt & VT_ARRAY) {
     SAFEARRAY* copy = nullptr;
     const HRESULT hr = SafeArrayCopy(src->parray, &copy);
     if (FAILED(hr)) return hr;

@@ -62,9 +62,16 @@ TEST(Bstr, ByteLengthMayBeOdd) {
   EXPECT_EQ(SysStringByteLen(s), 3u);
   EXPECT_EQ(SysStringLen(s), 1u);
   EXPECT_EQ(std::memcmp(s, "abc", 3), 0);
-  // Zero-terminated as bytes and as a character after the stored bytes.
+  // Zero-terminated as bytes, and as characters: the odd byte and a zero pad byte make one more
+  // character, and a whole zero character follows it, so a reader that looks for the end stays
+  // inside the allocation.
   EXPECT_EQ(reinterpret_cast<const char*>(s)[3], '\0');
-  EXPECT_EQ(reinterpret_cast<const char*>(s)[4], '\0');
+  BSTR copy = SysAllocString(s);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(SysStringLen(copy), 2u);
+  EXPECT_EQ(copy[0], s[0]);
+  EXPECT_EQ(copy[1], u'c');
+  SysFreeString(copy);
   SysFreeString(s);
 }
 
@@ -107,11 +114,11 @@ TEST(Bstr, Utf8Conversion) {
       {"\xE2\x82\xAC", u"\u20AC"},
       {"\xE8\xAE\xA8\xE8\xAE\xBA", u"\u8BA8\u8BBA"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xFF", u"\uFFFD"},              // never a UTF-8 byte
-      {"\xE2\x82", u"\uFFFD"},          // cut off at the end
-      {"\xE2\x82x", u"\uFFFDx"},        // cut off before another character
-      {"\xC0\x80", u"\uFFFD\uFFFD"},    // overlong zero
-      {"\x80z", u"\uFFFDz"},            // a stray continuation byte
+      {"\xFF", u"\uFFFD"},            // never a UTF-8 byte
+      {"\xE2\x82", u"\uFFFD"},        // cut off at the end
+      {"\xE2\x82x", u"\uFFFDx"},      // cut off before another character
+      {"\xC0\x80", u"\uFFFD\uFFFD"},  // overlong zero
+      {"\x80z", u"\uFFFDz"},          // a stray continuation byte
   };
   for (const Case& c : cases) {
     BSTR s = SysAllocStringUtf8(c.utf8);

@@ -289,12 +289,35 @@ TEST(Variant, CopyDuplicatesTextsArraysAndReferences) {
 }
 
 TEST(Variant, CopyOfAReferenceIsTheSameReference) {
-  int32_t target = 5;
-  VARIANT ref = Ref(VT_I4, &target);
-  VARIANT copy = Int(1);
-  ASSERT_EQ(VariantCopy(&copy, &ref), S_OK);
-  EXPECT_EQ(copy.vt, VT_BYREF | VT_I4);
-  EXPECT_EQ(copy.plVal, &target);
+  // Whatever the reference points at, the copy points at the same place and owns nothing: no
+  // text or array is duplicated, no interface gains a reference.
+  int32_t number = 5;
+  BSTR text = SysAllocString(u"kept");
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
+  CCountingUnknown unknown;
+  IUnknown* pUnknown = &unknown;
+  VARIANT inner = Int(7);
+  struct Case {
+    VARTYPE vt;
+    void* target;
+  };
+  const Case cases[] = {
+      {VT_I4, &number},        {VT_BSTR, &text},     {VT_ARRAY | VT_I4, &array},
+      {VT_UNKNOWN, &pUnknown}, {VT_VARIANT, &inner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vt);
+    VARIANT ref = Ref(c.vt, c.target);
+    VARIANT copy = Int(1);
+    ASSERT_EQ(VariantCopy(&copy, &ref), S_OK);
+    EXPECT_EQ(copy.vt, VT_BYREF | c.vt);
+    EXPECT_EQ(copy.byref, c.target);
+    EXPECT_EQ(VariantClear(&copy), S_OK);
+  }
+  EXPECT_EQ(unknown.Extra(), 0u);
+  EXPECT_EQ(BstrView(text), u"kept");
+  EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+  SysFreeString(text);
 }
 
 TEST(Variant, CopyOntoItselfKeepsTheValue) {
