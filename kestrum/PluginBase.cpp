@@ -74,6 +74,8 @@ HRESULT CPluginBase::OnCommand(LONG) {
 }
 void CPluginBase::OnInvoke(LONG, VARIANT&, VARIANT&) {}
 
+void CPluginBase::OnDetach() {}
+
 // --- Operations on the host -----------------------------------------------------------------
 
 BOOL CPluginBase::SetProperty(LONG id, VARIANT value) {
@@ -123,6 +125,7 @@ HRESULT CPluginBase::AttachSite(IKestrumHost* site) {
 }
 
 void CPluginBase::DetachSite() {
+  if (m_pSite) OnDetach();
   ReleaseAndClear(m_pModuleLookup);
   ReleaseAndClear(m_pDataStore);
   ReleaseAndClear(m_pDiscussState);

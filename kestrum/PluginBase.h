@@ -42,6 +42,12 @@ class KESTRUM_API CPluginBase : public CModuleBase {
   virtual void OnInvoke(LONG dispid, VARIANT& arg, VARIANT& result);
   // --- end of the plug-in slots ----------------------------------------------------------------
 
+  // Called while still attached, right before the host's pointers are released: a plug-in drops
+  // whatever it took from the host (copies of the module lookup, the host's resource module).
+  // From the base's destructor only the base's own (empty) one runs: the plug-in's destructor
+  // does its own clean-up.
+  virtual void OnDetach();
+
   // The class id GetClassID reports (GUID_NULL until set).
   void SetClassID(REFCLSID clsid) { m_clsid = clsid; }
 

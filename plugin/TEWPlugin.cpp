@@ -23,9 +23,23 @@ CTEWPlugin::CTEWPlugin() {
 CTEWPlugin::~CTEWPlugin() {
   DISCUSS_TRACE("CTEWPlugin::~CTEWPlugin");
   DeleteAllDiscuss();
-  // The module-wide lookup came from this object; it must not outlive the host's site.
-  if (m_pSharedLookup && GetModuleLookup() == m_pSharedLookup) SetModuleLookup(nullptr);
+  ForgetHostModules();
   GetModuleCount().Unlock();
+}
+
+void CTEWPlugin::OnDetach() {
+  DISCUSS_TRACE("CTEWPlugin::OnDetach");
+  ForgetHostModules();
+}
+
+void CTEWPlugin::ForgetHostModules() {
+  // The module-wide lookup and resource module came from this object's host; they must not
+  // outlive its site, or the next call through them reaches a host that has let go.
+  if (m_pSharedLookup && GetModuleLookup() == m_pSharedLookup) {
+    SetModuleLookup(nullptr);
+    SetResourceModule(nullptr);
+  }
+  m_pSharedLookup = nullptr;
 }
 
 BOOL CTEWPlugin::Initialize() {

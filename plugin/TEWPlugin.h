@@ -18,6 +18,7 @@ class CTEWPlugin : public CPluginBase {
   BOOL Initialize() override;
   BOOL OnPluginInitialize() override;
   void OnSetUser(LONG number) override;
+  void OnDetach() override;
 
   // The record of the discussion that id names, or null. Only a text that starts with a braced
   // GUID names a discussion; what follows the closing brace does not take part.
@@ -40,6 +41,7 @@ class CTEWPlugin : public CPluginBase {
 
  private:
   void DeleteAllDiscuss();
+  void ForgetHostModules();
 
   // Files every record; this object owns them.
   CDiscussMap m_mapDiscuss;

@@ -49,11 +49,15 @@ HRESULT CTEWPluginFactory::LockServer(BOOL lock) {
   DISCUSS_TRACE("CTEWPluginFactory::LockServer");
   CModuleCount& count = GetModuleCount();
   if (lock) {
+    ++m_nServerLocks;
     count.Lock();
-  } else {
-    if (count.Locks() <= 0) DISCUSS_RETURN(E_UNEXPECTED);
-    count.Unlock();
+    DISCUSS_RETURN(S_OK);
   }
+  LONG nLocks = m_nServerLocks.load();
+  do {
+    if (nLocks <= 0) DISCUSS_RETURN(E_UNEXPECTED);
+  } while (!m_nServerLocks.compare_exchange_weak(nLocks, nLocks - 1));
+  count.Unlock();
   DISCUSS_RETURN(S_OK);
 }
 

@@ -19,7 +19,8 @@ class CTEWPluginFactory final : public IClassFactory {
   ULONG Release() override;
   // A new plug-in object per request; aggregation is refused.
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
-  // Counts in the module's locks. E_UNEXPECTED for an unlock without a lock.
+  // Counts in the module's locks. E_UNEXPECTED for an unlock without a lock of this factory's
+  // (the plug-in objects' own locks are not the caller's to release).
   HRESULT LockServer(BOOL lock) override;
 
   const CLSID& GetClassId() const;
@@ -32,6 +33,7 @@ class CTEWPluginFactory final : public IClassFactory {
 
  private:
   std::atomic<ULONG> m_nRef{1};
+  std::atomic<LONG> m_nServerLocks{0};  // the LockServer(TRUE) calls not yet undone
   DWORD m_dwCookie = 0;
   bool m_bRegistered = false;
 };

@@ -1,8 +1,8 @@
 // The diagnostics switch: "EnableDebug" of [Parlavox.DLL] in Debug.ini, read like the platform's
 // profile integer, and the files that must not upset it.
+#include "platform/profile/Profile.h"
 #include "plugin/ExeFolder.h"
 #include "plugin/Parlavox.h"
-#include "platform/profile/Profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -158,6 +158,19 @@ TEST(ExeFolderTest, IsTheFolderOfTheRunningProgram) {
   EXPECT_EQ(folder.back(), '/');
   EXPECT_EQ(std::string(szExe).rfind(folder, 0), 0u);
   EXPECT_EQ(std::string(szExe).find('/', folder.size()), std::string::npos);
+}
+
+TEST(DebugSwitchTest, IsReadFromDebugIniBesideTheProgram) {
+  // A section of this test's own, so that other programs of the folder are not affected.
+  const std::string section = "DebugSwitchTest." + std::to_string(::getpid());
+  const fs::path ini = GetExeFolder() + "Debug.ini";
+  if (fs::exists(ini)) GTEST_SKIP() << "a Debug.ini of someone's is already there: " << ini;
+  std::ofstream(ini) << "[" << section << "]\nEnableDebug=0\n";
+  const BOOL bOn = InitDebugSwitch(section.c_str());
+  const BOOL bOtherSection = InitDebugSwitch("Parlavox.DLL");
+  fs::remove(ini);
+  EXPECT_EQ(bOn, FALSE);
+  EXPECT_EQ(bOtherSection, TRUE);
 }
 
 }  // namespace

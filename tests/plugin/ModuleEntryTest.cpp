@@ -92,6 +92,20 @@ TEST(ClassFactoryTest, LockServerCountsInTheModule) {
   EXPECT_EQ(ParlavoxCanUnloadNow(), S_OK);
 }
 
+TEST(ClassFactoryTest, LockServerCannotReleaseTheLockOfALivePlugin) {
+  ComPtr<IClassFactory> pFactory = Factory();
+  ComPtr<IKestrumPlugin> pPlugin;
+  ASSERT_EQ(pFactory->CreateInstance(nullptr, IID_IKestrumPlugin, pPlugin.PutVoid()), S_OK);
+  EXPECT_EQ(pFactory->LockServer(FALSE), E_UNEXPECTED);
+  EXPECT_EQ(ParlavoxCanUnloadNow(), S_FALSE);
+  pPlugin.Reset();
+  EXPECT_EQ(ParlavoxCanUnloadNow(), S_OK);
+  // The module's count is still whole: a later lock and unlock pair balances.
+  EXPECT_EQ(pFactory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(pFactory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(ParlavoxCanUnloadNow(), S_OK);
+}
+
 TEST(ClassObjectTest, AnswersOnlyForItsClass) {
   void* pv = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(ParlavoxGetClassObject(kSomeOtherIid, IID_IClassFactory, &pv),

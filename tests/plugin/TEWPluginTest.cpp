@@ -89,6 +89,19 @@ TEST_F(ModuleFunctionsTest, TheModuleLetsGoOfTheLookupWithThePlugin) {
   EXPECT_EQ(GetModule(&GUID_HostStatus), nullptr);
 }
 
+TEST_F(ModuleFunctionsTest, DetachLetsGoOfTheHostWhileThePluginLivesOn) {
+  m_host.Status().selfStatus.hResourceModule = FakeHandle(0x5000);
+  Attach();
+  ASSERT_EQ(Kestrum()->Initialize(), S_OK);
+  ASSERT_NE(GetModule(&GUID_HostStatus), nullptr);
+  ASSERT_EQ(Kestrum()->Detach(), S_OK);
+  // Windows may keep the plug-in alive past Detach; nothing of the host may be reached through
+  // it then, and the host may go first.
+  EXPECT_EQ(m_host.RefCount(), 1u);
+  EXPECT_EQ(GetModule(&GUID_HostStatus), nullptr);
+  EXPECT_EQ(GetResourceModule(), nullptr);
+}
+
 TEST_F(ModuleFunctionsTest, SetUserAndPluginInitialize) {
   Attach();
   ASSERT_EQ(Kestrum()->OnSetUser(88), S_OK);
