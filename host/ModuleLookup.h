@@ -15,8 +15,14 @@ class CModuleLookup : public CCmdTarget {
   // lookup keeps a reference for its own life, so the pointers it lends stay valid.
   bool AddModule(const GUID& module, IUnknown* pObject);
 
-  // Every GUID asked for, in order, with whether the host had it.
-  const std::vector<std::pair<GUID, bool>>& Requests() const { return m_requests; }
+  // Every GUID asked for, in the order first asked, with whether the host had it and how often
+  // it was asked (one entry per GUID: a plug-in asks on every timer tick).
+  struct CRequest {
+    GUID module;
+    bool bGiven;
+    std::size_t nCount;
+  };
+  const std::vector<CRequest>& Requests() const { return m_requests; }
 
  protected:
   class XModuleLookup : public CInterfacePart<CModuleLookup, IModuleLookup> {
@@ -29,5 +35,7 @@ class CModuleLookup : public CCmdTarget {
 
  private:
   std::vector<std::pair<GUID, ComPtr<IUnknown>>> m_modules;
-  std::vector<std::pair<GUID, bool>> m_requests;
+  void CountRequest(const GUID& module, bool bGiven);
+
+  std::vector<CRequest> m_requests;
 };

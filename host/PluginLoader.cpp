@@ -1,5 +1,7 @@
 #include "host/PluginLoader.h"
 
+#include "platform/os/ProcessPaths.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,10 +66,6 @@ bool CPluginLibrary::Unload() {
 }
 
 std::string DefaultPluginPath() {
-  char szExe[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", szExe, sizeof(szExe));
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof(szExe)) return "libparlavox.so";
-  std::string folder(szExe, static_cast<std::size_t>(n));
-  folder.erase(folder.rfind('/') + 1);
-  return folder + "../lib/libparlavox.so";
+  const std::string folder = FolderOfPath(GetExecutablePath());
+  return folder.empty() ? "libparlavox.so" : folder + "../lib/libparlavox.so";
 }

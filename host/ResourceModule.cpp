@@ -1,9 +1,8 @@
 #include "host/ResourceModule.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/os/ProcessPaths.h"
 
-#include <climits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,12 +14,9 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 std::string FindResourceFolder() {
-  char szExe[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", szExe, sizeof(szExe));
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof(szExe)) {
-    std::string installed(szExe, static_cast<std::size_t>(n));
-    installed.erase(installed.rfind('/') + 1);
-    installed += "../share/tewhost/resources/";
+  const std::string folder = FolderOfPath(GetExecutablePath());
+  if (!folder.empty()) {
+    const std::string installed = folder + "../share/tewhost/resources/";
     if (IsFolder(installed)) return installed;
   }
   return TEWHOST_SOURCE_RESOURCES "/";

@@ -97,9 +97,10 @@ struct CHostServices {
 };
 
 void ReportModuleRequests(const CModuleLookup& lookup) {
-  for (const auto& [guid, bPresent] : lookup.Requests())
-    std::printf("tewhost:   plug-in asked for module %s: %s\n", GuidToString(guid).c_str(),
-                bPresent ? "given" : "absent");
+  for (const CModuleLookup::CRequest& request : lookup.Requests())
+    std::printf("tewhost:   plug-in asked for module %s %zu time(s): %s\n",
+                GuidToString(request.module).c_str(), request.nCount,
+                request.bGiven ? "given" : "absent");
 }
 
 void ReportProperties(const CHostSite& site) {

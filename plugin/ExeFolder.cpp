@@ -1,31 +1,13 @@
 #include "plugin/ExeFolder.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 namespace {
 
 // Computed on first use, on the host's user-interface thread, like every module function.
 constinit std::string g_strExeFolder;
 
-std::string ReadExePath() {
-  char szPath[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", szPath, sizeof(szPath));
-  // A result that fills the buffer may have been cut: no path rather than a wrong folder.
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof(szPath)) return {};
-  return std::string(szPath, static_cast<std::size_t>(n));
-}
-
 }  // namespace
 
-std::string FolderOfPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return std::string(path.substr(0, slash + 1));
-}
-
 std::string GetExeFolder() {
-  if (g_strExeFolder.empty()) g_strExeFolder = FolderOfPath(ReadExePath());
+  if (g_strExeFolder.empty()) g_strExeFolder = FolderOfPath(GetExecutablePath());
   return g_strExeFolder;
 }

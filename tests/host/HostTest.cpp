@@ -111,7 +111,7 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   EXPECT_TRUE(HasLine(run.out, "tewhost:   module name \"Parrlavox\"", "")) << run.out;
   EXPECT_TRUE(HasLine(run.out,
                       "tewhost:   plug-in asked for module "
-                      "{49A42686-9127-8B6B-A5EB-617B67726E41}: given",
+                      "{49A42686-9127-8B6B-A5EB-617B67726E41} 1 time(s): given",
                       ""));
   EXPECT_TRUE(HasLine(run.out, "tewhost: Release ", "0 reference(s) left")) << run.out;
   // Loaded, the library serves its class to the whole process; unloaded, no longer.
