@@ -1,6 +1,7 @@
 // Fuzzes the RTF reader: the input is read whole and again in chunks (split where its first
-// byte says), the document is written back and read once more, and objects of class "Package"
-// go through the package layout reader. Any crash, leak, hang or undefined behaviour is a bug.
+// byte says), which must give the same text; the document is written back and read once more,
+// which must give the same text again; objects of class "Package" go through the package layout
+// reader. Any crash, leak, hang, undefined behaviour or differing text is a bug.
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 #include "platform/richedit/rtf/RtfReader.h"
@@ -27,8 +28,10 @@ class CPackageFactory final : public rtf::IRtfObjectFactory {
     if (!rtf::ReadPackageObject(std::string_view(object.data.constData(), object.data.size()),
                                 &package))
       return false;
-    cursor.insertText(QString::fromLatin1(package.szLabel.data(),
-                                          static_cast<qsizetype>(package.szLabel.size())));
+    QString szLabel;
+    for (char ch : package.szLabel)
+      if (ch >= 0x20 && ch < 0x7f) szLabel += QLatin1Char(ch);
+    cursor.insertText(szLabel);
     return true;
   }
   bool SaveObject(const QTextCharFormat&, rtf::CRtfObject*) const override { return false; }
@@ -63,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, std::size_t nSize) {
   QTextDocument again;
   QTextCursor againCursor(&again);
   rtf::ReadRtf(againCursor, written);
+  // What the writer wrote reads back as the same text.
+  if (written.size() < (1u << 26) && again.toRawText() != whole.toRawText()) __builtin_trap();
   return 0;
 }

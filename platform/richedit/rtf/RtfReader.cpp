@@ -613,6 +613,7 @@ void CRtfReaderState::AddUnit(char16_t ch) {
   CGroupState& state = Top();
   switch (state.eDest) {
     case EDest::Normal:
+      if (ch < 0x20 && ch != u'\t') return;  // \u1 is no more text than a raw control byte
       if (!(state.cp == m_runProps)) {
         FlushRun();
         m_runProps = state.cp;

@@ -65,7 +65,7 @@ class CRtfWriter {
         nDefaultPoints > 0 ? static_cast<int>(std::lround(nDefaultPoints * 2)) : kDefaultHalfPoints;
   }
 
-  bool Write();
+  bool Write(bool bFinalPar);
 
  private:
   template <typename Visit>
@@ -87,6 +87,7 @@ class CRtfWriter {
   void Close();
   void EmitChars(const CWrittenChar& wanted);
   void EmitBlockFormat(const QTextBlockFormat& format);
+  void EndParagraph();
   void SetLink(const QString& szLink);
   void EmitPicture(const QImage& image, QSize shown);
   void EmitImage(const QTextImageFormat& format);
@@ -447,7 +448,15 @@ bool CRtfWriter::EmitObject(const QTextCharFormat& format) {
   return true;
 }
 
-bool CRtfWriter::Write() {
+void CRtfWriter::EndParagraph() {
+  SetLink(QString());
+  PutWord("par");
+  Put("\r\n");
+  m_nColumn = 0;
+  m_bNeedDelimiter = false;
+}
+
+bool CRtfWriter::Write(bool bFinalPar) {
   CollectTables();
   Put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1");
   Put("{\\fonttbl");
@@ -481,13 +490,7 @@ bool CRtfWriter::Write() {
                    bool bBlock) {
     if (m_bStopped) return;
     if (bBlock) {
-      if (!bFirstBlock) {
-        SetLink(QString());
-        PutWord("par");
-        Put("\r\n");
-        m_nColumn = 0;
-        m_bNeedDelimiter = false;
-      }
+      if (!bFirstBlock) EndParagraph();
       bFirstBlock = false;
       EmitBlockFormat(block.blockFormat());
       return;
@@ -499,11 +502,16 @@ bool CRtfWriter::Write() {
         PutTextChar(ch.unicode());
       } else if (format.isImageFormat()) {
         EmitImage(format.toImageFormat());
+      } else if (format.objectType() == QTextFormat::NoObject) {
+        PutTextChar(ch.unicode());  // the character itself, standing for no object
       } else {
         EmitObject(format);
       }
     }
   });
+  // A whole document ends with a \par, as rich edit controls write it: a reader takes it for
+  // the document's own last paragraph end, so an empty last paragraph survives the round trip.
+  if (bFinalPar) EndParagraph();
   SetLink(QString());
   Put("}\r\n");
   Flush();
@@ -514,13 +522,13 @@ bool CRtfWriter::Write() {
 
 bool WriteRtf(const QTextDocument& document, const RtfSink& sink, const CRtfWriteOptions& options) {
   CRtfWriter writer(document, 0, std::max(0, document.characterCount() - 1), sink, options);
-  return writer.Write();
+  return writer.Write(true);
 }
 
 bool WriteRtf(const QTextCursor& range, const RtfSink& sink, const CRtfWriteOptions& options) {
   if (!range.document()) return sink("{\\rtf1\\ansi}");
   CRtfWriter writer(*range.document(), range.selectionStart(), range.selectionEnd(), sink, options);
-  return writer.Write();
+  return writer.Write(false);
 }
 
 std::string WriteRtfToString(const QTextDocument& document, const CRtfWriteOptions& options) {

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                        u"axb", true},
         CMalformedCase{"DeepNestingNeverClosed", "{\\rtf1 a" + std::string(100000, '{') + "x", u"a",
                        false},
+        CMalformedCase{"ControlCharactersByUnicodeAreNotText", R"({\rtf1 a\u1 ?b\u13 ?c\u9 ?})",
+                       u"abc\t", true},
         CMalformedCase{"NulBytesAreNotText", std::string("{\\rtf1 a\0b\\'00c}", 16), u"abc", true}),
     [](const testing::TestParamInfo<CMalformedCase>& info) {
       return std::string(info.param.szName);

@@ -141,6 +141,18 @@ TEST(RtfWriter, ReadDocumentRoundTrips) {
   EXPECT_EQ(Text(second), QString::fromUtf16(u"Hello bold, red link\n\u4f60\u597d \u20ac\ufffc"));
 }
 
+// Empty paragraphs, also the last one, and a replacement character that stands for no object.
+TEST(RtfWriter, EmptyParagraphsAndBareReplacementCharacterSurvive) {
+  for (const char16_t* szText : {u"", u"a\n", u"\n\n", u"a\n\nb\n", u"x\ufffcy"}) {
+    QTextDocument document;
+    document.setPlainText(QString::fromUtf16(szText));
+    QTextDocument copy;
+    ReadInto(&copy, Write(document));
+    EXPECT_EQ(Text(copy), Text(document));
+    EXPECT_EQ(copy.blockCount(), document.blockCount());
+  }
+}
+
 TEST(RtfWriter, StreamsInChunksAndStopsWhenTheSinkSaysSo) {
   QTextDocument document;
   BuildRichDocument(&document);
