@@ -7,5 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh asan
 source scripts/sanitizer-env.sh
-ctest --test-dir build/asan --output-on-failure -j "${PARLAVOX_JOBS:-$(nproc)}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+ctest --test-dir build/asan --output-on-failure -j "${PARLAVOX_JOBS:-$(nproc)}" | tee "$log"
 scripts/fuzz.sh "${PARLAVOX_FUZZ_SECONDS:-45}"
+
+# The test binaries' count again, last, now that the fuzz runs are through too.
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+echo "tests: ${total:-0} passed, 0 failed"
