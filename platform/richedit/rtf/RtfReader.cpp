@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColours = 4096;
 constexpr std::size_t kMaxDestinationText = 64 * 1024;     // a font name, a field code
-constexpr qsizetype kMaxEmbeddedBytes = 64 * 1024 * 1024;  // one picture or object
+constexpr qsizetype kMaxEmbeddedBytes = CRtfReader::kMaxEmbeddedBytes;
 constexpr int64_t kPixelBudget = 64 * 1024 * 1024;         // decoded pixels per document
 constexpr int32_t kMaxIndentTwips = 31680;                 // 22 inches
 constexpr int kMaxFallbackCount = 255;
@@ -445,6 +445,7 @@ class CRtfReaderState {
   void AddByte(char ch);
   void AddUnit(char16_t ch);
   void AddDataNibbles(std::string_view bytes);
+  void MarkTooLarge();
   void FlushRun();
   void BeginContent();
   void ApplyParagraph();
@@ -496,6 +497,7 @@ class CRtfReaderState {
   CTextBuffer m_destText;  // field instruction or object class
   CRtfPicture m_picture;
   bool m_bPictureTooLarge = false;
+  bool m_bObjectTooLarge = false;  // a factory never sees data cut at the limit
   int m_nHighNibble = -1;
   CRtfObject m_object;
   bool m_bObjectDone = false;
@@ -656,9 +658,13 @@ void CRtfReaderState::AddDataNibbles(std::string_view bytes) {
     if (data.size() < kMaxEmbeddedBytes)
       data.append(static_cast<char>(m_nHighNibble * 16 + nValue));
     else
-      m_bPictureTooLarge = true;
+      MarkTooLarge();
     m_nHighNibble = -1;
   }
+}
+
+void CRtfReaderState::MarkTooLarge() {
+  (Top().eDest == EDest::Picture ? m_bPictureTooLarge : m_bObjectTooLarge) = true;
 }
 
 void CRtfReaderState::EndFontEntry() {
@@ -704,7 +710,7 @@ bool CRtfReaderState::InsertObjectFromFactory() {
   m_bObjectDone = true;
   if (!m_pFactories) return false;
   IRtfObjectFactory* pFactory = m_pFactories->FindByClass(m_object.szClass);
-  if (!pFactory) return false;
+  if (!pFactory || m_bObjectTooLarge) return false;
   FlushRun();
   BeginContent();
   m_paraProps = Top().pp;
@@ -756,6 +762,7 @@ void CRtfReaderState::EndDestination(const CGroupState& closed) {
       // An object without a \result group still reaches its factory.
       if (!m_bObjectDone && eParent == EDest::Normal) InsertObjectFromFactory();
       m_object = CRtfObject();
+      m_bObjectTooLarge = false;
       m_bObjectDone = false;
       break;
     default:
@@ -878,7 +885,7 @@ void CRtfReaderState::OnBinary(std::string_view bytes) {
                                                 : nullptr;
   if (!pData) return;
   if (pData->size() + static_cast<qsizetype>(bytes.size()) > kMaxEmbeddedBytes) {
-    m_bPictureTooLarge = true;
+    MarkTooLarge();
     return;
   }
   pData->append(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -941,6 +948,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
     case EWord::Object:
       state.eDest = state.eDest == EDest::Normal ? EDest::Object : EDest::Skip;
       m_object = CRtfObject();
+      m_bObjectTooLarge = false;
       m_bObjectDone = false;
       return;
     case EWord::ObjClass:

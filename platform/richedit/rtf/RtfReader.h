@@ -8,6 +8,7 @@
 
 #include <QTextCursor>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +27,8 @@ struct CRtfReadResult {
 class CRtfReader final : private IRtfTokenSink {
  public:
   static constexpr int kMaxGroupDepth = 512;
+  // The most data one picture or embedded object may carry; larger ones are dropped whole.
+  static constexpr std::size_t kMaxEmbeddedBytes = 64 * 1024 * 1024;
 
   explicit CRtfReader(const QTextCursor& cursor, const CRtfObjectFactories* pFactories = nullptr);
   ~CRtfReader();

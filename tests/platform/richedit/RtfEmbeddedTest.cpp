@@ -211,6 +211,19 @@ TEST_F(RtfObjects, UnclaimedOrRefusedObjectsShowTheirResult) {
   EXPECT_EQ(Text(noFactories), QString::fromUtf16(u"a\ufffc fallbackb"));
 }
 
+// Data beyond the limit is not handed to the factory cut short: the result stands in.
+TEST_F(RtfObjects, OversizedObjectDataFallsBackToTheResult) {
+  const std::size_t nSize = rtf::CRtfReader::kMaxEmbeddedBytes + 1;
+  std::string rtf = "{\\rtf1{\\object\\objemb{\\*\\objclass Fake.Object}{\\*\\objdata\\bin" +
+                    std::to_string(nSize) + " ";
+  rtf.append(nSize, 'x');
+  rtf += "}{\\result shown}}}";
+  QTextDocument document;
+  ReadInto(&document, rtf, &factories);
+  EXPECT_EQ(factory.m_nInserts, 0);
+  EXPECT_EQ(Text(document), QStringLiteral("shown"));
+}
+
 TEST_F(RtfObjects, ObjectWithoutResultStillReachesItsFactory) {
   QTextDocument document;
   ReadInto(&document, R"({\rtf1{\object\objemb{\*\objclass Fake.Object}{\*\objdata 5859}}})",
