@@ -1,4 +1,6 @@
 // The reference host run as a program: its report on the way through, and its refusals.
+#include "platform/os/ProcessPaths.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -31,9 +33,9 @@ std::string ReadFile(const fs::path& path) {
 class HostTest : public testing::Test {
  protected:
   void SetUp() override {
+    // CTest names the build tree; run by hand, the test sits in its bin folder.
     const char* szBuild = std::getenv("PARLAVOX_BUILD_DIR");
-    ASSERT_NE(szBuild, nullptr) << "PARLAVOX_BUILD_DIR is set by CTest";
-    m_build = szBuild;
+    m_build = szBuild ? fs::path(szBuild) : fs::path(FolderOfPath(GetExecutablePath())) / "..";
     m_root =
         fs::temp_directory_path() / ("parlavox-host-" + std::to_string(::getpid()) + "-" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
