@@ -23,10 +23,10 @@ namespace {
 // Limits that keep memory bounded whatever the input claims.
 constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColours = 4096;
-constexpr std::size_t kMaxDestinationText = 64 * 1024;     // a font name, a field code
+constexpr std::size_t kMaxDestinationText = 64 * 1024;  // a font name, a field code
 constexpr qsizetype kMaxEmbeddedBytes = CRtfReader::kMaxEmbeddedBytes;
-constexpr int64_t kPixelBudget = 64 * 1024 * 1024;         // decoded pixels per document
-constexpr int32_t kMaxIndentTwips = 31680;                 // 22 inches
+constexpr int64_t kPixelBudget = 64 * 1024 * 1024;  // decoded pixels per document
+constexpr int32_t kMaxIndentTwips = 31680;          // 22 inches
 constexpr int kMaxFallbackCount = 255;
 
 enum class EDest : uint8_t {
@@ -355,13 +355,6 @@ struct CTextBuffer {
   }
 };
 
-int HexNibble(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
 int32_t ClampTwips(int32_t nValue) {
   return std::clamp(nValue, -kMaxIndentTwips, kMaxIndentTwips);
 }
@@ -431,7 +424,7 @@ class CRtfReaderState {
   void OnControlSymbol(char ch);
   void OnHexByte(uint8_t byte);
   void OnText(std::string_view bytes);
-  void OnBinary(std::string_view bytes);
+  void OnBinary(std::string_view bytes, bool bLast);
   CRtfReadResult Finish(bool bTokensComplete);
   bool Done() const { return m_bDone; }
   QTextCursor Cursor() const { return m_cursor; }
@@ -649,7 +642,7 @@ void CRtfReaderState::AddUnit(char16_t ch) {
 void CRtfReaderState::AddDataNibbles(std::string_view bytes) {
   QByteArray& data = Top().eDest == EDest::Picture ? m_picture.data : m_object.data;
   for (char ch : bytes) {
-    const int nValue = HexNibble(ch);
+    const int nValue = HexValue(ch);
     if (nValue < 0) continue;
     if (m_nHighNibble < 0) {
       m_nHighNibble = nValue;
@@ -873,19 +866,23 @@ void CRtfReaderState::OnText(std::string_view bytes) {
   for (char ch : bytes) AddByte(ch);
 }
 
-void CRtfReaderState::OnBinary(std::string_view bytes) {
+// \bin data arrives in pieces; only a picture or object keeps them, and only up to its limit.
+void CRtfReaderState::OnBinary(std::string_view bytes, bool bLast) {
   if (m_bSkipNextBinary) {
-    m_bSkipNextBinary = false;
+    m_bSkipNextBinary = !bLast;
     return;
   }
   if (Ignoring()) return;
   const EDest eDest = Top().eDest;
+  const bool bTooLarge = eDest == EDest::Picture ? m_bPictureTooLarge : m_bObjectTooLarge;
   QByteArray* pData = eDest == EDest::Picture   ? &m_picture.data
                       : eDest == EDest::ObjData ? &m_object.data
                                                 : nullptr;
-  if (!pData) return;
+  if (!pData || bTooLarge) return;
   if (pData->size() + static_cast<qsizetype>(bytes.size()) > kMaxEmbeddedBytes) {
+    // Dropped whole: what was kept so far is of no use and is let go at once.
     MarkTooLarge();
+    *pData = QByteArray();
     return;
   }
   pData->append(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -1239,8 +1236,8 @@ void CRtfReader::OnHexByte(uint8_t byte) {
 void CRtfReader::OnText(std::string_view bytes) {
   m_pState->OnText(bytes);
 }
-void CRtfReader::OnBinary(std::string_view bytes) {
-  m_pState->OnBinary(bytes);
+void CRtfReader::OnBinary(std::string_view bytes, bool bLast) {
+  m_pState->OnBinary(bytes, bLast);
 }
 
 CRtfReadResult ReadRtf(QTextCursor& cursor, std::string_view bytes,

@@ -47,7 +47,7 @@ class CRtfReader final : private IRtfTokenSink {
   void OnControlSymbol(char ch) override;
   void OnHexByte(uint8_t byte) override;
   void OnText(std::string_view bytes) override;
-  void OnBinary(std::string_view bytes) override;
+  void OnBinary(std::string_view bytes, bool bLast) override;
 
   std::unique_ptr<CRtfReaderState> m_pState;
   CRtfTokenizer m_tokenizer;

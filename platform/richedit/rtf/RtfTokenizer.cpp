@@ -13,14 +13,15 @@ bool IsLetter(char ch) {
 bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
 }
+
+}  // namespace
+
 int HexValue(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 void CRtfTokenizer::EmitWord() {
   std::string_view szWord(m_szWord, m_nWordLength);
@@ -33,7 +34,6 @@ void CRtfTokenizer::EmitWord() {
   if (szWord == "bin" && bHasParam && nValue > 0) {
     m_eState = EState::Binary;
     m_nBinaryLeft = nValue;
-    m_binary.clear();
   }
 }
 
@@ -154,15 +154,11 @@ void CRtfTokenizer::Feed(std::string_view bytes) {
       case EState::Binary: {
         const std::size_t nTake =
             static_cast<std::size_t>(std::min<int64_t>(m_nBinaryLeft, bytes.size() - i));
-        m_binary.append(bytes.data() + i, nTake);
+        const std::string_view piece = bytes.substr(i, nTake);
         i += nTake;
         m_nBinaryLeft -= static_cast<int64_t>(nTake);
-        if (m_nBinaryLeft == 0) {
-          m_eState = EState::Text;
-          m_pSink->OnBinary(m_binary);
-          m_binary.clear();
-          m_binary.shrink_to_fit();
-        }
+        if (m_nBinaryLeft == 0) m_eState = EState::Text;
+        m_pSink->OnBinary(piece, m_nBinaryLeft == 0);
         break;
       }
     }
@@ -188,8 +184,6 @@ bool CRtfTokenizer::Finish() {
       break;
     case EState::Binary:
       bComplete = false;
-      m_binary.clear();
-      m_binary.shrink_to_fit();
       break;
     case EState::Text:
       break;

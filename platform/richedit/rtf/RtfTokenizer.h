@@ -1,15 +1,18 @@
 // Splits an RTF byte stream into groups, control words, control symbols, text and binary data.
 // It is push-style: bytes arrive in chunks of any size (a token may straddle two chunks) and every
-// token is handed to a sink as soon as it is complete. Memory stays bounded by the longest \bin
-// block actually present in the input; numbers are clamped to 32 bits and words to 32 letters.
+// token is handed to a sink as soon as it is complete. \bin data is passed on in the pieces it
+// arrives in, never collected, so memory stays bounded by the chunk size whatever a \bin claims;
+// numbers are clamped to 32 bits and words to 32 letters.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rtf {
+
+// The value of a hexadecimal digit, or -1 for any other character.
+int HexValue(char ch);
 
 class IRtfTokenSink {
  public:
@@ -22,8 +25,10 @@ class IRtfTokenSink {
   virtual void OnHexByte(uint8_t byte) = 0;
   // Plain bytes of text; line breaks in the source are already removed.
   virtual void OnText(std::string_view bytes) = 0;
-  // The data of a complete \bin block (after the OnControlWord("bin") that announced it).
-  virtual void OnBinary(std::string_view bytes) = 0;
+  // A piece of a \bin block's data (after the OnControlWord("bin") that announced it), as much
+  // as the current chunk holds; bLast marks the piece that completes the block. A block cut
+  // short by the end of the input never gets its last piece.
+  virtual void OnBinary(std::string_view bytes, bool bLast) = 0;
 
  protected:
   ~IRtfTokenSink() = default;
@@ -56,7 +61,6 @@ class CRtfTokenizer {
   int64_t m_nParam = 0;
   uint8_t m_nHexHigh = 0;
   int64_t m_nBinaryLeft = 0;
-  std::string m_binary;
 };
 
 }  // namespace rtf

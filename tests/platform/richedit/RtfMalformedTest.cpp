@@ -1,9 +1,12 @@
 // Broken and hostile input ends in a clean result: what could be read is inserted, the rest
 // dropped, with bounded time and memory.
 #include "platform/richedit/rtf/RtfReader.h"
+#include "platform/richedit/rtf/RtfTokenizer.h"
 #include "tests/platform/richedit/RtfTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace rtftest;
 
@@ -106,6 +109,58 @@ TEST(RtfMalformedResult, HugePictureHeaderIsNotAllocated) {
       ReadInto(&document, "{\\rtf1{\\pict\\pngblip " + ToHex(png) + "}}");
   EXPECT_EQ(result.nDroppedPictures, 1);
   EXPECT_EQ(Text(document), QString::fromUtf16(u"\ufffc"));
+}
+
+// A \bin block is passed on in the pieces the stream brings: a huge block costs no more memory
+// than one chunk, whoever keeps or drops it.
+TEST(RtfTokenizerBinary, PassesDataOnAsItArrives) {
+  struct CSink final : rtf::IRtfTokenSink {
+    void OnGroupOpen() override {}
+    void OnGroupClose() override {}
+    void OnControlWord(std::string_view, bool, int32_t) override {}
+    void OnControlSymbol(char) override {}
+    void OnHexByte(uint8_t) override {}
+    void OnText(std::string_view bytes) override { text.append(bytes); }
+    void OnBinary(std::string_view bytes, bool bLast) override {
+      nBytes += bytes.size();
+      nLargest = std::max(nLargest, bytes.size());
+      nLast += bLast ? 1 : 0;
+      bLastWasLast = bLast;
+    }
+    std::string text;
+    std::size_t nBytes = 0, nLargest = 0;
+    int nLast = 0;
+    bool bLastWasLast = false;
+  } sink;
+  rtf::CRtfTokenizer tokenizer(&sink);
+  tokenizer.Feed("{\\rtf1 a\\bin100000 ");
+  const std::string chunk(1000, 'x');
+  for (int i = 0; i < 100; ++i) tokenizer.Feed(chunk);
+  tokenizer.Feed("b}");
+  EXPECT_TRUE(tokenizer.Finish());
+  EXPECT_EQ(sink.nBytes, 100000u);
+  EXPECT_LE(sink.nLargest, chunk.size());
+  EXPECT_EQ(sink.nLast, 1);
+  EXPECT_TRUE(sink.bLastWasLast);
+  EXPECT_EQ(sink.text, "ab");
+}
+
+// Pieces of one \bin picture are joined; a \bin that a \u's fallback skips is skipped whole
+// even when it spans many chunks.
+TEST(RtfTokenizerBinary, ReaderJoinsAndSkipsPieces) {
+  const QByteArray png = EncodeImage(SmallImage(), "PNG");
+  const std::string rtf = "{\\rtf1{\\pict\\pngblip\\bin" + std::to_string(png.size()) + " " +
+                          png.toStdString() + "}x\\u20320\\bin9 {{{}}}}}}y}";
+  QTextDocument document;
+  rtf::CRtfReader reader{QTextCursor(&document)};
+  for (std::size_t i = 0; i < rtf.size(); i += 3) reader.Feed(std::string_view(rtf).substr(i, 3));
+  EXPECT_TRUE(reader.Finish().bComplete);
+  EXPECT_EQ(Text(document), QString::fromUtf16(u"\ufffcx\u4f60y"));
+  const QImage image = document
+                           .resource(QTextDocument::ImageResource,
+                                     QUrl(FormatAt(document, 0).toImageFormat().name()))
+                           .value<QImage>();
+  EXPECT_EQ(image.size(), QSize(3, 2));
 }
 
 }  // namespace
