@@ -1,12 +1,16 @@
 // Reading and writing RTF against Qt's own HTML import and export of the same content, in the
-// same run: a 100 KB document with mixed formatting, and a batch of 1000 short messages.
+// same run: a 100 KB document with mixed formatting, and a batch of 1000 short messages; and
+// 1000 messages with a picture each appended to one document, against the same without pictures.
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -166,6 +170,49 @@ void BM_Write1000Messages_HtmlBaseline(benchmark::State& state) {
     for (const auto& document : documents) benchmark::DoNotOptimize(document->toHtml());
 }
 
+// A chat log: every message is read by a reader of its own and appended to one document. With
+// a picture in each message the cost must stay linear, as without one.
+const std::vector<std::string>& PictureMessages() {
+  static const std::vector<std::string> messages = [] {
+    QImage image(16, 16, QImage::Format_RGB32);
+    std::vector<std::string> out;
+    for (int i = 0; i < 1000; ++i) {
+      image.fill(qRgb(i % 256, 80, 160));
+      QTextDocument document;
+      QTextCursor cursor(&document);
+      cursor.insertText(QStringLiteral("Look at this %1: ").arg(i));
+      document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("m:1")), image);
+      QTextImageFormat format;
+      format.setName(QStringLiteral("m:1"));
+      cursor.insertImage(format);
+      out.push_back(rtf::WriteRtfToString(document));
+    }
+    return out;
+  }();
+  return messages;
+}
+
+void AppendMessages(const std::vector<std::string>& messages) {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  for (const std::string& message : messages) {
+    cursor.movePosition(QTextCursor::End);
+    rtf::ReadRtf(cursor, message);
+  }
+  benchmark::DoNotOptimize(document.characterCount());
+}
+
+void BM_Append1000PictureMessages_Rtf(benchmark::State& state) {
+  const auto& messages = PictureMessages();
+  for (auto _ : state) AppendMessages(messages);
+}
+
+void BM_Append1000Messages_Baseline(benchmark::State& state) {
+  std::vector<std::string> messages;
+  for (const CContent& message : Messages()) messages.push_back(message.rtf);
+  for (auto _ : state) AppendMessages(messages);
+}
+
 BENCHMARK(BM_Read100KB_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read100KB_HtmlBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write100KB_Rtf)->Unit(benchmark::kMillisecond);
@@ -174,5 +221,7 @@ BENCHMARK(BM_Read1000Messages_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read1000Messages_HtmlBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write1000Messages_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write1000Messages_HtmlBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append1000PictureMessages_Rtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append1000Messages_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,8 +25,13 @@ constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColours = 4096;
 constexpr std::size_t kMaxDestinationText = 64 * 1024;  // a font name, a field code
 constexpr qsizetype kMaxEmbeddedBytes = CRtfReader::kMaxEmbeddedBytes;
-constexpr int64_t kPixelBudget = 64 * 1024 * 1024;  // decoded pixels per document
-constexpr int32_t kMaxIndentTwips = 31680;          // 22 inches
+constexpr int64_t kPixelBudget = CRtfReader::kPixelBudget;
+constexpr int kMaxPictures = CRtfReader::kMaxPictures;
+// Where the document keeps the number of the next free picture name, so that the readers of many
+// messages appended to one document do not search the names each other took.
+constexpr char kNextImageProperty[] = "rtfNextImage";
+constexpr char kPlaceholderName[] = "rtfimage:placeholder";
+constexpr int32_t kMaxIndentTwips = 31680;  // 22 inches
 constexpr int kMaxFallbackCount = 255;
 
 enum class EDest : uint8_t {
@@ -427,6 +432,7 @@ class CRtfReaderState {
   void OnBinary(std::string_view bytes, bool bLast);
   CRtfReadResult Finish(bool bTokensComplete);
   bool Done() const { return m_bDone; }
+  void SetPixelBudget(int64_t nPixels) { m_nPixelsLeft = nPixels; }
   QTextCursor Cursor() const { return m_cursor; }
 
  private:
@@ -441,6 +447,7 @@ class CRtfReaderState {
   void MarkTooLarge();
   void FlushRun();
   void BeginContent();
+  void BeginInsert();
   void ApplyParagraph();
   void EndFontEntry();
   void EndDestination(const CGroupState& closed);
@@ -449,6 +456,7 @@ class CRtfReaderState {
   bool InsertObjectFromFactory();
   QTextCharFormat FormatOf(const CCharProps& props);
   QString AddImageResource(const QImage& image);
+  QString PlaceholderResource();
 
   QTextCursor m_cursor;
   const CRtfObjectFactories* m_pFactories;
@@ -495,7 +503,8 @@ class CRtfReaderState {
   CRtfObject m_object;
   bool m_bObjectDone = false;
   int64_t m_nPixelsLeft = kPixelBudget;
-  int m_nImageCounter = 0;
+  int m_nPictures = 0;
+  bool m_bHavePlaceholder = false;
 };
 
 UINT CRtfReaderState::CodePageOfFont(int32_t nFont) const {
@@ -548,6 +557,13 @@ void CRtfReaderState::BeginContent() {
     m_bParPending = false;
     m_cursor.insertBlock();
   }
+}
+
+// Before a paragraph end, a picture or an object: the text before it goes in first.
+void CRtfReaderState::BeginInsert() {
+  FlushRun();
+  BeginContent();
+  m_paraProps = Top().pp;
 }
 
 void CRtfReaderState::ApplyParagraph() {
@@ -671,29 +687,49 @@ void CRtfReaderState::EndFontEntry() {
 
 QString CRtfReaderState::AddImageResource(const QImage& image) {
   QTextDocument* pDocument = m_cursor.document();
+  qlonglong nNext = pDocument->property(kNextImageProperty).toLongLong();
   QUrl url;
   do {
-    url = QUrl(QStringLiteral("rtfimage:%1").arg(++m_nImageCounter));
+    url = QUrl(QStringLiteral("rtfimage:%1").arg(++nNext));
   } while (pDocument->resource(QTextDocument::ImageResource, url).isValid());
+  pDocument->setProperty(kNextImageProperty, nNext);
   pDocument->addResource(QTextDocument::ImageResource, url, image);
   return url.toString();
 }
 
+// Every picture that cannot be drawn shows one shared image, stretched to its own size.
+QString CRtfReaderState::PlaceholderResource() {
+  if (!m_bHavePlaceholder) {
+    QTextDocument* pDocument = m_cursor.document();
+    const QUrl url(QString::fromLatin1(kPlaceholderName));
+    if (!pDocument->resource(QTextDocument::ImageResource, url).isValid())
+      pDocument->addResource(QTextDocument::ImageResource, url, MakePlaceholder(QSize(64, 64)));
+    m_bHavePlaceholder = true;
+  }
+  return QString::fromLatin1(kPlaceholderName);
+}
+
 void CRtfReaderState::InsertPicture() {
+  if (m_nPictures >= kMaxPictures) {
+    ++m_result.nDroppedPictures;  // past the limit a picture leaves no trace but the count
+    return;
+  }
+  ++m_nPictures;
   QImage image;
   if (!m_bPictureTooLarge) image = DecodePicture(m_picture, m_nPixelsLeft);
   const QSize shown = ShownSize(m_picture, image);
+  QString szName;
   if (image.isNull()) {
     ++m_result.nDroppedPictures;
-    image = MakePlaceholder(shown);
+    szName = PlaceholderResource();
+  } else {
+    m_nPixelsLeft -= static_cast<int64_t>(image.width()) * image.height();
+    szName = AddImageResource(image);
   }
-  m_nPixelsLeft -= static_cast<int64_t>(image.width()) * image.height();
-  FlushRun();
-  BeginContent();
-  m_paraProps = Top().pp;
+  BeginInsert();
   QTextImageFormat format;
   format.merge(FormatOf(Top().cp));
-  format.setName(AddImageResource(image));
+  format.setName(szName);
   format.setWidth(shown.width());
   format.setHeight(shown.height());
   m_cursor.insertImage(format);
@@ -704,9 +740,7 @@ bool CRtfReaderState::InsertObjectFromFactory() {
   if (!m_pFactories) return false;
   IRtfObjectFactory* pFactory = m_pFactories->FindByClass(m_object.szClass);
   if (!pFactory || m_bObjectTooLarge) return false;
-  FlushRun();
-  BeginContent();
-  m_paraProps = Top().pp;
+  BeginInsert();
   return pFactory->InsertObject(m_object, m_cursor);
 }
 
@@ -1068,9 +1102,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       break;
     case EWord::Par:
       if (state.eDest != EDest::Normal) break;
-      FlushRun();
-      BeginContent();
-      m_paraProps = state.pp;
+      BeginInsert();
       ApplyParagraph();
       m_bParPending = true;
       break;
@@ -1207,6 +1239,10 @@ CRtfReader::~CRtfReader() {
 
 void CRtfReader::Feed(std::string_view bytes) {
   if (!m_pState->Done()) m_tokenizer.Feed(bytes);
+}
+
+void CRtfReader::SetPixelBudget(int64_t nPixels) {
+  m_pState->SetPixelBudget(nPixels);
 }
 
 CRtfReadResult CRtfReader::Finish() {

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -21,7 +22,7 @@ struct CRtfReadResult {
   bool bRtf = false;         // the input began with {\rtf
   bool bComplete = false;    // the outer group closed and nothing was cut short
   int nDroppedGroups = 0;    // groups nested deeper than the reader follows
-  int nDroppedPictures = 0;  // pictures that could not be drawn or exceeded the budget
+  int nDroppedPictures = 0;  // not drawn: undrawable, over the pixel budget or the limit
 };
 
 class CRtfReader final : private IRtfTokenSink {
@@ -29,12 +30,18 @@ class CRtfReader final : private IRtfTokenSink {
   static constexpr int kMaxGroupDepth = 512;
   // The most data one picture or embedded object may carry; larger ones are dropped whole.
   static constexpr std::size_t kMaxEmbeddedBytes = 64 * 1024 * 1024;
+  // Decoded pixels one document may bring; pictures past it show a placeholder.
+  static constexpr int64_t kPixelBudget = 64 * 1024 * 1024;
+  // Pictures one document may bring, placeholders included; later ones are dropped.
+  static constexpr int kMaxPictures = 4096;
 
   explicit CRtfReader(const QTextCursor& cursor, const CRtfObjectFactories* pFactories = nullptr);
   ~CRtfReader();
   CRtfReader(const CRtfReader&) = delete;
   CRtfReader& operator=(const CRtfReader&) = delete;
 
+  // A smaller budget than kPixelBudget, for a caller that holds many documents; before Feed().
+  void SetPixelBudget(int64_t nPixels);
   void Feed(std::string_view bytes);
   CRtfReadResult Finish();
   // Where the inserted text ends.

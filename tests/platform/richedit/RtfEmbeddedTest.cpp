@@ -9,6 +9,8 @@
 
 #include <QTextCursor>
 
+#include <set>
+
 using namespace rtftest;
 
 namespace {
@@ -144,6 +146,64 @@ TEST(RtfPictures, MetafileAndBrokenDataBecomePlaceholders) {
     EXPECT_EQ(QSize(qRound(image.width()), qRound(image.height())), QSize(96, 48)) << pict;
     EXPECT_FALSE(ImageOf(document, image).isNull());
   }
+}
+
+// The names of the pictures in a document, each image once.
+std::set<QString> ImageNames(const QTextDocument& document) {
+  std::set<QString> names;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat())
+        names.insert(it.fragment().charFormat().toImageFormat().name());
+  return names;
+}
+
+// However many pictures cannot be drawn, they share one small image; past the limit of pictures
+// per document they are dropped, so a small document cannot fill memory with placeholders.
+TEST(RtfPictures, PlaceholdersShareOneImageAndCountAgainstTheLimit) {
+  std::string rtf = "{\\rtf1 ";
+  for (int i = 0; i < rtf::CRtfReader::kMaxPictures + 100; ++i)
+    rtf += "{\\pict\\picwgoal960\\pichgoal960}";
+  rtf += "}";
+  QTextDocument document;
+  const rtf::CRtfReadResult result = ReadInto(&document, rtf);
+  EXPECT_EQ(result.nDroppedPictures, rtf::CRtfReader::kMaxPictures + 100);
+  EXPECT_EQ(Text(document).count(QChar::ObjectReplacementCharacter), rtf::CRtfReader::kMaxPictures);
+  ReadInto(&document, "{\\rtf1{\\pict\\wmetafile8 0102}}");  // a later message shares it too
+  const std::set<QString> names = ImageNames(document);
+  ASSERT_EQ(names.size(), 1u);
+  const QImage shared =
+      document.resource(QTextDocument::ImageResource, QUrl(*names.begin())).value<QImage>();
+  EXPECT_FALSE(shared.isNull());
+  EXPECT_LE(shared.width() * shared.height(), 64 * 64);
+}
+
+// Many messages, one reader each, appended to one document: every picture keeps its own name and
+// its own image.
+TEST(RtfPictures, NamesStayDistinctAcrossReadersOfOneDocument) {
+  constexpr int kMessages = 200;
+  QTextDocument document;
+  for (int i = 0; i < kMessages; ++i) {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(qRgb(i, 0, 0));
+    ReadInto(&document, "{\\rtf1{\\pict\\pngblip " + ToHex(EncodeImage(image, "PNG")) + "}}");
+  }
+  EXPECT_EQ(ImageNames(document).size(), static_cast<std::size_t>(kMessages));
+  for (int i = 0; i < kMessages; i += 37)
+    EXPECT_EQ(qRed(ImageOf(document, FormatAt(document, i).toImageFormat()).pixel(0, 0)), i);
+}
+
+// The pixel budget is for the whole document: a picture over what the ones before it left is
+// shown as a placeholder.
+TEST(RtfPictures, PixelBudgetIsSharedByTheDocumentsPictures) {
+  const std::string pict = "{\\pict\\pngblip " + ToHex(EncodeImage(SmallImage(), "PNG")) + "}";
+  QTextDocument document;
+  rtf::CRtfReader reader{QTextCursor(&document)};
+  reader.SetPixelBudget(10);  // room for one 3x2 picture, not two
+  reader.Feed("{\\rtf1 " + pict + pict + "}");
+  EXPECT_EQ(reader.Finish().nDroppedPictures, 1);
+  EXPECT_EQ(ImageOf(document, FormatAt(document, 0).toImageFormat()).size(), QSize(3, 2));
+  EXPECT_EQ(ImageOf(document, FormatAt(document, 1).toImageFormat()).size(), QSize(64, 64));
 }
 
 TEST(RtfPictures, DibHeaderMustDescribeTheData) {

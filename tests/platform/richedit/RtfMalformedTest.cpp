@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include <algorithm>
 
 using namespace rtftest;
@@ -90,20 +92,30 @@ TEST(RtfMalformedResult, ReportsDroppedGroupsAndHeader) {
   EXPECT_FALSE(plain.bRtf);
 }
 
+// The CRC-32 of PNG chunks (and zlib).
+uint32_t Crc32(const char* pData, std::size_t nSize) {
+  uint32_t nCrc = 0xffffffffu;
+  for (std::size_t i = 0; i < nSize; ++i) {
+    nCrc ^= static_cast<uint8_t>(pData[i]);
+    for (int nBit = 0; nBit < 8; ++nBit) nCrc = (nCrc >> 1) ^ (0xedb88320u & (0u - (nCrc & 1)));
+  }
+  return ~nCrc;
+}
+
 // A picture that claims a huge size is not decoded: the reader keeps a placeholder instead of
 // allocating what the header asks for.
 TEST(RtfMalformedResult, HugePictureHeaderIsNotAllocated) {
   QByteArray png = EncodeImage(SmallImage(), "PNG");
-  // Width and height in the IHDR chunk (the CRC no longer matches, which a reader may reject
-  // too: either way no image of that size may appear).
-  png[16] = 0x00;
-  png[17] = 0x01;
-  png[18] = 0x00;
-  png[19] = 0x00;
-  png[20] = 0x00;
-  png[21] = 0x01;
-  png[22] = 0x00;
-  png[23] = 0x00;
+  // Width and height in the IHDR chunk become 65536 each, with the chunk's CRC to match, so
+  // that only the size can stop the decoder.
+  const char huge[] = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+  png.replace(16, 8, huge, 8);
+  const uint32_t nCrc = Crc32(png.constData() + 12, 17);  // chunk type and data
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(nCrc >> (24 - 8 * i));
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::ReadOnly);
+  ASSERT_EQ(QImageReader(&buffer, "png").size(), QSize(65536, 65536));  // the header is valid
+
   QTextDocument document;
   const rtf::CRtfReadResult result =
       ReadInto(&document, "{\\rtf1{\\pict\\pngblip " + ToHex(png) + "}}");
