@@ -53,6 +53,14 @@ UINT CodePageOfCharset(int nCharset, UINT nDocumentCodePage) {
   }
 }
 
+bool IsSymbolFontFamily(const QString& szFamily) {
+  static const char* const kFamilies[] = {"Symbol",   "Wingdings", "Wingdings 2", "Wingdings 3",
+                                          "Webdings", "Marlett",   "MT Extra",    "MS Outlook"};
+  for (const char* szKnown : kFamilies)
+    if (szFamily.compare(QLatin1String(szKnown), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 void AppendDecoded(UINT nCodePage, std::string_view bytes, QString* pOut) {
   if (bytes.empty()) return;
   if (nCodePage != CP_SYMBOL) {

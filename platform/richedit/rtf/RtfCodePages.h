@@ -16,6 +16,10 @@ inline constexpr UINT kDefaultAnsiCodePage = 1252;
 // charset this table does not know.
 UINT CodePageOfCharset(int nCharset, UINT nDocumentCodePage);
 
+// Fonts whose characters are glyph codes rather than text (charset 2), known by their names: a
+// document keeps only the family of its text, and these must be written back with charset 2.
+bool IsSymbolFontFamily(const QString& szFamily);
+
 // Bytes of one run of text in one code page, decoded together so that a double-byte character
 // whose two bytes were written differently (escaped and raw) is still one character. An
 // unsupported page falls back to 1252 so that the text is never lost.

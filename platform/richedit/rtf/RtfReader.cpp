@@ -376,13 +376,14 @@ void RepairSurrogates(QString* pText) {
   }
 }
 
-// The target of a HYPERLINK field instruction: HYPERLINK "url" or HYPERLINK \l "anchor".
+// The target of a HYPERLINK field instruction: HYPERLINK "url" or HYPERLINK \l "anchor", with
+// switches such as \o "tooltip" anywhere among them.
 QString LinkOfFieldInstruction(const QString& szInst) {
   const QString trimmed = szInst.trimmed();
   if (!trimmed.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return QString();
   QString szUrl, szAnchor;
   qsizetype i = 9;
-  bool bAnchorNext = false;
+  bool bAnchorNext = false, bSkipNext = false;
   while (i < trimmed.size()) {
     while (i < trimmed.size() && trimmed[i].isSpace()) ++i;
     if (i >= trimmed.size()) break;
@@ -397,11 +398,17 @@ QString LinkOfFieldInstruction(const QString& szInst) {
       szArg = trimmed.mid(i, nEnd - i);
       i = nEnd;
       if (szArg.startsWith(u'\\')) {
-        bAnchorNext = szArg.compare(QLatin1String("\\l"), Qt::CaseInsensitive) == 0;
+        // \l names an anchor; \o (a tooltip) and \t (a target frame) take an argument that is
+        // not the address; \m and \n stand alone.
+        const QString szSwitch = szArg.toLower();
+        bAnchorNext = szSwitch == QLatin1String("\\l");
+        bSkipNext = szSwitch == QLatin1String("\\o") || szSwitch == QLatin1String("\\t");
         continue;
       }
     }
-    if (bAnchorNext) {
+    if (bSkipNext) {
+      bSkipNext = false;
+    } else if (bAnchorNext) {
       szAnchor = szArg;
       bAnchorNext = false;
     } else if (szUrl.isEmpty()) {
@@ -441,6 +448,7 @@ class CRtfReaderState {
     return m_bDone || m_nOverflow > 0 || m_stack.empty() || m_stack.back().eDest == EDest::Skip;
   }
   UINT CodePageOfFont(int32_t nFont) const;
+  UINT CodePageOfFontName(int32_t nFont) const;
   void AddByte(char ch);
   void AddUnit(char16_t ch);
   void AddDataNibbles(std::string_view bytes);
@@ -514,6 +522,12 @@ UINT CRtfReaderState::CodePageOfFont(int32_t nFont) const {
   if (it->second.nCodePage > 0) return static_cast<UINT>(it->second.nCodePage);
   if (it->second.nCharset < 0) return m_nDocumentCodePage;
   return CodePageOfCharset(it->second.nCharset, m_nDocumentCodePage);
+}
+
+// A symbol font's text is glyph codes, but its name in the font table is ordinary text.
+UINT CRtfReaderState::CodePageOfFontName(int32_t nFont) const {
+  const UINT nCodePage = CodePageOfFont(nFont);
+  return nCodePage == CP_SYMBOL ? kDefaultAnsiCodePage : nCodePage;
 }
 
 QTextCharFormat CRtfReaderState::FormatOf(const CCharProps& props) {
@@ -637,7 +651,7 @@ void CRtfReaderState::AddUnit(char16_t ch) {
     case EDest::FontTable:
       if (m_nFontEntry >= 0 &&
           m_fontName.text.size() < static_cast<qsizetype>(kMaxDestinationText)) {
-        m_fontName.Decode(CodePageOfFont(m_nFontEntry));
+        m_fontName.Decode(CodePageOfFontName(m_nFontEntry));
         m_fontName.text.append(QChar(ch));
       }
       break;
@@ -678,7 +692,7 @@ void CRtfReaderState::MarkTooLarge() {
 
 void CRtfReaderState::EndFontEntry() {
   if (m_nFontEntry < 0) return;
-  m_fontName.Decode(CodePageOfFont(m_nFontEntry));
+  m_fontName.Decode(CodePageOfFontName(m_nFontEntry));
   auto it = m_fonts.find(m_nFontEntry);
   if (it != m_fonts.end()) it->second.szName = m_fontName.text.trimmed();
   m_fontName.Clear();

@@ -1,5 +1,6 @@
 #include "platform/richedit/rtf/RtfWriter.h"
 
+#include "platform/richedit/rtf/RtfCodePages.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 #include "platform/richedit/rtf/RtfPicture.h"
 
@@ -464,7 +465,7 @@ bool CRtfWriter::Write(bool bFinalPar) {
     Put("{");
     PutWord("f", static_cast<long long>(i));
     PutWord("fnil");
-    PutWord("fcharset", 0);
+    PutWord("fcharset", IsSymbolFontFamily(m_fonts[i]) ? 2 : 0);
     PutChar(' ');
     m_bNeedDelimiter = false;
     PutUnicode(m_fonts[i], true);

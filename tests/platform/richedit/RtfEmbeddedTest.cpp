@@ -236,6 +236,28 @@ TEST(RtfLinks, HyperlinkFieldsBecomeAnchors) {
   EXPECT_FALSE(FormatOf(document, "7").isAnchor());
 }
 
+// The address of a HYPERLINK instruction among its switches.
+TEST(RtfLinks, SwitchesAroundTheAddress) {
+  const struct {
+    const char* szInst;
+    const char* szHref;
+  } cases[] = {
+      {R"(HYPERLINK "http://a/")", "http://a/"},
+      {R"(HYPERLINK \\o "tip" "http://a/")", "http://a/"},
+      {R"(HYPERLINK "http://a/" \\o "tip")", "http://a/"},
+      {R"(HYPERLINK \\t "_blank" \\o "a tip" "http://a/")", "http://a/"},
+      {R"(HYPERLINK \\m "http://a/")", "http://a/"},
+      {R"(HYPERLINK \\n \\O "tip" http://a/)", "http://a/"},
+      {R"(HYPERLINK "http://a/" \\l "part")", "http://a/#part"},
+  };
+  for (const auto& c : cases) {
+    QTextDocument document;
+    ReadInto(&document,
+             std::string("{\\rtf1{\\field{\\*\\fldinst ") + c.szInst + "}{\\fldrslt x}}}");
+    EXPECT_EQ(FormatOf(document, "x").anchorHref(), QString::fromLatin1(c.szHref)) << c.szInst;
+  }
+}
+
 std::string ObjectRtf(const char* szClass) {
   return std::string("{\\rtf1 a{\\object\\objemb\\objw450\\objh300{\\*\\objclass ") + szClass +
          "}{\\*\\objdata 41424\r\n3}{\\result{\\pict\\pngblip " +

@@ -142,6 +142,22 @@ TEST(RtfWriter, ReadDocumentRoundTrips) {
 }
 
 // Empty paragraphs, also the last one, and a replacement character that stands for no object.
+// A symbol font's name is plain text both ways; only text in that font is glyph codes, and the
+// font goes back out with its charset.
+TEST(RtfWriter, SymbolFontKeepsItsNameAndCharset) {
+  QTextDocument read;
+  ReadInto(&read, R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fnil\fcharset2 Symbol;}}\f1 a\f0 b})");
+  EXPECT_EQ(Text(read), QString::fromUtf16(u"\uf061b"));
+  EXPECT_EQ(Family(FormatAt(read, 0)), QStringLiteral("Symbol"));
+
+  const std::string rtf = Write(read);
+  EXPECT_NE(rtf.find("\\fnil\\fcharset2 Symbol;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\fnil\\fcharset0 Arial;}"), std::string::npos) << rtf;
+  QTextDocument again;
+  ReadInto(&again, rtf);
+  EXPECT_EQ(Describe(again), Describe(read));
+}
+
 TEST(RtfWriter, EmptyParagraphsAndBareReplacementCharacterSurvive) {
   for (const char16_t* szText : {u"", u"a\n", u"\n\n", u"a\n\nb\n", u"x\ufffcy"}) {
     QTextDocument document;
