@@ -115,6 +115,8 @@ class CRtfWriter {
   int m_nFallback = 1;
   std::vector<CScope> m_scopes;
   QString m_szLink;
+  int m_nUnsavedObjects = 0;
+  QImage m_unsavedPlaceholder;
   std::unordered_map<qint64, QByteArray> m_pngCache;  // by QImage::cacheKey: a picture used
                                                       // again is encoded once
 };
@@ -505,8 +507,11 @@ bool CRtfWriter::Write(bool bFinalPar) {
         EmitImage(format.toImageFormat());
       } else if (format.objectType() == QTextFormat::NoObject) {
         PutTextChar(ch.unicode());  // the character itself, standing for no object
-      } else {
-        EmitObject(format);
+      } else if (!EmitObject(format)) {
+        // No factory saves it: a placeholder keeps its place, and the caller hears of it.
+        if (m_unsavedPlaceholder.isNull()) m_unsavedPlaceholder = MakePlaceholder(QSize(32, 32));
+        EmitPicture(m_unsavedPlaceholder, QSize(32, 32));
+        ++m_nUnsavedObjects;
       }
     }
   });
@@ -516,6 +521,7 @@ bool CRtfWriter::Write(bool bFinalPar) {
   SetLink(QString());
   Put("}\r\n");
   Flush();
+  if (m_options.pUnsavedObjects) *m_options.pUnsavedObjects = m_nUnsavedObjects;
   return !m_bStopped;
 }
 

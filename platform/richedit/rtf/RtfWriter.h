@@ -23,6 +23,9 @@ using RtfSink = std::function<bool(std::string_view chunk)>;
 struct CRtfWriteOptions {
   const CRtfObjectFactories* pFactories = nullptr;
   std::size_t nChunkSize = 4096;
+  // Receives the number of objects that no factory could save; each is written as a placeholder
+  // picture so that its place survives.
+  int* pUnsavedObjects = nullptr;
 };
 
 // False when the sink stopped the stream.

@@ -275,8 +275,22 @@ TEST_F(RtfObjects, ObjectsAreWrittenThroughTheirFactoryWithAResultPicture) {
   const QTextImageFormat result = FormatAt(without, 1).toImageFormat();
   EXPECT_EQ(QSize(qRound(result.width()), qRound(result.height())), QSize(30, 20));
 
-  // Without its factory the writer cannot save the object and leaves it out.
-  EXPECT_EQ(Write(document).find("\\object"), std::string::npos);
+  // Without its factory the writer cannot save the object: a placeholder picture keeps its
+  // place, and the caller is told.
+  int nUnsaved = -1;
+  rtf::CRtfWriteOptions options;
+  options.pUnsavedObjects = &nUnsaved;
+  const std::string unsaved = rtf::WriteRtfToString(document, options);
+  EXPECT_EQ(unsaved.find("\\object"), std::string::npos);
+  EXPECT_EQ(nUnsaved, 1);
+  QTextDocument placeholder;
+  EXPECT_EQ(ReadInto(&placeholder, unsaved).nDroppedPictures, 0);
+  EXPECT_EQ(Text(placeholder), QString::fromUtf16(u"a\ufffcb"));
+  EXPECT_TRUE(FormatAt(placeholder, 1).isImageFormat());
+  nUnsaved = -1;
+  options.pFactories = &factories;
+  rtf::WriteRtfToString(document, options);
+  EXPECT_EQ(nUnsaved, 0);
 }
 
 TEST_F(RtfObjects, ResultPictureComesFromTheFactory) {
