@@ -39,6 +39,7 @@ class CByteReader {
 
   bool Failed() const { return m_bFailed; }
   std::size_t Left() const { return m_bytes.size() - m_nPos; }
+  std::string_view Rest() const { return m_bytes.substr(m_nPos); }
 
   bool Fail(const char* szWhy) {
     if (!m_bFailed && m_pError) *m_pError = szWhy;
@@ -191,11 +192,16 @@ bool ReadPackageNative(std::string_view native, COlePackage* pPackage, std::stri
   if (nDataSize > reader.Left()) return reader.Fail("package data is shorter than its size");
   if (!reader.Bytes(nDataSize, &package.data, "package data is truncated")) return false;
   if (reader.Left() > 0) {
-    if (!reader.Unicode(&package.wszCommand, "package Unicode command is truncated") ||
-        !reader.Unicode(&package.wszLabel, "package Unicode label is truncated") ||
-        !reader.Unicode(&package.wszFileName, "package Unicode file name is truncated"))
-      return false;
-    package.bHasUnicode = true;
+    // The tail is optional: padding or a tail cut short leaves the ANSI package as it is.
+    CByteReader tail(reader.Rest(), nullptr);
+    package.bHasUnicode = tail.Unicode(&package.wszCommand, "") &&
+                          tail.Unicode(&package.wszLabel, "") &&
+                          tail.Unicode(&package.wszFileName, "");
+    if (!package.bHasUnicode) {
+      package.wszCommand.clear();
+      package.wszLabel.clear();
+      package.wszFileName.clear();
+    }
   }
   *pPackage = std::move(package);
   return true;

@@ -39,6 +39,21 @@ TEST(OlePackage, WritesTheKnownLayout) {
   EXPECT_EQ(object.substr(header.size() + 4 + native.size()), Bytes({1, 5, 0, 0, 0, 0, 0, 0}));
 }
 
+// The Unicode tail follows the file's bytes: command, label and file name, each a 32-bit count
+// of UTF-16 units and then the units, little-endian, without a terminating zero.
+TEST(OlePackage, WritesTheUnicodeTailLayout) {
+  const rtf::COlePackage package =
+      rtf::MakeFilePackage(u"\u62a5.txt", u"C:\\\u62a5.txt", std::string("ab", 2));
+  const std::string native = rtf::WritePackageNative(package);
+  const std::string ansi = Bytes({2, 0}) + std::string("_.txt\0C:\\_.txt\0", 15) +
+                           Bytes({0, 0, 3, 0}) + Bytes({9, 0, 0, 0}) +
+                           std::string("C:\\_.txt\0", 9) + Bytes({2, 0, 0, 0}) + "ab";
+  const std::string path =
+      Bytes({8, 0, 0, 0, 'C', 0, ':', 0, '\\', 0, 0xa5, 0x62, '.', 0, 't', 0, 'x', 0, 't', 0});
+  const std::string name = Bytes({5, 0, 0, 0, 0xa5, 0x62, '.', 0, 't', 0, 'x', 0, 't', 0});
+  EXPECT_EQ(native, ansi + path + name + path);  // command, label, file name
+}
+
 TEST(OlePackage, RoundTripsWithAndWithoutTheUnicodeTail) {
   for (const rtf::COlePackage& written :
        {AsciiPackage(), rtf::MakeFilePackage(u"\u62a5\u544a.txt", u"C:\\tmp\\\u62a5\u544a.txt",
@@ -74,12 +89,20 @@ TEST(OlePackage, RejectsEveryTruncation) {
           << n;
       EXPECT_FALSE(szError.empty());
     }
-    // The native data cut inside its Unicode tail is no package either.
+    // The Unicode tail is optional: cut anywhere inside it, the ANSI package is still read.
     if (package.bHasUnicode) {
       const std::string native = rtf::WritePackageNative(package);
-      rtf::COlePackage read;
-      EXPECT_FALSE(
-          rtf::ReadPackageNative(std::string_view(native).substr(0, native.size() - 1), &read));
+      rtf::COlePackage ansi = package;
+      ansi.bHasUnicode = false;
+      const std::size_t nAnsi = rtf::WritePackageNative(ansi).size();
+      for (std::size_t n = nAnsi + 1; n < native.size(); ++n) {
+        rtf::COlePackage read;
+        ASSERT_TRUE(rtf::ReadPackageNative(std::string_view(native).substr(0, n), &read)) << n;
+        EXPECT_FALSE(read.bHasUnicode) << n;
+        EXPECT_TRUE(read.wszLabel.empty()) << n;
+        EXPECT_EQ(read.szLabel, package.szLabel);
+        EXPECT_EQ(read.data, package.data);
+      }
     }
   }
 }
@@ -125,9 +148,17 @@ TEST(OlePackage, RejectsLyingFields) {
   std::string unterminated = Bytes({2, 0}) + "label without end";
   EXPECT_FALSE(rtf::ReadPackageNative(unterminated, &read, &szError));
   EXPECT_EQ(szError, "package label is not terminated");
-  std::string tail = rtf::WritePackageNative(AsciiPackage()) + Bytes({0xff, 0xff, 0xff, 0x7f});
-  EXPECT_FALSE(rtf::ReadPackageNative(tail, &read, &szError));
-  EXPECT_EQ(szError, "package Unicode command is truncated");
+  // A tail that lies about its length, or padding, leaves the package without it.
+  for (const std::string& padding : {Bytes({0xff, 0xff, 0xff, 0x7f}), Bytes({0, 0})}) {
+    szError.clear();
+    read = rtf::COlePackage();
+    EXPECT_TRUE(
+        rtf::ReadPackageNative(rtf::WritePackageNative(AsciiPackage()) + padding, &read, &szError));
+    EXPECT_TRUE(szError.empty());
+    EXPECT_FALSE(read.bHasUnicode);
+    EXPECT_EQ(read.szTempPath, "C:\\tmp\\notes.txt");
+    EXPECT_EQ(read.data, AsciiPackage().data);
+  }
 }
 
 }  // namespace
