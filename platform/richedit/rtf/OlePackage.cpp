@@ -1,5 +1,7 @@
 #include "platform/richedit/rtf/OlePackage.h"
 
+#include "platform/richedit/rtf/LittleEndian.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -12,11 +14,10 @@ constexpr uint32_t kFormatEmbedded = 2;
 constexpr uint32_t kMaxNameLength = 4096;  // class, topic and item names
 
 void PutU16(std::string* pOut, uint16_t nValue) {
-  pOut->push_back(static_cast<char>(nValue & 0xff));
-  pOut->push_back(static_cast<char>(nValue >> 8));
+  AppendLe16(pOut, nValue);
 }
 void PutU32(std::string* pOut, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i) pOut->push_back(static_cast<char>((nValue >> (8 * i)) & 0xff));
+  AppendLe32(pOut, nValue);
 }
 void PutLengthPrefixed(std::string* pOut, std::string_view text) {
   if (text.empty()) {
@@ -48,13 +49,13 @@ class CByteReader {
   }
   bool U16(uint16_t* pValue, const char* szWhat) {
     if (m_bFailed || Left() < 2) return Fail(szWhat);
-    *pValue = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
+    *pValue = ReadLe16(m_bytes.data() + m_nPos);
     m_nPos += 2;
     return true;
   }
   bool U32(uint32_t* pValue, const char* szWhat) {
     if (m_bFailed || Left() < 4) return Fail(szWhat);
-    *pValue = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (static_cast<uint32_t>(Byte(3)) << 24);
+    *pValue = ReadLe32(m_bytes.data() + m_nPos);
     m_nPos += 4;
     return true;
   }
@@ -88,17 +89,13 @@ class CByteReader {
     pOut->clear();
     pOut->reserve(nCount);
     for (uint32_t i = 0; i < nCount; ++i) {
-      pOut->push_back(static_cast<char16_t>(Byte(0) | (Byte(1) << 8)));
+      pOut->push_back(static_cast<char16_t>(ReadLe16(m_bytes.data() + m_nPos)));
       m_nPos += 2;
     }
     return true;
   }
 
  private:
-  uint32_t Byte(std::size_t nOffset) const {
-    return static_cast<uint8_t>(m_bytes[m_nPos + nOffset]);
-  }
-
   std::string_view m_bytes;
   std::string* m_pError;
   std::size_t m_nPos = 0;

@@ -1,5 +1,7 @@
 #include "platform/richedit/rtf/RtfPicture.h"
 
+#include "platform/richedit/rtf/LittleEndian.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -11,16 +13,10 @@ namespace rtf {
 namespace {
 
 uint32_t ReadU32(const QByteArray& bytes, qsizetype nOffset) {
-  uint32_t nValue = 0;
-  for (int i = 3; i >= 0; --i) nValue = (nValue << 8) | static_cast<uint8_t>(bytes[nOffset + i]);
-  return nValue;
+  return ReadLe32(bytes.constData() + nOffset);
 }
 uint16_t ReadU16(const QByteArray& bytes, qsizetype nOffset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[nOffset]) |
-                               (static_cast<uint8_t>(bytes[nOffset + 1]) << 8));
-}
-void AppendU32(QByteArray* pOut, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i) pOut->append(static_cast<char>((nValue >> (8 * i)) & 0xff));
+  return ReadLe16(bytes.constData() + nOffset);
 }
 
 QImage ReadWithBudget(const QByteArray& file, const char* szFormat, int64_t nPixelBudget) {
@@ -91,9 +87,9 @@ QByteArray DibToBmpFile(const QByteArray& dib) {
   QByteArray file;
   file.reserve(dib.size() + 14);
   file.append("BM");
-  AppendU32(&file, static_cast<uint32_t>(14 + dib.size()));
-  AppendU32(&file, 0);
-  AppendU32(&file, static_cast<uint32_t>(nBitsOffset));
+  AppendLe32(&file, static_cast<uint32_t>(14 + dib.size()));
+  AppendLe32(&file, 0);
+  AppendLe32(&file, static_cast<uint32_t>(nBitsOffset));
   file.append(dib);
   return file;
 }

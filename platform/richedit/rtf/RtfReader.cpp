@@ -456,6 +456,7 @@ class CRtfReaderState {
   void FlushRun();
   void BeginContent();
   void BeginInsert();
+  void BeginText(const CGroupState& state);
   void ApplyParagraph();
   void EndFontEntry();
   void EndDestination(const CGroupState& closed);
@@ -580,6 +581,16 @@ void CRtfReaderState::BeginInsert() {
   m_paraProps = Top().pp;
 }
 
+// Before text in the group's format: a run in another format is inserted first.
+void CRtfReaderState::BeginText(const CGroupState& state) {
+  if (!(state.cp == m_runProps)) {
+    FlushRun();
+    m_runProps = state.cp;
+  }
+  BeginContent();
+  m_paraProps = state.pp;
+}
+
 void CRtfReaderState::ApplyParagraph() {
   if (!m_bParagraphFormatSeen) return;
   QTextBlockFormat format;
@@ -598,12 +609,7 @@ void CRtfReaderState::AddByte(char ch) {
     case EDest::Normal:
       // Control characters other than the tab are not text.
       if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') return;
-      if (!(state.cp == m_runProps)) {
-        FlushRun();
-        m_runProps = state.cp;
-      }
-      BeginContent();
-      m_paraProps = state.pp;
+      BeginText(state);
       m_run.bytes.push_back(ch);
       break;
     case EDest::FontTable:
@@ -639,12 +645,7 @@ void CRtfReaderState::AddUnit(char16_t ch) {
   switch (state.eDest) {
     case EDest::Normal:
       if (ch < 0x20 && ch != u'\t') return;  // \u1 is no more text than a raw control byte
-      if (!(state.cp == m_runProps)) {
-        FlushRun();
-        m_runProps = state.cp;
-      }
-      BeginContent();
-      m_paraProps = state.pp;
+      BeginText(state);
       m_run.Decode(CodePageOfFont(m_runProps.nFont));
       m_run.text.append(QChar(ch));
       break;
