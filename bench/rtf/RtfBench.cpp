@@ -192,25 +192,27 @@ const std::vector<std::string>& PictureMessages() {
   return messages;
 }
 
-void AppendMessages(const std::vector<std::string>& messages) {
+// Appends nCount messages, taken from messages in turn.
+void AppendMessages(const std::vector<std::string>& messages, int64_t nCount) {
   QTextDocument document;
   QTextCursor cursor(&document);
-  for (const std::string& message : messages) {
+  for (int64_t i = 0; i < nCount; ++i) {
     cursor.movePosition(QTextCursor::End);
-    rtf::ReadRtf(cursor, message);
+    if (i > 0) cursor.insertBlock();  // each message a paragraph of its own, as a log shows it
+    rtf::ReadRtf(cursor, messages[static_cast<std::size_t>(i) % messages.size()]);
   }
   benchmark::DoNotOptimize(document.characterCount());
 }
 
-void BM_Append1000PictureMessages_Rtf(benchmark::State& state) {
+void BM_AppendPictureMessages_Rtf(benchmark::State& state) {
   const auto& messages = PictureMessages();
-  for (auto _ : state) AppendMessages(messages);
+  for (auto _ : state) AppendMessages(messages, state.range(0));
 }
 
-void BM_Append1000Messages_Baseline(benchmark::State& state) {
+void BM_AppendMessages_Baseline(benchmark::State& state) {
   std::vector<std::string> messages;
   for (const CContent& message : Messages()) messages.push_back(message.rtf);
-  for (auto _ : state) AppendMessages(messages);
+  for (auto _ : state) AppendMessages(messages, state.range(0));
 }
 
 BENCHMARK(BM_Read100KB_Rtf)->Unit(benchmark::kMillisecond);
@@ -221,7 +223,8 @@ BENCHMARK(BM_Read1000Messages_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read1000Messages_HtmlBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write1000Messages_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write1000Messages_HtmlBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append1000PictureMessages_Rtf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append1000Messages_Baseline)->Unit(benchmark::kMillisecond);
+// 4000 as well as 1000: the time per message must not grow with the document.
+BENCHMARK(BM_AppendPictureMessages_Rtf)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendMessages_Baseline)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
