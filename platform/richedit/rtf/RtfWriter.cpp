@@ -102,11 +102,13 @@ class CRtfWriter {
   std::string m_buffer;
   bool m_bStopped = false;
   bool m_bNeedDelimiter = false;
+  bool m_bFontTable = false;  // writing the font table
   std::size_t m_nColumn = 0;
 
   QString m_szDefaultFamily;
   int m_nDefaultHalfPoints = kDefaultHalfPoints;
   std::vector<QString> m_fonts;
+  std::vector<bool> m_symbolFonts;  // written with charset 2
   std::unordered_map<QString, int> m_fontIndex;
   std::vector<QRgb> m_colours;
   std::unordered_map<QRgb, int> m_colourIndex;
@@ -174,6 +176,16 @@ void CRtfWriter::Close() {
 }
 
 void CRtfWriter::PutTextChar(char16_t ch) {
+  // Bytes of text in a charset-2 font read as glyph codes: there even ASCII goes out as \u, so
+  // that it reads back as the same text. Font names are text in any font.
+  if (!m_bFontTable && m_symbolFonts[static_cast<std::size_t>(m_chars.nFont)] && ch >= 0x20 &&
+      ch < 0x7f) {
+    SetFallback(1);
+    PutWord("u", ch);
+    Put(" ?");
+    m_bNeedDelimiter = false;
+    return;
+  }
   switch (ch) {
     case u'\\':
       Put("\\\\");
@@ -282,6 +294,7 @@ int CRtfWriter::FontIndex(const QString& szFamily) {
   if (it != m_fontIndex.end()) return it->second;
   const int nIndex = static_cast<int>(m_fonts.size());
   m_fonts.push_back(szFamily);
+  m_symbolFonts.push_back(IsSymbolFontFamily(szFamily));
   m_fontIndex.emplace(szFamily, nIndex);
   return nIndex;
 }
@@ -463,16 +476,18 @@ bool CRtfWriter::Write(bool bFinalPar) {
   CollectTables();
   Put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1");
   Put("{\\fonttbl");
+  m_bFontTable = true;
   for (std::size_t i = 0; i < m_fonts.size(); ++i) {
     Put("{");
     PutWord("f", static_cast<long long>(i));
     PutWord("fnil");
-    PutWord("fcharset", IsSymbolFontFamily(m_fonts[i]) ? 2 : 0);
+    PutWord("fcharset", m_symbolFonts[i] ? 2 : 0);
     PutChar(' ');
     m_bNeedDelimiter = false;
     PutUnicode(m_fonts[i], true);
     Put(";}");
   }
+  m_bFontTable = false;
   Put("}\r\n{\\colortbl ;");
   for (QRgb rgb : m_colours) {
     PutWord("red", qRed(rgb));

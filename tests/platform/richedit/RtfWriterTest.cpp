@@ -156,6 +156,14 @@ TEST(RtfWriter, SymbolFontKeepsItsNameAndCharset) {
   QTextDocument again;
   ReadInto(&again, rtf);
   EXPECT_EQ(Describe(again), Describe(read));
+
+  // Plain text that only carries the family of a symbol font stays plain text.
+  QTextDocument plain;
+  QTextCursor cursor(&plain);
+  cursor.insertText(QStringLiteral("l;{x}\\"), Chars(QStringLiteral("Wingdings"), 12));
+  QTextDocument plainAgain;
+  ReadInto(&plainAgain, Write(plain));
+  EXPECT_EQ(Describe(plainAgain), Describe(plain));
 }
 
 TEST(RtfWriter, EmptyParagraphsAndBareReplacementCharacterSurvive) {
