@@ -127,12 +127,13 @@ class CIdentifierList {
   bool GetBuffer(BYTE** ppBuffer, int32_t* pnLength) const;
 
  private:
-  // Room for s more bytes at the end of the block, growing it by the granularity.
+  // Writes a record's fixed fields at the end of the block, growing it by the granularity, and
+  // returns it for its head; null when the block cannot grow.
   BYTE* AppendRecord(std::size_t nRecordSize, BYTE nKind, int32_t a, BYTE b);
   int32_t AddFromText(BSTR szText, BYTE nRequestedKind, int32_t a0, BYTE b0);
   int32_t AddFromTextView(std::u16string_view szText, BYTE nRequestedKind, int32_t a0, BYTE b0);
-  void AddFromArray(const SAFEARRAY* pArray, BYTE nRequestedKind, int32_t a0, BYTE b0,
-                    int32_t nMaxElements);
+  void AddFromArray(const SAFEARRAY* pArray, VARTYPE vtElement, BYTE nRequestedKind, int32_t a0,
+                    BYTE b0, int32_t nMaxElements);
   void AddFromElementVariant(const VARIANT& value, BYTE nRequestedKind, int32_t a0, BYTE b0);
   void AddInteger(uint32_t nValue, BYTE nRequestedKind, int32_t a0, BYTE b0);
   void WriteCount();
