@@ -73,8 +73,9 @@ inline constexpr IID IID_ITEWPluginDataControl =
 // The item's events, a dispatch interface reached by id only. Both are called as methods with no
 // result, arguments in DISPPARAMS order (the last one first):
 //   OnNotify: rgvarg[1] the first integer, rgvarg[0] the second, both VT_I4.
-//   OnDone:   rgvarg[1] the result code (VT_I4), rgvarg[0] the value itself (a VARIANT of its own
-//             type, not owned by the sink; a handler receives it by address).
+//   OnDone:   rgvarg[1] the result code (VT_I4), rgvarg[0] the value by reference
+//             (VT_VARIANT | VT_BYREF, pvarVal the fired value; valid for the call, not to be
+//             changed).
 inline constexpr IID IID_ITEWPluginDataEvents =
     GuidLiteral("{205CD879-BF68-4F41-B0ED-AE81B2632754}");
 inline constexpr DISPID DISPID_TEWPLUGINDATA_ONNOTIFY = 1;
