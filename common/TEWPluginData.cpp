@@ -54,6 +54,8 @@ CTEWPluginData::CTEWPluginData() {
 }
 
 CTEWPluginData::~CTEWPluginData() {
+  // Sinks first: one that calls back while it goes still finds every property in place.
+  EventPoint().DisconnectAll();
   for (VARIANT* p : {&m_varTime, &m_varAux, &m_varText, &m_varBody, &m_varFiles, &m_varResultValue})
     VariantClear(p);
 }

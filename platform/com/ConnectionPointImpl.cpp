@@ -109,6 +109,10 @@ CConnectionPoint::CConnectionPoint(IConnectionPointContainer* pContainer, REFIID
     : m_pContainer(pContainer), m_iid(iid) {}
 
 CConnectionPoint::~CConnectionPoint() {
+  DisconnectAll();
+}
+
+void CConnectionPoint::DisconnectAll() {
   // Taken out first: a sink that goes away now and disconnects itself finds nothing to undo.
   std::vector<Connection> connections;
   {

@@ -37,6 +37,10 @@ class PV_COM_API CConnectionPoint : public IConnectionPoint {
   // Enumerates the connections as they are now; later changes do not show in the enumerator.
   HRESULT EnumConnections(IEnumConnections** ppEnum) override;
 
+  // Lets go of every sink, as the destructor does; for an owner that must see its sinks gone
+  // before it tears down what they might still call.
+  void DisconnectAll();
+
   REFIID ConnectionInterface() const { return m_iid; }
   size_t GetConnectionCount() const;
 

@@ -514,7 +514,10 @@ class CEventsSink : public IDispatch {
     return E_NOINTERFACE;
   }
   ULONG AddRef() override { return ++m_nRefs; }
-  ULONG Release() override { return --m_nRefs; }
+  ULONG Release() override {
+    if (--m_nRefs == 1 && m_onLastForeignRelease) m_onLastForeignRelease();
+    return m_nRefs;
+  }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -532,6 +535,8 @@ class CEventsSink : public IDispatch {
   }
 
   HRESULT m_hrResult = S_OK;
+  // Runs when the last reference but the test's own goes.
+  std::function<void()> m_onLastForeignRelease;
 
  private:
   std::vector<std::string>* m_pLog;
@@ -597,6 +602,20 @@ TEST(TEWPluginDataEvents, FireEventVIsTraced) {
       << text.str();
   EXPECT_NE(text.str().find("Discuss <CTEWPluginData::FireEventV ("), std::string::npos)
       << text.str();
+}
+
+TEST(TEWPluginDataEvents, ASinkLetGoByADyingItemStillFindsItsProperties) {
+  std::vector<std::string> log;
+  CEventsSink sink(&log, "sink");
+  CTEWPluginData* pData = new CTEWPluginData;
+  ITEWPluginData* pItem = pData->GetPluginDataInterface();
+  CTestVariant target(kDiscussion);
+  pItem->SetTarget(target.Get());
+  Subscribe(pData, &sink);  // a sink that holds no reference to the item
+  std::string seen;
+  sink.m_onLastForeignRelease = [&] { seen = Describe(&ITEWPluginData::GetTarget, pItem); };
+  pData->ExternalRelease();
+  EXPECT_EQ(seen, std::string("\"") + kDiscussion + "\"");
 }
 
 }  // namespace
