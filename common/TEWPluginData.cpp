@@ -6,7 +6,6 @@
 #include "tewdbug/Trace.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 // The trace flag of the plug-in module, when this library is linked into the plug-in. Elsewhere
@@ -79,6 +78,7 @@ bool CTEWPluginData::SetBodyBytes(const BYTE* pBytes, LONG nLength) {
 
 void CTEWPluginData::FireEventV(DISPID dispid, const CEventArg* pArgs, UINT nArgs) {
   TEW_TRACE_SCOPE(IsItemTraceOn(), "Discuss", "CTEWPluginData::FireEventV");
+  if (nArgs > 0 && !pArgs) return;
   try {
     // Dispatch order: the last argument first.
     std::vector<VARIANTARG> args(nArgs);
