@@ -5,6 +5,8 @@
 #include "tests/support/FakeDataStore.h"
 #include "tests/support/VariantText.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -235,9 +237,104 @@ HRESULT FakeHostImages::XImages::GetImageLists(HIMAGELIST* large, HIMAGELIST* sm
 
 BEGIN_INTERFACE_MAP(FakeHostEvents, CCmdTarget)
 INTERFACE_PART(GUID_HostEvents, m_xEvents)
+INTERFACE_PART(IID_IConnectionPointContainer, m_xContainer)
 END_INTERFACE_MAP()
 
 FakeHostEvents::FakeHostEvents(CallLog* log) : FakeObject("HostEvents", log) {}
+
+FakeHostEvents::~FakeHostEvents() {
+  const auto connections = m_point.Snapshot();
+  if (connections.empty()) return;
+  ADD_FAILURE() << Name() << ": " << connections.size() << " sink(s) still connected";
+  // Let them go while this object is whole: a sink's teardown may call back into it.
+  for (const auto& connection : connections)
+    m_point.CConnectionPoint::Unadvise(connection.dwCookie);
+}
+
+HRESULT FakeHostEvents::XContainer::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
+  m_pOwner->Record("EnumConnectionPoints");
+  return EnumSingleConnectionPoint(m_pOwner->m_point, ppEnum);
+}
+
+HRESULT FakeHostEvents::XContainer::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
+  const HRESULT hr = m_pOwner->Record("FindConnectionPoint", GuidToString(riid));
+  if (hr != S_OK) {
+    if (ppCP) *ppCP = nullptr;
+    return hr;
+  }
+  return FindSingleConnectionPoint(m_pOwner->m_point, riid, ppCP);
+}
+
+FakeHostEvents::XPoint::XPoint(FakeHostEvents* owner)
+    : CConnectionPoint(&owner->m_xContainer, IID_HostEventInterface), m_pOwner(owner) {}
+
+HRESULT FakeHostEvents::XPoint::Advise(IUnknown* pUnkSink, DWORD* pdwCookie) {
+  const HRESULT hr = m_pOwner->Record("Advise");
+  if (hr != S_OK) {
+    if (pdwCookie) *pdwCookie = 0;
+    return hr;
+  }
+  return CConnectionPoint::Advise(pUnkSink, pdwCookie);
+}
+
+HRESULT FakeHostEvents::XPoint::Unadvise(DWORD dwCookie) {
+  m_pOwner->Record("Unadvise", std::to_string(dwCookie));
+  return CConnectionPoint::Unadvise(dwCookie);
+}
+
+namespace {
+
+VARIANT Long(LONG value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = value;
+  return v;
+}
+
+VARIANT ByRef(VARIANT* value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_VARIANT | VT_BYREF;
+  v.pvarVal = value;
+  return v;
+}
+
+}  // namespace
+
+UINT FakeHostEvents::FireEvent(DISPID dispid, std::vector<VARIANT> args) {
+  std::reverse(args.begin(), args.end());  // the last argument first, as dispatch calls have them
+  DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+  return InvokeOnConnections(m_point, dispid, &params);
+}
+
+UINT FakeHostEvents::FireObjectEvent1() {
+  return FireEvent(1, {});
+}
+UINT FakeHostEvents::FireObjectEvent2(LONG a, LONG b) {
+  return FireEvent(2, {Long(a), Long(b)});
+}
+UINT FakeHostEvents::FireObjectEvent3(LONG a) {
+  return FireEvent(3, {Long(a)});
+}
+UINT FakeHostEvents::FireObjectEvent4(LONG a, LONG b) {
+  return FireEvent(4, {Long(a), Long(b)});
+}
+UINT FakeHostEvents::FireStatusChange(LONG kind, VARIANT* id, LONG c) {
+  return FireEvent(5, {Long(kind), ByRef(id), Long(c)});
+}
+UINT FakeHostEvents::FireObjectEvent6(LONG a, LONG b, LONG c) {
+  return FireEvent(6, {Long(a), Long(b), Long(c)});
+}
+UINT FakeHostEvents::FireObjectEvent7(LONG a, VARIANT* v, LONG c) {
+  return FireEvent(7, {Long(a), ByRef(v), Long(c)});
+}
+UINT FakeHostEvents::FireObjectEvent8(LONG a) {
+  return FireEvent(8, {Long(a)});
+}
+UINT FakeHostEvents::FireProfileChange(LONG kind, VARIANT* id) {
+  return FireEvent(9, {Long(kind), ByRef(id)});
+}
 
 // --- IHostStoreManager ---------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kestrum/HostModules.h"
+#include "platform/com/ConnectionPointImpl.h"
 #include "tests/support/FakeObject.h"
 
 #include <cstdint>
@@ -190,11 +191,32 @@ class FakeHostImages : public FakeObject {
   } m_xImages{this};
 };
 
-// The event source. It has no methods yet; the host's events are added to it later.
+// The event source: its connection point for the host event interface takes the sinks, and
+// the test fires the host's nine events through it. FindConnectionPoint, Advise and Unadvise
+// are recorded ("Advise()", "Unadvise(cookie)"); SetResult("Advise", hr) refuses connections.
+// A sink still connected when the fake goes fails the test (and is disconnected).
 class FakeHostEvents : public FakeObject {
  public:
   explicit FakeHostEvents(CallLog* log = nullptr);
+  ~FakeHostEvents() override;
   IHostEvents* Get() { return &m_xEvents; }
+
+  std::size_t ConnectionCount() const { return m_point.GetConnectionCount(); }
+
+  // Each fires one event on every connected sink, the arguments in the event's order; a
+  // VARIANT goes by reference, so a sink's listeners see the test's own value. The result is
+  // the number of sinks that accepted the call.
+  UINT FireObjectEvent1();
+  UINT FireObjectEvent2(LONG a, LONG b);
+  UINT FireObjectEvent3(LONG a);
+  UINT FireObjectEvent4(LONG a, LONG b);
+  UINT FireStatusChange(LONG kind, VARIANT* id, LONG c);
+  UINT FireObjectEvent6(LONG a, LONG b, LONG c);
+  UINT FireObjectEvent7(LONG a, VARIANT* v, LONG c);
+  UINT FireObjectEvent8(LONG a);
+  UINT FireProfileChange(LONG kind, VARIANT* id);
+  // Any dispatch id with any arguments, given in the event's order (not reversed).
+  UINT FireEvent(DISPID dispid, std::vector<VARIANT> args);
 
   DECLARE_INTERFACE_MAP()
 
@@ -203,6 +225,24 @@ class FakeHostEvents : public FakeObject {
    public:
     using CInterfacePart::CInterfacePart;
   } m_xEvents{this};
+
+  class XContainer : public CInterfacePart<FakeHostEvents, IConnectionPointContainer> {
+   public:
+    using CInterfacePart::CInterfacePart;
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
+  } m_xContainer{this};
+
+  // The point, recording the sinks' calls on it.
+  class XPoint : public CConnectionPoint {
+   public:
+    XPoint(FakeHostEvents* owner);
+    HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override;
+    HRESULT Unadvise(DWORD dwCookie) override;
+
+   private:
+    FakeHostEvents* m_pOwner;
+  } m_point{this};
 };
 
 class FakeHostStoreManager : public FakeObject {
