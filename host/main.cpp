@@ -20,6 +20,12 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/ui/ResourceSource.h"
+
+#include <QApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -68,6 +74,21 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+bool HasEnvironment(const char* szName) {
+  const char* szValue = std::getenv(szName);
+  return szValue != nullptr && *szValue != '\0';
+}
+
+// Qt keeps its per-user runtime files in XDG_RUNTIME_DIR. Outside a desktop session (a service, a
+// test) there is none, and Qt would warn on every start that it picks a folder itself; the host
+// picks one of its own, private to the user, first.
+void EnsureRuntimeFolder() {
+  if (HasEnvironment("XDG_RUNTIME_DIR")) return;
+  const std::string folder = "/tmp/runtime-" + std::to_string(::getuid());
+  ::mkdir(folder.c_str(), 0700);  // when it exists already, Qt checks its owner and rights
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 int Usage(const char* szWhy) {
   std::fprintf(stderr, "tewhost: %s\nusage: tewhost [--plugin PATH]\n", szWhy);
   return 2;
@@ -76,16 +97,19 @@ int Usage(const char* szWhy) {
 // The host's side of one plug-in: its modules and its site. Built before the plug-in and gone
 // after it, so every pointer the plug-in holds stays valid while it lives.
 struct CHostServices {
-  HostResourceModule resources{FindResourceFolder()};
-  CStatusModule* pStatus = new CStatusModule(kSignedInUser, HandleOf(resources));
+  CHostResources resources{FindResourceFolder()};
+  CStatusModule* pStatus = new CStatusModule(kSignedInUser, resources.Handle());
   CModuleLookup* pLookup = new CModuleLookup;
   CHostSite* pSite = nullptr;
 
   CHostServices() {
+    // The host's own windows load from its module as well.
+    AfxSetResourceHandle(resources.Handle());
     pLookup->AddModule(GUID_HostStatus, pStatus->GetInterface(GUID_HostStatus));
     pSite = new CHostSite(pLookup);
   }
   ~CHostServices() {
+    AfxSetResourceHandle(nullptr);
     pSite->ExternalRelease();
     pLookup->ExternalRelease();
     pStatus->ExternalRelease();
@@ -239,5 +263,13 @@ int main(int argc, char** argv) {
     }
   }
   if (pluginPath.empty()) pluginPath = DefaultPluginPath();
+
+  // The one application object, before any window of the host or the plug-in. Without a display
+  // the windows are made off screen, so that the host still runs where nothing can show them.
+  if (!HasEnvironment("QT_QPA_PLATFORM") && !HasEnvironment("DISPLAY") &&
+      !HasEnvironment("WAYLAND_DISPLAY"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EnsureRuntimeFolder();
+  QApplication app(argc, argv);
   return Run(pluginPath);
 }
