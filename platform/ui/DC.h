@@ -20,6 +20,7 @@
 
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/ui/Wnd.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +28,6 @@
 class QPainter;
 class QPaintDevice;
 class QWidget;
-class CWnd;
 
 // Background modes.
 inline constexpr int TRANSPARENT = 1;
@@ -86,7 +86,8 @@ class PV_UI_API CDC {
  public:
   // An empty context: nothing to draw on until it is made one of the kinds above.
   CDC();
-  // A context over a painter the caller holds (and keeps alive while the context is used).
+  // A context over a painter the caller holds (and keeps alive while the context is used). It
+  // starts with the painter's font, its pen colour as text colour and its background colour.
   explicit CDC(QPainter* pPainter);
   CDC(const CDC&) = delete;
   CDC& operator=(const CDC&) = delete;
@@ -190,6 +191,7 @@ class PV_UI_API CDC {
   struct Impl;
 
   QPaintDevice* MemorySurface() const;
+  QPaintDevice* MeasuringDevice() const;
   QPainter* PainterForDrawing();
   void EndMemoryPainter();
   void ResetState();
@@ -212,6 +214,7 @@ class PV_UI_API CDC {
 // outside the widget's paint event it cannot draw (CanDraw is false).
 class PV_UI_API CPaintDC : public CDC {
  public:
-  explicit CPaintDC(CWnd* pWnd);
-  ~CPaintDC() override;
+  explicit CPaintDC(CWnd* pWnd) {
+    BeginOnWidget(pWnd != nullptr ? static_cast<QWidget*>(pWnd->GetSafeHwnd()) : nullptr);
+  }
 };

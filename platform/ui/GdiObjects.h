@@ -97,6 +97,9 @@ struct BITMAP {
 // The colour of a COLORREF as Qt wants it, and back.
 PV_UI_API QColor QColorFromColorRef(COLORREF cr);
 PV_UI_API COLORREF ColorRefFromQColor(const QColor& color);
+// The FF_* family of a Qt style hint (a font without one counts as modern when fixed-pitch,
+// Swiss otherwise).
+PV_UI_API BYTE FontFamilyBits(QFont::StyleHint hint, bool bFixedPitch);
 
 class PV_UI_API CGdiObject {
  public:
