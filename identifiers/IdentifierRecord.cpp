@@ -1,19 +1,62 @@
 #include "identifiers/IdentifierRecord.h"
 
+#include <array>
+
 namespace identifiers_detail {
 
-std::size_t ExpectedRecordSize(BYTE nKind, uint32_t nSizeField) {
-  if (IsNumberIdKind(nKind)) return kIdNumberRecordSize;
-  if (nKind == IdGuid) return kIdGuidRecordSize;
-  if (IsTextIdKind(nKind)) {
-    // A terminated UTF-16 text of 0 to 127 characters: an even payload of 2 to 256 bytes.
-    if (nSizeField < kIdRecordFixedSize + 2 || nSizeField > kIdRecordFixedSize + kIdTextMaxPayload)
-      return 0;
-    if ((nSizeField - kIdRecordFixedSize) % 2 != 0) return 0;
-    return nSizeField;
+namespace {
+
+// The record size each kind byte requires: 0 for invalid kinds, 1 for the text kinds (whose
+// size varies).
+constexpr BYTE kTextSizeMark = 1;
+constexpr std::array<BYTE, 256> kSizeByKind = [] {
+  std::array<BYTE, 256> table{};
+  for (int n = 0; n < 256; ++n) {
+    const BYTE nKind = static_cast<BYTE>(n);
+    if (IsNumberIdKind(nKind)) table[n] = kIdNumberRecordSize;
+    if (nKind == IdGuid) table[n] = kIdGuidRecordSize;
+    if (IsTextIdKind(nKind)) table[n] = kTextSizeMark;
   }
-  return 0;
+  return table;
+}();
+
+// Non-zero for every kind byte that is not a number kind.
+constexpr std::array<BYTE, 256> kNotNumberKind = [] {
+  std::array<BYTE, 256> table{};
+  for (int n = 0; n < 256; ++n) table[n] = IsNumberIdKind(static_cast<BYTE>(n)) ? 0 : 1;
+  return table;
+}();
+
+// A run of number records back to back at p. They are checked together, with no branch per
+// record: the common block is a run of user numbers, and checking one record at a time would
+// wait on each size field before it could find the next record.
+constexpr std::size_t kRunRecords = 8;
+bool IsRunOfNumberRecords(const BYTE* p) {
+  uint32_t nBad = 0;
+  for (std::size_t i = 0; i < kRunRecords; ++i) {
+    const BYTE* pRecord = p + i * kIdNumberRecordSize;
+    nBad |= (ReadU32(pRecord) ^ kIdNumberRecordSize) | kNotNumberKind[pRecord[kIdOffsetKind]];
+  }
+  return nBad == 0;
 }
+
+// The size of the well-formed record at p with nLeft bytes of block from p on, or 0.
+std::size_t CheckedRecordSize(const BYTE* p, std::size_t nLeft) {
+  if (nLeft < kIdRecordFixedSize + 2) return 0;
+  const uint32_t nSize = ReadU32(p);
+  if (nSize > nLeft) return 0;
+  const BYTE nRequired = kSizeByKind[p[kIdOffsetKind]];
+  if (nRequired == nSize) return nSize;
+  if (nRequired != kTextSizeMark) return 0;
+  // A terminated UTF-16 text of 0 to 127 characters: an even payload of 2 to 256 bytes.
+  if (nSize < kIdRecordFixedSize + 2 || nSize > kIdRecordFixedSize + kIdTextMaxPayload ||
+      (nSize - kIdRecordFixedSize) % 2 != 0)
+    return 0;
+  if (p[nSize - 1] != 0 || p[nSize - 2] != 0) return 0;
+  return nSize;
+}
+
+}  // namespace
 
 bool IsValidIdentifierBlock(const BYTE* pBytes, std::size_t nLength) {
   if (!pBytes || nLength <= kIdHeaderSize) return false;
@@ -24,18 +67,20 @@ bool IsValidIdentifierBlock(const BYTE* pBytes, std::size_t nLength) {
   if (static_cast<std::size_t>(nCount) > (nLength - kIdHeaderSize) / (kIdRecordFixedSize + 2))
     return false;
 
+  constexpr std::size_t kRun = kRunRecords * kIdNumberRecordSize;
   std::size_t nOffset = kIdHeaderSize;
-  for (int32_t i = 0; i < nCount; ++i) {
-    const std::size_t nLeft = nLength - nOffset;
-    if (nLeft < kIdRecordFixedSize + 2) return false;
-    const BYTE* pRecord = pBytes + nOffset;
-    const uint32_t nSize = ReadU32(pRecord);
-    const std::size_t nExpected = ExpectedRecordSize(pRecord[kIdOffsetKind], nSize);
-    if (nExpected == 0 || nSize != nExpected || nSize > nLeft) return false;
-    if (IsTextIdKind(pRecord[kIdOffsetKind]) &&
-        (pRecord[nSize - 1] != 0 || pRecord[nSize - 2] != 0))
-      return false;
+  int32_t nLeft = nCount;
+  while (nLeft > 0) {
+    if (nLeft >= static_cast<int32_t>(kRunRecords) && nLength - nOffset >= kRun &&
+        IsRunOfNumberRecords(pBytes + nOffset)) {
+      nOffset += kRun;
+      nLeft -= static_cast<int32_t>(kRunRecords);
+      continue;
+    }
+    const std::size_t nSize = CheckedRecordSize(pBytes + nOffset, nLength - nOffset);
+    if (nSize == 0) return false;
     nOffset += nSize;
+    --nLeft;
   }
   return nOffset == nLength;
 }

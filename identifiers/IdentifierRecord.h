@@ -13,6 +13,9 @@ namespace identifiers_detail {
 inline uint32_t ReadU32(const BYTE* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
+inline uint64_t ReadU64(const BYTE* p) {
+  return uint64_t{ReadU32(p)} | uint64_t{ReadU32(p + 4)} << 32;
+}
 inline uint16_t ReadU16(const BYTE* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
@@ -26,10 +29,6 @@ inline void WriteU16(BYTE* p, uint16_t v) {
   p[0] = static_cast<BYTE>(v);
   p[1] = static_cast<BYTE>(v >> 8);
 }
-
-// The record size a kind requires, given the size field found (only text records vary): 0 when
-// the size cannot belong to a record of that kind.
-std::size_t ExpectedRecordSize(BYTE nKind, uint32_t nSizeField);
 
 // True when the block is a whole identifier buffer: magic, a non-negative count equal to the
 // records that fill the block exactly, each record of a valid kind, of the size its kind

@@ -56,6 +56,12 @@ struct AFX_MSGMAP {
   const AFX_MSGMAP* (*pfnGetBaseMap)();
   const AFX_MSGMAP_ENTRY* lpEntries;  // ends with an entry whose pfnThunk is null
 };
+// Asks OnCmdMsg whether a command has a handler without running it (pass it as pExtra with
+// nCode 0): filled with the window and the entry that would handle it.
+struct AFX_CMDHANDLERINFO {
+  CWnd* pTarget;
+  const AFX_MSGMAP_ENTRY* pEntry;
+};
 // Internal code for command-state update entries.
 inline constexpr UINT CN_UPDATE_COMMAND_UI = static_cast<UINT>(-1);
 // Internal code for entries that a control handles for itself (reflected from its parent).
@@ -129,6 +135,9 @@ class PV_UI_API CWnd {
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
   HWND UnsubclassWindow();
   virtual void PreSubclassWindow();
+  // Takes over a widget that this object has just made (a dialog's template): as Attach, and the
+  // widget goes with the object (the object's destruction destroys the window).
+  BOOL CreateFromWidget(HWND hWnd);
   // A plain child window (an empty QWidget) with the id, at rect in the parent's client area.
   BOOL CreateChild(CWnd* pParent, UINT nID, const RECT& rect,
                    DWORD dwStyle = WS_CHILD | WS_VISIBLE);
@@ -165,6 +174,7 @@ class PV_UI_API CWnd {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   BOOL IsIconic() const;
+  BOOL IsZoomed() const;                       // maximized
   void SetWindowText(const char* lpszString);  // UTF-8
   std::string GetWindowText() const;
   int GetWindowText(char* lpszStringBuf, int nMaxCount) const;  // cut at a character boundary
@@ -212,6 +222,40 @@ class PV_UI_API CWnd {
   // Default processing of the message being handled.
   LRESULT Default();
 
+  // Handlers that derived classes call for the default processing of their message (as in
+  // "CWnd::OnSize(nType, cx, cy)"); each runs Default(). Owner drawing and measuring first give
+  // the control that asked for it the chance to draw itself (OnChildNotify).
+  int OnCreate() { return static_cast<int>(Default()); }
+  void OnDestroy() { Default(); }
+  void OnNcDestroy() { Default(); }
+  void OnClose() { Default(); }
+  void OnSize(UINT, int, int) { Default(); }
+  void OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+  void OnWindowPosChanged(WINDOWPOS*) { Default(); }
+  void OnSetFocus(CWnd*) { Default(); }
+  void OnKillFocus(CWnd*) { Default(); }
+  void OnTimer(UINT_PTR) { Default(); }
+  void OnPaint() { Default(); }
+  BOOL OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
+  void OnLButtonDown(UINT, CPoint) { Default(); }
+  void OnLButtonUp(UINT, CPoint) { Default(); }
+  void OnLButtonDblClk(UINT, CPoint) { Default(); }
+  void OnRButtonDown(UINT, CPoint) { Default(); }
+  void OnRButtonUp(UINT, CPoint) { Default(); }
+  void OnMouseMove(UINT, CPoint) { Default(); }
+  void OnKeyDown(UINT, UINT, UINT) { Default(); }
+  void OnSysKeyDown(UINT, UINT, UINT) { Default(); }
+  void OnChar(UINT, UINT, UINT) { Default(); }
+  LRESULT OnNcHitTest(CPoint) { return Default(); }
+  void OnNcLButtonDblClk(UINT, CPoint) { Default(); }
+  BOOL OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
+  void OnContextMenu(CWnd*, CPoint) { Default(); }
+  void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDIS);
+  void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMIS);
+  void OnVScroll(UINT, UINT, CWnd*) { Default(); }
+  void OnHScroll(UINT, UINT, CWnd*) { Default(); }
+  void OnCaptureChanged(CWnd*) { Default(); }
+
  private:
   struct Impl;
   Impl* m_pImpl;
@@ -240,6 +284,10 @@ PV_UI_API BOOL PeekMessage(MSG* lpMsg, BOOL bRemove);
 PV_UI_API LRESULT DispatchMessage(const MSG* lpMsg);
 PV_UI_API LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 PV_UI_API BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The state of a key at the moment of the input being handled: the high bit set while it is down
+// (VK_SHIFT, VK_CONTROL, VK_MENU, and the mouse buttons 1 left, 2 right).
+PV_UI_API SHORT GetKeyState(int nVirtKey);
 
 // The cursor: position, confinement (ClipCursor(nullptr) frees it) and shape.
 PV_UI_API BOOL GetCursorPos(LPPOINT lpPoint);

@@ -1,0 +1,514 @@
+// Translation of the Qt events the system handles into messages. An event filter on every
+// attached widget (and on the viewport of a scrolling one) turns its events into messages for
+// its window object; what the handler leaves to default processing gets Qt's own handling, the
+// rest is consumed. An application-wide filter delivers posted messages, asks PreTranslateMessage
+// of the window chain before a key reaches its widget, and feeds the modal loops' queue.
+#include "platform/ui/WndInternal.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace pvui {
+namespace {
+
+Qt::KeyboardModifiers g_modifiers;
+QPointer<QWidget> g_lastFocusOut;             // the widget that lost the focus last
+std::vector<const QEvent*> g_keysInDelivery;  // keys delivered after their pre-translation
+CursorRequest* g_pCursorRequest = nullptr;
+
+// Scroll-bar request codes of WM_VSCROLL / WM_HSCROLL.
+constexpr WORD kSbLineUp = 0;
+constexpr WORD kSbLineDown = 1;
+constexpr WORD kSbPageUp = 2;
+constexpr WORD kSbPageDown = 3;
+constexpr WORD kSbThumbTrack = 5;
+constexpr WORD kSbTop = 6;
+constexpr WORD kSbBottom = 7;
+constexpr WORD kSbEndScroll = 8;
+
+constexpr const char* kButtonConnectedProperty = "pvClickConnected";
+
+bool IsSystemKey(const QKeyEvent* pKey) {
+  return (pKey->modifiers() & Qt::AltModifier) != 0 || pKey->key() == Qt::Key_Alt;
+}
+
+// Repeat count 1, the scan code, Alt held (bit 29) and auto-repeat (bit 30).
+LPARAM KeyParam(const QKeyEvent* pKey) {
+  DWORD n = 1 | ((pKey->nativeScanCode() & 0xFF) << 16);
+  if (IsSystemKey(pKey)) n |= 1u << 29;
+  if (pKey->isAutoRepeat()) n |= 1u << 30;
+  return static_cast<LPARAM>(n);
+}
+
+CWnd* LiveObject(QWidget* pWidget) {
+  WidgetRecord* pRecord = FindRecord(pWidget);
+  return pRecord != nullptr && !pRecord->bDestroying ? pRecord->pPermanent : nullptr;
+}
+
+bool RunFromQt(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MessageContext context;
+  context.message = message;
+  context.wParam = wParam;
+  context.lParam = lParam;
+  context.bFromQt = true;
+  CallWindowProc(pWnd, context);
+  return !context.bDefaulted;
+}
+
+// WM_SETCURSOR for the window under the mouse; a handler's cursor is put on the widget.
+void SendSetCursor(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, LRESULT nHitTest,
+                   UINT nMouseMessage) {
+  CursorRequest request;
+  request.bActive = true;
+  CursorRequest* pPrevious = g_pCursorRequest;
+  g_pCursorRequest = &request;
+  QPointer<QWidget> guard(pSource);
+  LRESULT bHandled =
+      CallWindowProc(pWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(pTarget),
+                     MAKELPARAM(static_cast<WORD>(nHitTest), static_cast<WORD>(nMouseMessage)));
+  g_pCursorRequest = pPrevious;
+  if (bHandled == 0 || !request.bSet || !guard) return;
+  if (request.hCursor != nullptr)
+    guard->setCursor(*static_cast<QCursor*>(request.hCursor));
+  else
+    guard->unsetCursor();
+}
+
+bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent* pEvent) {
+  g_modifiers = pEvent->modifiers();
+  const UINT message = MouseMessage(pEvent->type(), pEvent->button());
+  if (message == 0) return false;
+  const QPoint ptScreen = pEvent->globalPosition().toPoint();
+  const QPoint ptClient = pTarget->mapFromGlobal(ptScreen);
+  LRESULT nHitTest = HTCLIENT;
+  if (message != WM_LBUTTONUP && message != WM_RBUTTONUP) {
+    nHitTest = CallWindowProc(pWnd, WM_NCHITTEST, 0, PointParam(ptScreen));
+    if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+    SendSetCursor(pWnd, pTarget, pSource, nHitTest, message);
+    if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+  }
+  if (message == WM_LBUTTONDBLCLK && nHitTest != HTCLIENT)
+    return RunFromQt(pWnd, WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(nHitTest), PointParam(ptScreen));
+  return RunFromQt(pWnd, message, MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()),
+                   PointParam(ptClient));
+}
+
+bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
+  g_modifiers = pEvent->modifiers();
+  const UINT nVirtKey = VirtualKeyFromQt(pEvent->key());
+  if (nVirtKey == 0) return false;
+  const bool bSystem = IsSystemKey(pEvent);
+  if (RunFromQt(pWnd, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey, KeyParam(pEvent)))
+    return true;
+  // The character the key types, when key-down was left to default processing.
+  const QString text = pEvent->text();
+  if (bSystem || text.isEmpty()) return false;
+  if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+  return RunFromQt(pWnd, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent));
+}
+
+bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEvent) {
+  switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return TranslateMouse(pWnd, pTarget, pSource, static_cast<QMouseEvent*>(pEvent));
+    case QEvent::ContextMenu: {
+      auto* pMenu = static_cast<QContextMenuEvent*>(pEvent);
+      g_modifiers = pMenu->modifiers();
+      return RunFromQt(pWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pTarget),
+                       PointParam(pMenu->globalPos()));
+    }
+    default:
+      break;
+  }
+  if (pSource != pTarget) return false;  // the viewport's other events are the widget's own
+  switch (pEvent->type()) {
+    case QEvent::KeyPress:
+      return TranslateKey(pWnd, pTarget, static_cast<QKeyEvent*>(pEvent));
+    case QEvent::Resize: {
+      QPointer<QWidget> guard(pTarget);
+      bool bConsumed = ReportSize(pWnd, pTarget, true);
+      WidgetRecord* pRecord = guard ? FindRecord(pTarget) : nullptr;
+      if (pRecord != nullptr && pRecord->nInSetWindowPos == 0)
+        ReportPositionChanged(LiveObject(pTarget), pTarget, SWP_NOMOVE | SWP_NOZORDER);
+      return bConsumed;
+    }
+    case QEvent::Move: {
+      WidgetRecord* pRecord = FindRecord(pTarget);
+      if (pRecord != nullptr && pRecord->nInSetWindowPos == 0)
+        ReportPositionChanged(pWnd, pTarget, SWP_NOSIZE | SWP_NOZORDER);
+      return false;
+    }
+    case QEvent::FocusIn: {
+      QWidget* pOld = g_lastFocusOut.data();
+      return RunFromQt(pWnd, WM_SETFOCUS,
+                       reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
+    }
+    case QEvent::FocusOut: {
+      QWidget* pNew = QApplication::focusWidget();
+      return RunFromQt(pWnd, WM_KILLFOCUS,
+                       reinterpret_cast<WPARAM>(pNew != pTarget ? pNew : nullptr), 0);
+    }
+    case QEvent::Close:
+      // Default processing of WM_CLOSE destroys the window; Qt's own close never runs.
+      RunFromQt(pWnd, WM_CLOSE, 0, 0);
+      pEvent->ignore();
+      return true;
+    case QEvent::Paint:
+      return RunFromQt(pWnd, WM_PAINT, 0, 0);
+    case QEvent::Hide:
+      ForgetCaptureOf(pTarget);
+      return false;
+    default:
+      return false;
+  }
+}
+
+class CWidgetTranslator : public QObject {
+ public:
+  bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+    if (!pObject->isWidgetType()) return false;
+    auto* pSource = static_cast<QWidget*>(pObject);
+    QWidget* pTarget = pSource;
+    WidgetRecord* pRecord = FindRecord(pSource);
+    if (pRecord == nullptr || pRecord->pPermanent == nullptr) {
+      auto* pArea = qobject_cast<QAbstractScrollArea*>(pSource->parentWidget());
+      if (pArea == nullptr || pArea->viewport() != pSource) return false;
+      pTarget = pArea;
+      pRecord = FindRecord(pArea);
+    }
+    if (pRecord == nullptr || pRecord->pPermanent == nullptr || pRecord->bDestroying) return false;
+    QtEntryScope scope;
+    return TranslateEvent(pRecord->pPermanent, pTarget, pSource, pEvent);
+  }
+};
+
+CWidgetTranslator* WidgetTranslator() {
+  static auto* pTranslator = new CWidgetTranslator();
+  return pTranslator;
+}
+
+bool HasWindowObjectInChain(QWidget* pWidget) {
+  for (QWidget* p = pWidget; p != nullptr; p = p->isWindow() ? nullptr : p->parentWidget())
+    if (LiveObject(p) != nullptr) return true;
+  return false;
+}
+
+// Asks the windows of the chain once per key, before any widget sees it. The key is then
+// delivered from here, so that its propagation to the parents does not ask them again.
+bool PreTranslateKey(QWidget* pWidget, QKeyEvent* pKey) {
+  if (std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey) != g_keysInDelivery.end())
+    return false;
+  if (!HasWindowObjectInChain(pWidget)) return false;
+  const UINT nVirtKey = VirtualKeyFromQt(pKey->key());
+  if (nVirtKey == 0) return false;
+  QPoint ptCursor = ClampToClip(QCursor::pos());
+  MSG msg{pWidget,
+          IsSystemKey(pKey) ? WM_SYSKEYDOWN : WM_KEYDOWN,
+          nVirtKey,
+          KeyParam(pKey),
+          static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()),
+          {ptCursor.x(), ptCursor.y()}};
+  QtEntryScope scope;
+  QPointer<QWidget> guard(pWidget);
+  if (PreTranslateThroughParents(pWidget, &msg) || !guard) {
+    pKey->accept();
+    return true;
+  }
+  g_keysInDelivery.push_back(pKey);
+  QCoreApplication::instance()->notify(pWidget, pKey);
+  g_keysInDelivery.erase(std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey));
+  pKey->accept();
+  return true;
+}
+
+class CApplicationFilter : public QObject {
+ public:
+  bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+    const QEvent::Type type = pEvent->type();
+    if (type == PostedMessageType()) {
+      DeliverPosted(pObject, static_cast<PostedMessageEvent*>(pEvent));
+      return true;
+    }
+    if (!pObject->isWidgetType()) return false;
+    auto* pWidget = static_cast<QWidget*>(pObject);
+    switch (type) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        g_modifiers = static_cast<QKeyEvent*>(pEvent)->modifiers();
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        g_modifiers = static_cast<QMouseEvent*>(pEvent)->modifiers();
+        break;
+      case QEvent::FocusOut:
+        g_lastFocusOut = pWidget;
+        break;
+      case QEvent::Polish:
+        if (qobject_cast<QAbstractButton*>(pWidget) != nullptr) ConnectButton(pWidget);
+        break;
+      default:
+        break;
+    }
+    if (ReplayingInput()) return false;
+    if (ModalQueueActive() && QueueInputEvent(pWidget, pEvent)) return true;
+    if (type == QEvent::KeyPress) return PreTranslateKey(pWidget, static_cast<QKeyEvent*>(pEvent));
+    return false;
+  }
+
+ private:
+  static void DeliverPosted(QObject* pObject, PostedMessageEvent* pPosted) {
+    if (!pObject->isWidgetType()) return;
+    QWidget* pWidget = LiveWidget(static_cast<QWidget*>(pObject));
+    if (pWidget == nullptr) return;  // the window went while the message waited
+    QtEntryScope scope;
+    CallWindowProc(CWnd::FromHandle(pWidget), pPosted->nMessage, pPosted->nWParam,
+                   pPosted->nLParam);
+  }
+};
+
+WORD ScrollCode(int nAction) {
+  switch (nAction) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      return kSbLineDown;
+    case QAbstractSlider::SliderSingleStepSub:
+      return kSbLineUp;
+    case QAbstractSlider::SliderPageStepAdd:
+      return kSbPageDown;
+    case QAbstractSlider::SliderPageStepSub:
+      return kSbPageUp;
+    case QAbstractSlider::SliderToMinimum:
+      return kSbTop;
+    case QAbstractSlider::SliderToMaximum:
+      return kSbBottom;
+    default:
+      return kSbThumbTrack;
+  }
+}
+
+void ConnectScrollBar(QAbstractScrollArea* pArea, QScrollBar* pBar, UINT nMessage) {
+  if (pBar == nullptr || pBar->property(kButtonConnectedProperty).toBool()) return;
+  pBar->setProperty(kButtonConnectedProperty, true);
+  auto send = [pArea, nMessage](WORD nCode, int nPos) {
+    CWnd* pWnd = LiveObject(pArea);
+    if (pWnd == nullptr) return;
+    QtEntryScope scope;
+    CallWindowProc(pWnd, nMessage, MAKEWPARAM(nCode, static_cast<WORD>(nPos)), 0);
+  };
+  QObject::connect(pBar, &QAbstractSlider::actionTriggered, pArea, [pBar, send](int nAction) {
+    send(ScrollCode(nAction), pBar->sliderPosition());
+  });
+  QObject::connect(pBar, &QAbstractSlider::sliderReleased, pArea,
+                   [pBar, send]() { send(kSbEndScroll, pBar->value()); });
+}
+
+}  // namespace
+
+LPARAM PointParam(QPoint p) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x())),
+                    static_cast<WORD>(static_cast<SHORT>(p.y())));
+}
+
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  WPARAM nFlags = 0;
+  if (buttons & Qt::LeftButton) nFlags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) nFlags |= MK_RBUTTON;
+  if (modifiers & Qt::ShiftModifier) nFlags |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) nFlags |= MK_CONTROL;
+  return nFlags;
+}
+
+UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
+  const bool bLeft = button == Qt::LeftButton;
+  const bool bRight = button == Qt::RightButton;
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      return bLeft ? WM_LBUTTONDOWN : bRight ? WM_RBUTTONDOWN : 0;
+    case QEvent::MouseButtonRelease:
+      return bLeft ? WM_LBUTTONUP : bRight ? WM_RBUTTONUP : 0;
+    case QEvent::MouseButtonDblClick:
+      return bLeft ? WM_LBUTTONDBLCLK : bRight ? WM_RBUTTONDBLCLK : 0;
+    case QEvent::MouseMove:
+      return WM_MOUSEMOVE;
+    default:
+      return 0;
+  }
+}
+
+QEvent::Type PostedMessageType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void InstallTranslation(QWidget* pWidget) {
+  pWidget->installEventFilter(WidgetTranslator());
+  if (auto* pArea = qobject_cast<QAbstractScrollArea*>(pWidget))
+    pArea->viewport()->installEventFilter(WidgetTranslator());
+}
+
+void RemoveTranslation(QWidget* pWidget) {
+  pWidget->removeEventFilter(WidgetTranslator());
+  if (auto* pArea = qobject_cast<QAbstractScrollArea*>(pWidget))
+    pArea->viewport()->removeEventFilter(WidgetTranslator());
+}
+
+void EnsureApplicationFilter() {
+  static bool bInstalled = false;
+  if (bInstalled || QCoreApplication::instance() == nullptr) return;
+  static auto* pFilter = new CApplicationFilter();
+  QCoreApplication::instance()->installEventFilter(pFilter);
+  bInstalled = true;
+}
+
+bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg) {
+  QPointer<QWidget> current(pWidget);
+  while (current) {
+    QPointer<QWidget> next(current->isWindow() ? nullptr : current->parentWidget());
+    CWnd* pWnd = LiveObject(current.data());
+    if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg)) return true;
+    current = next;
+  }
+  return false;
+}
+
+Qt::KeyboardModifiers CurrentModifiers() {
+  return g_modifiers;
+}
+
+void SetCurrentModifiers(Qt::KeyboardModifiers modifiers) {
+  g_modifiers = modifiers;
+}
+
+CursorRequest* CurrentCursorRequest() {
+  return g_pCursorRequest;
+}
+
+void SetCurrentCursorRequest(CursorRequest* pRequest) {
+  g_pCursorRequest = pRequest;
+}
+
+UINT VirtualKeyFromQt(int nQtKey) {
+  if ((nQtKey >= Qt::Key_A && nQtKey <= Qt::Key_Z) || (nQtKey >= Qt::Key_0 && nQtKey <= Qt::Key_9))
+    return static_cast<UINT>(nQtKey);  // the same codes
+  if (nQtKey >= Qt::Key_F1 && nQtKey <= Qt::Key_F24)
+    return 0x70 + static_cast<UINT>(nQtKey - Qt::Key_F1);
+  switch (nQtKey) {
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Shift:
+      return VK_SHIFT;
+    case Qt::Key_Control:
+      return VK_CONTROL;
+    case Qt::Key_Alt:
+      return VK_MENU;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Menu:
+      return 0x5D;  // the application (context-menu) key
+    default:
+      return 0;
+  }
+}
+
+CWnd* NotifyTarget(QWidget* pControl) {
+  WidgetRecord* pRecord = FindRecord(pControl);
+  if (pRecord != nullptr && !pRecord->owner.isNull())
+    return CWnd::FromHandle(pRecord->owner.data());
+  if (pControl->isWindow()) return nullptr;
+  for (QWidget* p = pControl->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    if (CWnd* pWnd = LiveObject(p)) return pWnd;
+    if (p->isWindow()) break;
+  }
+  return CWnd::FromHandle(pControl->parentWidget());
+}
+
+void ConnectButton(QWidget* pWidget) {
+  auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
+  if (pButton == nullptr || pButton->property(kButtonConnectedProperty).toBool()) return;
+  pButton->setProperty(kButtonConnectedProperty, true);
+  QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pButton]() {
+    QVariant id = pButton->property("controlId");
+    if (!id.isValid() || IsDestroying(pButton)) return;
+    QtEntryScope scope;
+    CWnd* pTarget = NotifyTarget(pButton);
+    if (pTarget == nullptr) return;
+    pTarget->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id.toInt()), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(static_cast<QWidget*>(pButton)));
+  });
+}
+
+void ConnectButtonsBelow(QWidget* pWidget) {
+  ConnectButton(pWidget);
+  for (QAbstractButton* pButton : pWidget->findChildren<QAbstractButton*>()) ConnectButton(pButton);
+}
+
+void ConnectScrollBars(QWidget* pWidget) {
+  auto* pArea = qobject_cast<QAbstractScrollArea*>(pWidget);
+  if (pArea == nullptr) return;
+  ConnectScrollBar(pArea, pArea->verticalScrollBar(), WM_VSCROLL);
+  ConnectScrollBar(pArea, pArea->horizontalScrollBar(), WM_HSCROLL);
+}
+
+}  // namespace pvui
+
+SHORT GetKeyState(int nVirtKey) {
+  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+  const Qt::KeyboardModifiers modifiers = pvui::CurrentModifiers();
+  switch (nVirtKey) {
+    case VK_SHIFT:
+      return (modifiers & Qt::ShiftModifier) ? kDown : 0;
+    case VK_CONTROL:
+      return (modifiers & Qt::ControlModifier) ? kDown : 0;
+    case VK_MENU:
+      return (modifiers & Qt::AltModifier) ? kDown : 0;
+    case 1:
+      return (QGuiApplication::mouseButtons() & Qt::LeftButton) ? kDown : 0;
+    case 2:
+      return (QGuiApplication::mouseButtons() & Qt::RightButton) ? kDown : 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,65 @@
+// The text of a window as the widget shows it: a top-level window's caption, a label's or a
+// button's text, an edit's content, an editable combo box's edit text, a group box's title.
+#include "platform/ui/WndInternal.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVariant>
+
+#include <cstring>
+
+namespace pvui {
+
+std::string ReadWidgetText(const QWidget* pWidget) {
+  QString text;
+  if (pWidget->isWindow()) {
+    text = pWidget->windowTitle();
+  } else if (auto* pEdit = qobject_cast<const QTextEdit*>(pWidget)) {
+    text = pEdit->toPlainText();
+  } else if (auto* pPlain = qobject_cast<const QPlainTextEdit*>(pWidget)) {
+    text = pPlain->toPlainText();
+  } else if (auto* pCombo = qobject_cast<const QComboBox*>(pWidget)) {
+    text = pCombo->currentText();
+  } else if (auto* pGroup = qobject_cast<const QGroupBox*>(pWidget)) {
+    text = pGroup->title();
+  } else {
+    QVariant value = pWidget->property("text");
+    text = value.isValid() ? value.toString() : pWidget->windowTitle();
+  }
+  return text.toStdString();
+}
+
+void WriteWidgetText(QWidget* pWidget, const char* pszUtf8) {
+  const QString text = QString::fromUtf8(pszUtf8 != nullptr ? pszUtf8 : "");
+  if (pWidget->isWindow()) {
+    pWidget->setWindowTitle(text);
+  } else if (auto* pEdit = qobject_cast<QTextEdit*>(pWidget)) {
+    pEdit->setPlainText(text);
+  } else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pWidget)) {
+    pPlain->setPlainText(text);
+  } else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget)) {
+    if (pCombo->isEditable()) pCombo->setEditText(text);
+  } else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget)) {
+    pGroup->setTitle(text);
+  } else if (pWidget->property("text").isValid()) {
+    pWidget->setProperty("text", text);
+  } else {
+    pWidget->setWindowTitle(text);
+  }
+}
+
+int CopyTextToBuffer(const std::string& text, char* pBuffer, int nMax) {
+  if (pBuffer == nullptr || nMax <= 0) return 0;
+  size_t nCount = std::min(text.size(), static_cast<size_t>(nMax - 1));
+  // Never end inside a UTF-8 sequence: step back over continuation bytes.
+  while (nCount > 0 && nCount < text.size() &&
+         (static_cast<unsigned char>(text[nCount]) & 0xC0) == 0x80)
+    --nCount;
+  std::memcpy(pBuffer, text.data(), nCount);
+  pBuffer[nCount] = '\0';
+  return static_cast<int>(nCount);
+}
+
+}  // namespace pvui

@@ -1,0 +1,170 @@
+// The window layer's inner bookkeeping, shared by the files that make up CWnd: the record kept
+// per widget, the message being handled by a window object, the entry points that Qt calls into,
+// and the queue of the modal loops. Not part of the layer's interface.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QEvent;
+class QTimer;
+
+namespace pvui {
+
+// What the layer knows about one widget it has seen.
+struct WidgetRecord {
+  QWidget* pWidget = nullptr;
+  CWnd* pPermanent = nullptr;  // the attached object
+  CWnd* pTemporary = nullptr;  // the plain object handed out for an unattached widget
+  QPointer<QWidget> owner;     // set by SetOwner; the parent is the owner otherwise
+  std::map<UINT_PTR, QTimer*> timers;
+  QSize lastReportedSize{-1, -1};  // the client size last sent with WM_SIZE
+  QSize baseMinimumSize{0, 0};     // the widget's own minimum before the window asked for one
+  bool bBaseMinimumKnown = false;
+  int nInSetWindowPos = 0;  // position changes of SetWindowPos are reported once, by it
+  bool bApplyingMinimum = false;
+  bool bCreateSent = false;
+  bool bDestroying = false;
+  HICON hIconSmall = nullptr;
+  HICON hIconBig = nullptr;
+};
+
+// The record of a widget, or null when the layer has none (or the widget is gone).
+WidgetRecord* FindRecord(const QWidget* pWidget);
+// The record of a live widget, made on first use; it goes away with the widget.
+WidgetRecord* EnsureRecord(QWidget* pWidget);
+// True for a widget whose window is being destroyed (its deletion may still be pending).
+bool IsDestroying(const QWidget* pWidget);
+// The widget behind a handle of a live widget, null for one whose window is being destroyed.
+QWidget* LiveWidget(HWND hWnd);
+// As LiveWidget, for handles that come from outside the layer's objects: also null for the
+// address of a widget the layer saw go and has not seen made again since.
+QWidget* LiveHandle(HWND hWnd);
+
+// One message being handled by a window object: what Default() gives to DefWindowProc, and
+// whether it came from a Qt event whose own handling runs when default processing is asked for.
+struct MessageContext {
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  bool bFromQt = false;
+  bool bDefaulted = false;  // DefWindowProc ran for the Qt-made message
+  MessageContext* pPrevious = nullptr;
+};
+
+// Calls the window's WindowProc with the message recorded as the one being handled.
+LRESULT CallWindowProc(CWnd* pWnd, MessageContext& context);
+LRESULT CallWindowProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Counts the calls that came in from Qt's event delivery (event filters, timers, signals): while
+// one runs, a widget cannot be deleted at once (Qt may still be inside it).
+struct QtEntryScope {
+  QtEntryScope();
+  ~QtEntryScope();
+  QtEntryScope(const QtEntryScope&) = delete;
+  QtEntryScope& operator=(const QtEntryScope&) = delete;
+};
+bool InsideQtDelivery();
+// Window objects as they come and go (the message path checks that an object survived).
+void RegisterLiveObject(const CWnd* pWnd);
+void UnregisterLiveObject(const CWnd* pWnd);
+// The map entry for a message, code and id, from the most derived map to the base maps.
+const AFX_MSGMAP_ENTRY* FindMessageEntry(const CWnd* pWnd, UINT nMessage, UINT nCode, UINT nID);
+bool OnWndMsg(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+// Message translation: the per-widget event filter and the application-wide one.
+void InstallTranslation(QWidget* pWidget);
+void RemoveTranslation(QWidget* pWidget);
+void EnsureApplicationFilter();
+// Asks the window and every window above it up to its top-level window (PreTranslateMessage).
+bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg);
+// The window-layer's view of the keyboard state while an input event is being handled.
+Qt::KeyboardModifiers CurrentModifiers();
+void SetCurrentModifiers(Qt::KeyboardModifiers modifiers);
+// The parameters of mouse messages: a position as two signed 16-bit halves, the MK_ flags, and
+// the message of a Qt mouse event (0 for buttons the system does not use).
+LPARAM PointParam(QPoint p);
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+UINT MouseMessage(QEvent::Type type, Qt::MouseButton button);
+// A virtual key code for a Qt key (0 when the key has none).
+UINT VirtualKeyFromQt(int nQtKey);
+
+// The text a window shows (its caption, a control's text), in UTF-8.
+std::string ReadWidgetText(const QWidget* pWidget);
+void WriteWidgetText(QWidget* pWidget, const char* pszUtf8);
+// Copies text into a buffer of nMax bytes with its ending zero, cut at a character boundary;
+// the bytes copied.
+int CopyTextToBuffer(const std::string& text, char* pBuffer, int nMax);
+
+// Sends WM_COMMAND with BN_CLICKED to the window a button reports to, when clicked.
+void ConnectButton(QWidget* pButton);
+void ConnectButtonsBelow(QWidget* pWidget);
+// Sends WM_VSCROLL / WM_HSCROLL to a scrolling window when its scroll bars are operated.
+void ConnectScrollBars(QWidget* pWidget);
+// The window object a control reports to: the nearest window above it that has one.
+CWnd* NotifyTarget(QWidget* pControl);
+
+// Minimum size: asks the window (WM_GETMINMAXINFO) and applies the answer to the widget.
+void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget);
+// Sends WM_SIZE with the client size when it differs from the one sent last; true when the
+// message came from a Qt event and its handler consumed it.
+bool ReportSize(CWnd* pWnd, QWidget* pWidget, bool bFromQt);
+// Sends WM_WINDOWPOSCHANGED with the widget's current place.
+void ReportPositionChanged(CWnd* pWnd, QWidget* pWidget, UINT nFlags);
+
+// Timers and capture for a widget that goes away.
+void KillAllTimers(WidgetRecord* pRecord);
+void ForgetCaptureOf(QWidget* pWidget);
+
+// A message posted to a window, delivered through Qt's queue of posted events.
+QEvent::Type PostedMessageType();
+class PostedMessageEvent : public QEvent {
+ public:
+  PostedMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
+      : QEvent(PostedMessageType()), nMessage(message), nWParam(wParam), nLParam(lParam) {}
+  UINT nMessage;
+  WPARAM nWParam;
+  LPARAM nLParam;
+};
+
+// The modal queue: input taken while a loop waits, and the wake-up when the capture changes.
+bool ModalQueueActive();
+bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent);
+// True while DispatchMessage hands a queued input event back to Qt.
+bool ReplayingInput();
+void WakeModalLoop(HWND hWnd);
+// The cursor confinement applied to a screen position.
+QPoint ClampToClip(QPoint ptScreen);
+
+// The cursor a WM_SETCURSOR handler chose, applied to the widget after the handler returns.
+struct CursorRequest {
+  bool bActive = false;
+  bool bSet = false;
+  HCURSOR hCursor = nullptr;
+};
+CursorRequest* CurrentCursorRequest();
+void SetCurrentCursorRequest(CursorRequest* pRequest);
+
+}  // namespace pvui
+
+// The inner state of a window object.
+struct CWnd::Impl {
+  bool bOwnsWidget = false;                  // made by this object: it goes with the object
+  pvui::MessageContext* pCurrent = nullptr;  // the message being handled (innermost)
+  bool bMouseTrackingBefore = false;         // restored when the object lets the widget go
+};
+
+// Gives the layer's files the object's inner state.
+struct CWndAccess {
+  static CWnd::Impl& Impl(const CWnd* pWnd) { return *pWnd->m_pImpl; }
+  static void SetHandle(CWnd* pWnd, HWND hWnd) { pWnd->m_hWnd = hWnd; }
+};
