@@ -252,10 +252,10 @@ bool CIdentifierList::ToVariant(VARIANT* pOut, bool bLong, int32_t nIndex) const
   return true;
 }
 
-int32_t CIdentifierList::AddFromTextView(std::u16string_view szText, BYTE nRequestedKind,
-                                         int32_t a0, BYTE b0) {
+void CIdentifierList::AddFromText(BSTR szText, BYTE nRequestedKind, int32_t a0, BYTE b0) {
+  // Only the characters inside the text's own length are ever looked at; a null text is empty.
   IdentifierTextParts parts;
-  if (!SplitIdentifierText(szText, nRequestedKind, a0, b0, &parts)) return m_nCount;
+  if (!SplitIdentifierText(BstrView(szText), nRequestedKind, a0, b0, &parts)) return;
   if (IsNumberIdKind(parts.nKind)) {
     const uint32_t nNumber = LeadingNumber(parts.head);
     if (nNumber != 0) AddItem(static_cast<int32_t>(nNumber), parts.nKind, parts.a, parts.b);
@@ -265,13 +265,6 @@ int32_t CIdentifierList::AddFromTextView(std::u16string_view szText, BYTE nReque
     GUID guid;
     if (GuidFromString(parts.head, &guid)) AddItem(guid, IdGuid, parts.a, parts.b);
   }
-  return m_nCount;
-}
-
-int32_t CIdentifierList::AddFromText(BSTR szText, BYTE nRequestedKind, int32_t a0, BYTE b0) {
-  // Only the characters inside the text's own length are ever looked at.
-  if (!szText) return m_nCount;
-  return AddFromTextView(BstrView(szText), nRequestedKind, a0, b0);
 }
 
 void CIdentifierList::AddInteger(uint32_t nValue, BYTE nRequestedKind, int32_t a0, BYTE b0) {
@@ -304,8 +297,9 @@ void CIdentifierList::AddFromArray(const SAFEARRAY* pArray, VARTYPE vtElement, B
   if (nElements == 0) return;
   SAFEARRAY* pLocked = const_cast<SAFEARRAY*>(pArray);
   void* pData = nullptr;
-  if (FAILED(SafeArrayAccessData(pLocked, &pData)) || !pData) {
-    if (pData) SafeArrayUnaccessData(pLocked);
+  if (FAILED(SafeArrayAccessData(pLocked, &pData))) return;
+  if (!pData) {
+    SafeArrayUnaccessData(pLocked);
     return;
   }
   const BYTE* pElement = static_cast<const BYTE*>(pData);

@@ -80,8 +80,9 @@ class CIdentifierList {
   void Reset();
 
   // Appends one record. The head must match the kind: a number for the number kinds, a GUID for
-  // IdGuid, a text for the text kinds (cut at its first zero and to 127 characters). False, and
-  // nothing appended, for another kind or when memory runs out.
+  // IdGuid, a text for the text kinds (cut at its first zero and to 127 characters, never
+  // between the halves of a surrogate pair). False, and nothing appended, for another kind or
+  // when memory runs out.
   bool AddItem(int32_t nNumber, BYTE nKind, int32_t a, BYTE b);
   bool AddItem(const GUID& guid, BYTE nKind, int32_t a, BYTE b);
   bool AddItem(std::u16string_view szText, BYTE nKind, int32_t a, BYTE b);
@@ -130,8 +131,7 @@ class CIdentifierList {
   // Writes a record's fixed fields at the end of the block, growing it by the granularity, and
   // returns it for its head; null when the block cannot grow.
   BYTE* AppendRecord(std::size_t nRecordSize, BYTE nKind, int32_t a, BYTE b);
-  int32_t AddFromText(BSTR szText, BYTE nRequestedKind, int32_t a0, BYTE b0);
-  int32_t AddFromTextView(std::u16string_view szText, BYTE nRequestedKind, int32_t a0, BYTE b0);
+  void AddFromText(BSTR szText, BYTE nRequestedKind, int32_t a0, BYTE b0);
   void AddFromArray(const SAFEARRAY* pArray, VARTYPE vtElement, BYTE nRequestedKind, int32_t a0,
                     BYTE b0, int32_t nMaxElements);
   void AddFromElementVariant(const VARIANT& value, BYTE nRequestedKind, int32_t a0, BYTE b0);
