@@ -1,7 +1,7 @@
 #include "platform/ui/GdiObjects.h"
 
 #include "platform/text/CodePage.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/Resources.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -262,17 +262,8 @@ CBitmap::~CBitmap() {
 }
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource) {
-  HRESMODULE hModule = AfxGetResourceHandle();
-  // A pixmap needs the GUI application; without one there is nothing to load into.
-  if (hModule == nullptr || qGuiApp == nullptr) return FALSE;
-  const BYTE* data = nullptr;
-  UINT size = 0;
-  if (!hModule->FindResource(RT_BITMAP, nIDResource, &data, &size) || data == nullptr ||
-      size == 0) {
-    return FALSE;
-  }
   QPixmap pixmap;
-  if (!pixmap.loadFromData(data, size)) return FALSE;
+  if (!LoadBitmapResource(nIDResource, &pixmap)) return FALSE;
   return CreateFromPixmap(pixmap);
 }
 
@@ -296,18 +287,19 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight) {
 BOOL CBitmap::DeleteObject() {
   if (!CGdiObject::DeleteObject()) return FALSE;
   ReleaseFromContext();
-  m_pixmap = QPixmap();
+  m_pixmap.reset();
   return TRUE;
 }
 
 int CBitmap::GetBitmap(BITMAP* pBitMap) const {
-  if (pBitMap == nullptr || m_pixmap.isNull()) return 0;
+  const QPixmap* pixmap = GetPixmap();
+  if (pBitMap == nullptr || pixmap == nullptr) return 0;
   BITMAP bm{};
   bm.bmType = 0;
-  bm.bmWidth = m_pixmap.width();
-  bm.bmHeight = m_pixmap.height();
+  bm.bmWidth = pixmap->width();
+  bm.bmHeight = pixmap->height();
   bm.bmPlanes = 1;
-  bm.bmBitsPixel = static_cast<WORD>(m_pixmap.depth());
+  bm.bmBitsPixel = static_cast<WORD>(pixmap->depth());
   bm.bmWidthBytes = ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
   bm.bmBits = nullptr;
   *pBitMap = bm;
@@ -315,7 +307,8 @@ int CBitmap::GetBitmap(BITMAP* pBitMap) const {
 }
 
 CSize CBitmap::GetSize() const {
-  return m_pixmap.isNull() ? CSize() : CSize(m_pixmap.width(), m_pixmap.height());
+  const QPixmap* pixmap = GetPixmap();
+  return pixmap == nullptr ? CSize() : CSize(pixmap->width(), pixmap->height());
 }
 
 // ---- stock objects ----------------------------------------------------------------------------

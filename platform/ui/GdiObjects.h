@@ -15,6 +15,8 @@
 #include <QPen>
 #include <QPixmap>
 
+#include <optional>
+
 class CDC;
 
 using HGDIOBJ = void*;
@@ -214,15 +216,19 @@ class PV_UI_API CBitmap : public CGdiObject {
   CSize GetSize() const;
 
   // The picture, to draw or read; a memory context that has the bitmap selected draws into it.
-  QPixmap* GetPixmap() { return m_pixmap.isNull() ? nullptr : &m_pixmap; }
-  const QPixmap* GetPixmap() const { return m_pixmap.isNull() ? nullptr : &m_pixmap; }
+  QPixmap* GetPixmap() { return m_pixmap && !m_pixmap->isNull() ? &*m_pixmap : nullptr; }
+  const QPixmap* GetPixmap() const {
+    return m_pixmap && !m_pixmap->isNull() ? &*m_pixmap : nullptr;
+  }
   operator HBITMAP() { return GetPixmap(); }
 
  private:
   friend class CDC;
   // A context that draws into the bitmap lets go of it before the picture changes or goes.
   void ReleaseFromContext();
-  QPixmap m_pixmap;
+  // Made only with a picture: a pixmap cannot even be empty before the application object, and a
+  // bitmap may be a module-wide object made before it.
+  std::optional<QPixmap> m_pixmap;
   CDC* m_pSelectedInto = nullptr;
 };
 

@@ -508,6 +508,23 @@ TEST(ContextsWithoutASurface, DrawNothingAndSayso) {
   EXPECT_EQ(screenDC.DrawText("x", -1, &rc, DT_SINGLELINE | DT_CALCRECT), tm.tmHeight);
 }
 
+// Made during static initialisation, before the application object, as module-wide objects are.
+CDC g_earlyScreenDC;
+const bool g_bEarlyScreenDC = g_earlyScreenDC.CreateScreenDC();
+CBitmap g_earlyBitmap;
+CFont g_earlyFont;
+
+TEST(ScreenDC, MadeBeforeTheApplicationObjectItMeasuresOnceThereIsOne) {
+  EXPECT_TRUE(g_bEarlyScreenDC);
+  g_earlyScreenDC.SelectStockObject(DEFAULT_GUI_FONT);
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(g_earlyScreenDC.GetTextMetrics(&tm));
+  EXPECT_GT(tm.tmHeight, 0);
+  EXPECT_EQ(g_earlyBitmap.GetPixmap(), nullptr);
+  EXPECT_TRUE(g_earlyBitmap.CreateBitmap(2, 2));
+  EXPECT_EQ(g_earlyScreenDC.SelectObject(&g_earlyFont), nullptr);  // never made
+}
+
 TEST(ScreenDC, TextMetricsOfTheDefaultFontAreSane) {
   CDC dc;
   ASSERT_TRUE(dc.CreateScreenDC());
