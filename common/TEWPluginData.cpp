@@ -3,20 +3,13 @@
 
 #include "platform/com/Date.h"
 #include "platform/com/SafeArray.h"
+#include "common/ModuleTraceFlag.h"
 #include "tewdbug/Trace.h"
 
 #include <cstring>
 #include <vector>
 
-// The trace flag of the plug-in module, when this library is linked into the plug-in. Elsewhere
-// (the host, tests) it is absent and only the tracing library's own switch decides.
-extern bool g_bDiscussTraceFlag __attribute__((weak));
-
 namespace {
-
-bool IsItemTraceOn() {
-  return &g_bDiscussTraceFlag == nullptr || g_bDiscussTraceFlag;
-}
 
 // Empties an out-value; one holding a type code the runtime does not know is overwritten.
 void MakeEmpty(VARIANT* pOut) {
@@ -77,7 +70,7 @@ bool CTEWPluginData::SetBodyBytes(const BYTE* pBytes, LONG nLength) {
 }
 
 void CTEWPluginData::FireEventV(DISPID dispid, const CEventArg* pArgs, UINT nArgs) {
-  TEW_TRACE_SCOPE(IsItemTraceOn(), "Discuss", "CTEWPluginData::FireEventV");
+  TEW_TRACE_SCOPE(IsDiscussTraceOn(), "Discuss", "CTEWPluginData::FireEventV");
   if (nArgs > 0 && !pArgs) return;
   try {
     // Dispatch order: the last argument first.

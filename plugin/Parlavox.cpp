@@ -19,8 +19,6 @@
 // ---------------------------------------------------------------------------------------------
 // Module-wide state: one instance per loaded library, used on the host's user-interface thread.
 
-constinit bool g_bDiscussTraceFlag = false;
-
 namespace {
 
 struct CModuleState {

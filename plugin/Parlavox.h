@@ -2,6 +2,7 @@
 // the plug-in reaches the host, and the application object that sets the module up at load.
 #pragma once
 
+#include "common/ModuleTraceFlag.h"
 #include "kestrum/Handles.h"
 #include "kestrum/Records.h"
 #include "platform/com/ModuleCount.h"
@@ -12,12 +13,6 @@
 #include <string>
 
 struct IModuleLookup;
-
-// The module's trace flag: set once at load by InitDebugSwitch. Read inline at every trace point.
-extern bool g_bDiscussTraceFlag;
-inline bool IsDiscussTraceOn() {
-  return g_bDiscussTraceFlag;
-}
 
 // Reads the integer key "EnableDebug" of section in "Debug.ini" beside the host executable
 // (default 1: a missing file, section or key means on) and sets the trace flag from it.

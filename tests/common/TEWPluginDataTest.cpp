@@ -1,5 +1,6 @@
 // The data item as host and plug-in use it: its properties through ITEWPluginData, the host's
 // control interface, the identifier buffers, and its events reaching connected sinks.
+#include "common/ModuleTraceFlag.h"
 #include "common/TEWPluginData.h"
 
 #include <gtest/gtest.h>
@@ -580,7 +581,8 @@ TEST(TEWPluginDataEvents, EveryConnectedSinkGetsTheEventsInOrderEvenAfterAFailur
   pData->ExternalRelease();
 }
 
-TEST(TEWPluginDataEvents, FireEventVIsTraced) {
+// Traced only while both the tracing library's switch and the module's flag are on.
+TEST(TEWPluginDataEvents, FireEventVIsTracedUnderTheModulesFlag) {
   namespace fs = std::filesystem;
   const fs::path path =
       fs::temp_directory_path() / ("parlavox-item-trace-" + std::to_string(::getpid()));
@@ -589,7 +591,10 @@ TEST(TEWPluginDataEvents, FireEventVIsTraced) {
   _db_init_from_env_();
   ASSERT_NE(_db_on_, 0);
   CTEWPluginData* pData = new CTEWPluginData;
+  pData->GetControlInterface()->FireNotify(1, 2);  // module flag off: no trace
+  g_bDiscussTraceFlag = true;
   pData->GetControlInterface()->FireNotify(1, 2);
+  g_bDiscussTraceFlag = false;
   pData->ExternalRelease();
   ::unsetenv("TEWDBUG");
   _db_init_from_env_();
@@ -598,8 +603,10 @@ TEST(TEWPluginDataEvents, FireEventVIsTraced) {
   std::stringstream text;
   text << in.rdbuf();
   fs::remove(path);
-  EXPECT_NE(text.str().find("Discuss >CTEWPluginData::FireEventV ("), std::string::npos)
-      << text.str();
+  const auto first = text.str().find("Discuss >CTEWPluginData::FireEventV (");
+  EXPECT_NE(first, std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("Discuss >CTEWPluginData::FireEventV (", first + 1), std::string::npos)
+      << "traced with the module's flag off:\n" << text.str();
   EXPECT_NE(text.str().find("Discuss <CTEWPluginData::FireEventV ("), std::string::npos)
       << text.str();
 }

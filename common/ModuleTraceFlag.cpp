@@ -1,0 +1,3 @@
+#include "common/ModuleTraceFlag.h"
+
+constinit bool g_bDiscussTraceFlag = false;
