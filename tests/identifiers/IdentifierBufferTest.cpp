@@ -181,6 +181,7 @@ TEST(IdentifierBuffer, RecordLookupOutsideTheList) {
     IdentifierFields fields;
     EXPECT_FALSE(list.GetItemFields(i, &fields));
   }
+  EXPECT_FALSE(list.GetItemFields(0, nullptr));
   EXPECT_EQ(CIdentifierList::FormatItem(nullptr, false), nullptr);
 }
 
