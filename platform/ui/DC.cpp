@@ -27,6 +27,7 @@ namespace {
 // keeping them small keeps every width and height in range of an int.
 constexpr long long kMaxCoordinate = 1 << 24;
 constexpr int kLargeIconSize = 32;
+constexpr int kMaxIconSize = 1024;  // an icon is never drawn larger: its picture is made first
 constexpr int kMaxSavedStates = 4096;
 
 int ClampCoordinate(long long v) {
@@ -633,7 +634,7 @@ BOOL CDC::DrawIconEx(int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH, UI
                           : sizes.first();
     size = QSize(cx == 0 ? own.width() : cx, cy == 0 ? own.height() : cy);
   }
-  size = size.boundedTo(QSize(static_cast<int>(kMaxCoordinate), static_cast<int>(kMaxCoordinate)));
+  size = size.boundedTo(QSize(kMaxIconSize, kMaxIconSize));
   const QPixmap pixmap = icon->pixmap(size);
   if (pixmap.isNull()) return FALSE;
   painter->drawPixmap(QRect(QPoint(x, y), size), pixmap);
@@ -683,26 +684,31 @@ void CDC::DrawFocusRect(LPCRECT lpRect) {
   QPainter* painter = PainterForDrawing();
   const QRect rect = ToQRect(*lpRect);
   if (painter == nullptr || rect.isEmpty()) return;
-  // Each border pixel once (a pixel inverted twice would vanish), every other one inverted.
-  QRegion dots;
+  // Only the part on the surface is walked, so a huge rectangle costs no more than the surface.
+  const QPaintDevice* device = painter->device();
+  const QRect surface =
+      painter->transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+  const QRect visible = rect.intersected(surface.adjusted(-1, -1, 1, 1));
+  if (visible.isEmpty()) return;
   const int l = rect.left();
   const int t = rect.top();
   const int r = rect.right();
   const int b = rect.bottom();
-  auto dot = [&](int px, int py) {
-    if (((px - l) + (py - t)) % 2 == 0) dots += QRect(px, py, 1, 1);
-  };
-  for (int px = l; px <= r; ++px) {
-    dot(px, t);
-    if (b > t) dot(px, b);
-  }
-  for (int py = t + 1; py < b; ++py) {
-    dot(l, py);
-    if (r > l) dot(r, py);
-  }
   painter->save();
   painter->setCompositionMode(QPainter::CompositionMode_Difference);
-  for (const QRect& part : dots) painter->fillRect(part, Qt::white);
+  // Each border pixel once (a pixel inverted twice would vanish), every other one inverted,
+  // counted from the top-left corner.
+  auto dot = [&](int px, int py) {
+    if (((px - l) + (py - t)) % 2 == 0) painter->fillRect(QRect(px, py, 1, 1), Qt::white);
+  };
+  for (int px = visible.left(); px <= visible.right(); ++px) {
+    if (visible.top() == t) dot(px, t);
+    if (b > t && visible.bottom() == b) dot(px, b);
+  }
+  for (int py = std::max(t + 1, visible.top()); py <= std::min(b - 1, visible.bottom()); ++py) {
+    if (visible.left() == l) dot(l, py);
+    if (r > l && visible.right() == r) dot(r, py);
+  }
   painter->restore();
 }
 

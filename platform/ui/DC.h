@@ -156,8 +156,8 @@ class PV_UI_API CDC {
   // The icon at its large size (32 × 32).
   BOOL DrawIcon(int x, int y, HICON hIcon);
   BOOL DrawIcon(POINT point, HICON hIcon);
-  // The icon at cx × cy; 0 for either takes the large size with DI_DEFAULTSIZE, otherwise the
-  // icon's own first size.
+  // The icon at cx × cy (at most 1024 each); 0 for either takes the large size with
+  // DI_DEFAULTSIZE, otherwise the icon's own first size.
   BOOL DrawIconEx(int x, int y, HICON hIcon, int cx, int cy, UINT istepIfAniCur = 0,
                   HBRUSH hbrFlickerFreeDraw = nullptr, UINT diFlags = DI_NORMAL);
   // Copies w × h pixels from (xSrc, ySrc) of a memory context to (x, y): SRCCOPY replaces,

@@ -276,7 +276,10 @@ BOOL CBitmap::CreateFromPixmap(const QPixmap& pixmap) {
 }
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight) {
-  if (nWidth <= 0 || nHeight <= 0 || nWidth > 32767 || nHeight > 32767 || qGuiApp == nullptr) {
+  // At most 16 million pixels (64 MB): more than any picture the system draws.
+  constexpr long long kMaxBitmapPixels = 1LL << 24;
+  if (nWidth <= 0 || nHeight <= 0 || static_cast<long long>(nWidth) * nHeight > kMaxBitmapPixels ||
+      qGuiApp == nullptr) {
     return FALSE;
   }
   QPixmap pixmap(nWidth, nHeight);

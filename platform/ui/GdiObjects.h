@@ -208,7 +208,8 @@ class PV_UI_API CBitmap : public CGdiObject {
   BOOL LoadBitmap(UINT nIDResource);
   // A bitmap holding a copy of the picture (false for a null picture).
   BOOL CreateFromPixmap(const QPixmap& pixmap);
-  // A bitmap of w × h pixels filled with white (false when either is not positive).
+  // A bitmap of w × h pixels filled with white (false when either is not positive or the
+  // picture would have more than 16 million pixels).
   BOOL CreateBitmap(int nWidth, int nHeight);
   BOOL DeleteObject() override;
   // Width, height and depth; 0 when the bitmap is empty.

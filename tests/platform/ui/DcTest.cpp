@@ -239,6 +239,36 @@ TEST_F(ImageDC, FocusRectangleInvertsEveryOtherBorderPixelAndASecondOneTakesItAw
   }
 }
 
+TEST_F(ImageDC, FocusRectanglesReachingOffTheSurfaceDrawTheirVisibleDotsInPhase) {
+  const LONG kFar = 1000000000;
+  struct Case {
+    RECT rc;
+    int nDots;  // dots on the 60 × 40 image
+  };
+  const Case cases[] = {
+      {{-3, 5, 20, 12}, 10 + 10 + 2},   // top and bottom from x = 0, and the right edge
+      {{5, 5, kFar, 10}, 28 + 28 + 1},  // top and bottom across, left edge
+      {{-kFar, -kFar, kFar, kFar}, 0},  // every edge far outside
+  };
+  for (const Case& c : cases) {
+    m_image.fill(Qt::white);
+    ASSERT_TRUE(m_dc.CreateForDevice(&m_image));
+    m_dc.DrawFocusRect(&c.rc);
+    Finish();
+    int nDots = 0;
+    for (int y = 0; y < m_image.height(); ++y) {
+      for (int x = 0; x < m_image.width(); ++x) {
+        if (At(x, y) == kWhite) continue;
+        ++nDots;
+        EXPECT_EQ(At(x, y), qRgb(0, 0, 0));
+        // The phase is that of the whole rectangle, whatever part is seen.
+        EXPECT_EQ((x - c.rc.left + y - c.rc.top) % 2, 0) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(nDots, c.nDots) << c.rc.left << "," << c.rc.top;
+  }
+}
+
 TEST_F(ImageDC, OneLineWithEllipsisStaysInsideTheRectangleWhereThePlainTextRunsOver) {
   const std::string text = "A rather long line of text that cannot fit";
   RECT measure{0, 0, 0, 0};
@@ -679,6 +709,17 @@ TEST(Fonts, HeightsAndWeightsOutOfRangeAreBounded) {
     EXPECT_EQ(font.GetQFont().pixelSize(), c.pixelSize) << c.lfHeight;
     EXPECT_EQ(font.GetQFont().weight(), c.weight) << c.lfWeight;
   }
+}
+
+TEST(Bitmaps, AreMadeOnlyOfASizeThatCanBeHeld) {
+  CBitmap bitmap;
+  EXPECT_FALSE(bitmap.CreateBitmap(0, 5));
+  EXPECT_FALSE(bitmap.CreateBitmap(5, -1));
+  EXPECT_FALSE(bitmap.CreateBitmap(100000, 100000));
+  EXPECT_FALSE(bitmap.CreateBitmap(32767, 32767));
+  EXPECT_EQ(bitmap.GetPixmap(), nullptr);
+  ASSERT_TRUE(bitmap.CreateBitmap(4096, 4096));
+  EXPECT_EQ(bitmap.GetSize(), CSize(4096, 4096));
 }
 
 TEST(Pens, UnknownStylesAndNegativeWidthsAreRefused) {
