@@ -1,0 +1,260 @@
+#include "platform/ui/ComboBox.h"
+
+#include "platform/text/CodePage.h"
+#include "platform/ui/Edit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+// The combo box widget of the layer: QComboBox with the system's notifications.
+class ComboBoxWidget : public QComboBox {
+ public:
+  explicit ComboBoxWidget(QWidget* pParent) : QComboBox(pParent) {
+    connect(this, &QComboBox::activated, this, [this](int) {
+      QPointer<ComboBoxWidget> self(this);
+      SendControlCommand(this, CBN_SELCHANGE);
+      if (self) SendControlCommand(this, CBN_SELENDOK);
+    });
+    m_focusConnection =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* pOld, QWidget* pNew) {
+          const bool bHadFocus = Owns(pOld);
+          const bool bHasFocus = Owns(pNew);
+          if (bHadFocus && !bHasFocus) SendControlCommand(this, CBN_KILLFOCUS);
+          if (bHasFocus && !bHadFocus) SendControlCommand(this, CBN_SETFOCUS);
+        });
+  }
+
+  // The focus moves away while QWidget's destructor runs, when this is no longer a combo box.
+  ~ComboBoxWidget() override { disconnect(m_focusConnection); }
+
+  void showPopup() override {
+    if (m_bDropped) return;
+    QPointer<ComboBoxWidget> self(this);
+    SendControlCommand(this, CBN_DROPDOWN);  // before showing: the handler may fill the list
+    if (!self) return;
+    m_bDropped = true;
+    QComboBox::showPopup();
+  }
+
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (!m_bDropped) return;
+    m_bDropped = false;
+    SendControlCommand(this, CBN_CLOSEUP);
+  }
+
+  bool IsDropped() const { return m_bDropped; }
+
+ protected:
+  // An editable box gets its edit field after construction (the template sets "editable").
+  void childEvent(QChildEvent* pEvent) override {
+    QComboBox::childEvent(pEvent);
+    if (pEvent->type() != QEvent::ChildPolished) return;
+    auto* pEdit = qobject_cast<QLineEdit*>(pEvent->child());
+    if (!pEdit || pEdit->property("pvEditChangeHooked").toBool()) return;
+    pEdit->setProperty("pvEditChangeHooked", true);
+    connect(pEdit, &QLineEdit::textEdited, this,
+            [this](const QString&) { SendControlCommand(this, CBN_EDITCHANGE); });
+  }
+
+ private:
+  bool Owns(const QWidget* pWidget) const {
+    // The drop-down list is a window of its own: moving into it keeps the focus in the box.
+    return pWidget && (pWidget == this || isAncestorOf(pWidget) ||
+                       (view() && (pWidget == view() || view()->isAncestorOf(pWidget))));
+  }
+
+  bool m_bDropped = false;
+  QMetaObject::Connection m_focusConnection;
+};
+
+// Clears the selection of pBox and leaves the text of an edit field as it was.
+void KeepNoSelection(QComboBox* pBox) {
+  const QString text = pBox->isEditable() ? pBox->currentText() : QString();
+  pBox->setCurrentIndex(-1);
+  if (pBox->isEditable()) pBox->setEditText(text);
+}
+
+QString FromUtf8(const char* lpsz) {
+  return lpsz ? QString::fromUtf8(lpsz) : QString();
+}
+
+}  // namespace
+
+QWidget* CComboBox::CreateControlWidget(QWidget* pParent) {
+  return new ComboBoxWidget(pParent);
+}
+
+BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  if (m_hWnd || !pParentWnd || !pParentWnd->GetWidget()) return FALSE;
+  auto* pBox = static_cast<QComboBox*>(CreateControlWidget(pParentWnd->GetWidget()));
+  pBox->setEditable((dwStyle & 0x3) == CBS_DROPDOWN);
+  return AttachNewControl(this, pBox, rect, nID, dwStyle);
+}
+
+QComboBox* CComboBox::GetComboBox() const {
+  return qobject_cast<QComboBox*>(GetWidget());
+}
+
+int CComboBox::AddString(const char* lpszString) {
+  return InsertString(-1, lpszString);
+}
+
+int CComboBox::InsertString(int nIndex, const char* lpszString) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < -1 || nIndex > pBox->count()) return CB_ERR;
+  const int nAt = nIndex == -1 ? pBox->count() : nIndex;
+  const bool bHadSelection = pBox->currentIndex() >= 0;
+  pBox->insertItem(nAt, FromUtf8(lpszString));
+  // Adding never selects (Qt selects the first item of a list that was empty).
+  if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
+  return nAt;
+}
+
+int CComboBox::DeleteString(UINT nIndex) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex >= static_cast<UINT>(pBox->count())) return CB_ERR;
+  const bool bWasSelected = pBox->currentIndex() == static_cast<int>(nIndex);
+  pBox->removeItem(static_cast<int>(nIndex));
+  // Deleting the selected item leaves no selection (Qt would select a neighbour).
+  if (bWasSelected) KeepNoSelection(pBox);
+  return pBox->count();
+}
+
+void CComboBox::ResetContent() {
+  if (QComboBox* pBox = GetComboBox()) {
+    pBox->clear();
+    if (pBox->isEditable()) pBox->clearEditText();
+  }
+}
+
+int CComboBox::GetCount() const {
+  QComboBox* pBox = GetComboBox();
+  return pBox ? pBox->count() : CB_ERR;
+}
+
+int CComboBox::GetCurSel() const {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox) return CB_ERR;
+  const int nIndex = pBox->currentIndex();
+  return nIndex >= 0 ? nIndex : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox) return CB_ERR;
+  if (nSelect < 0 || nSelect >= pBox->count()) {
+    pBox->setCurrentIndex(-1);
+    if (pBox->isEditable()) pBox->clearEditText();
+    return CB_ERR;
+  }
+  pBox->setCurrentIndex(nSelect);
+  return nSelect;
+}
+
+int CComboBox::GetLBTextLen(int nIndex) const {
+  std::string text;
+  return GetLBText(nIndex, text);
+}
+
+int CComboBox::GetLBText(int nIndex, std::string& rString) const {
+  rString.clear();
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < 0 || nIndex >= pBox->count()) return CB_ERR;
+  rString = pBox->itemText(nIndex).toStdString();
+  return static_cast<int>(rString.size());
+}
+
+int CComboBox::GetLBText(int nIndex, char* lpszText, int nMaxCount) const {
+  std::string text;
+  if (GetLBText(nIndex, text) == CB_ERR) {
+    if (lpszText && nMaxCount > 0) lpszText[0] = '\0';
+    return CB_ERR;
+  }
+  if (!lpszText || nMaxCount <= 0) return CB_ERR;
+  return static_cast<int>(text::CopyToField(lpszText, static_cast<std::size_t>(nMaxCount), text));
+}
+
+int CComboBox::FindString(int nStartAfter, const char* lpszString) const {
+  return FindItem(nStartAfter, lpszString, false);
+}
+
+int CComboBox::FindStringExact(int nStartAfter, const char* lpszString) const {
+  return FindItem(nStartAfter, lpszString, true);
+}
+
+int CComboBox::FindItem(int nStartAfter, const char* lpszString, bool bExact) const {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || !lpszString) return CB_ERR;
+  const int nCount = pBox->count();
+  if (nCount == 0) return CB_ERR;
+  const QString wanted = QString::fromUtf8(lpszString);
+  // A start out of range searches the whole list from the top, as -1 does.
+  const int nFirst = (nStartAfter >= 0 && nStartAfter < nCount) ? nStartAfter + 1 : 0;
+  for (int n = 0; n < nCount; ++n) {
+    const int nIndex = (nFirst + n) % nCount;
+    const QString text = pBox->itemText(nIndex);
+    const bool bMatch = bExact ? text.compare(wanted, Qt::CaseInsensitive) == 0
+                               : text.startsWith(wanted, Qt::CaseInsensitive);
+    if (bMatch) return nIndex;
+  }
+  return CB_ERR;
+}
+
+int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < 0 || nIndex >= pBox->count()) return CB_ERR;
+  pBox->setItemData(nIndex, QVariant::fromValue<qulonglong>(dwItemData), Qt::UserRole);
+  return 0;
+}
+
+DWORD_PTR CComboBox::GetItemData(int nIndex) const {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < 0 || nIndex >= pBox->count()) return static_cast<DWORD_PTR>(CB_ERR);
+  return static_cast<DWORD_PTR>(pBox->itemData(nIndex, Qt::UserRole).toULongLong());
+}
+
+BOOL CComboBox::LimitText(int nMaxChars) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || !pBox->lineEdit() || nMaxChars < 0) return FALSE;
+  pBox->lineEdit()->setMaxLength(nMaxChars == 0 ? 32767 : nMaxChars);
+  return TRUE;
+}
+
+DWORD CComboBox::GetEditSel() const {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || !pBox->lineEdit()) return static_cast<DWORD>(CB_ERR);
+  int nStart = 0;
+  int nEnd = 0;
+  GetLineEditSelection(pBox->lineEdit(), nStart, nEnd);
+  return static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(nStart), static_cast<WORD>(nEnd)));
+}
+
+BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || !pBox->lineEdit()) return FALSE;
+  SetLineEditSelection(pBox->lineEdit(), nStartChar, nEndChar);
+  return TRUE;
+}
+
+void CComboBox::ShowDropDown(BOOL bShowIt) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox) return;
+  if (bShowIt)
+    pBox->showPopup();
+  else
+    pBox->hidePopup();
+}
+
+BOOL CComboBox::GetDroppedState() const {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox) return FALSE;
+  if (auto* pOurs = dynamic_cast<ComboBoxWidget*>(pBox)) return pOurs->IsDropped();
+  return pBox->view() && pBox->view()->isVisible();
+}

@@ -1,0 +1,85 @@
+// CComboBox: a combo box over a QComboBox, as dialogs get it from their templates or as code
+// creates it (Create).
+//
+// Indexes are rows of the list from 0; texts are UTF-8. Results follow the system's combo box:
+// CB_ERR for an index out of range, a missing item or a box that is not a combo box.
+//
+// Notifications go to the parent as WM_COMMAND (id, code) with the box's handle:
+//   CBN_DROPDOWN   before the list drops down (a handler may still fill it)
+//   CBN_CLOSEUP    after the list closed
+//   CBN_SELCHANGE  the user chose an item (mouse or keys); never for SetCurSel
+//   CBN_SELENDOK   right after CBN_SELCHANGE: the choice is to be processed
+//   CBN_EDITCHANGE the user changed the text of the edit field
+//   CBN_SETFOCUS, CBN_KILLFOCUS  the box gained or lost the keyboard focus
+// These come from the widget the layer makes for a template's QComboBox (or Create); a
+// QComboBox made elsewhere works with every operation but does not notify drop-down and focus.
+#pragma once
+
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/Wnd.h"
+
+#include <string>
+
+class QComboBox;
+class QWidget;
+
+inline constexpr int CB_ERR = -1;
+
+// Combo box styles (Create).
+inline constexpr DWORD CBS_DROPDOWN = 0x0002;      // an edit field with a list
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;  // a list only: the text is the selection
+
+class PV_UI_API CComboBox : public CWnd {
+ public:
+  // The widget the layer makes for a combo box: a QComboBox that sends the notifications above.
+  static QWidget* CreateControlWidget(QWidget* pParent);
+
+  // A combo box child of pParentWnd with id nID at rect (the list part is not included).
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+  // ---- the list
+  int AddString(const char* lpszString);  // at the end; the new index
+  // Before nIndex (-1: at the end); the new index, CB_ERR past the end.
+  int InsertString(int nIndex, const char* lpszString);
+  int DeleteString(UINT nIndex);  // the count left, CB_ERR for a bad index
+  void ResetContent();
+  int GetCount() const;
+
+  // ---- the selection
+  int GetCurSel() const;  // CB_ERR when nothing is selected
+  // Selects nSelect and shows its text; -1 or an index out of range clears the selection and
+  // the edit field and gives CB_ERR.
+  int SetCurSel(int nSelect);
+
+  // ---- item texts and data
+  int GetLBTextLen(int nIndex) const;  // in bytes, CB_ERR for a bad index
+  // The text of item nIndex into rString; its length in bytes or CB_ERR (rString emptied).
+  int GetLBText(int nIndex, std::string& rString) const;
+  // The same into a buffer of nMaxCount bytes, cut at a character boundary and zero-ended.
+  int GetLBText(int nIndex, char* lpszText, int nMaxCount) const;
+  // The first item after nStartAfter (-1: from the top) whose text begins with (FindString) or
+  // equals (FindStringExact) lpszString, ignoring case; the search wraps round to the top and
+  // ends where it began. CB_ERR when none.
+  int FindString(int nStartAfter, const char* lpszString) const;
+  int FindStringExact(int nStartAfter, const char* lpszString) const;
+  int SetItemData(int nIndex, DWORD_PTR dwItemData);  // CB_ERR for a bad index
+  DWORD_PTR GetItemData(int nIndex) const;            // CB_ERR (as DWORD_PTR) for a bad index
+
+  // ---- the edit field (boxes with CBS_DROPDOWN; the others answer CB_ERR / FALSE)
+  BOOL LimitText(int nMaxChars);  // 0: no limit beyond the widget's own
+  // The selection of the edit field: start in the low word, end in the high word.
+  DWORD GetEditSel() const;
+  // Selects from nStartChar to nEndChar; a start of -1 removes the selection, an end of -1
+  // selects to the end of the text.
+  BOOL SetEditSel(int nStartChar, int nEndChar);
+
+  // ---- the drop-down list
+  void ShowDropDown(BOOL bShowIt = TRUE);
+  BOOL GetDroppedState() const;
+
+ protected:
+  QComboBox* GetComboBox() const;
+
+ private:
+  int FindItem(int nStartAfter, const char* lpszString, bool bExact) const;
+};

@@ -1,0 +1,133 @@
+#include "platform/ui/DialogTemplate.h"
+
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ResourceSource.h"
+#include "platform/ui/Static.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QLayout>
+#include <QUiLoader>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void SetError(std::string* pError, const std::string& text) {
+  if (pError) *pError = text;
+}
+
+// The layer's own widgets for the controls that notify their parent (drop-downs, clicks, owner
+// drawing); the other classes are Qt's.
+QWidget* CreateControlWidget(const QString& className, QWidget* pParent) {
+  if (className == QLatin1String("QComboBox")) return CComboBox::CreateControlWidget(pParent);
+  if (className == QLatin1String("QTreeWidget")) return CListCtrl::CreateControlWidget(pParent);
+  if (className == QLatin1String("QListWidget")) return CListBox::CreateControlWidget(pParent);
+  if (className == QLatin1String("QLabel")) return CStatic::CreateControlWidget(pParent);
+  if (className == QLatin1String("QLineEdit")) return CEdit::CreateControlWidget(pParent);
+  return nullptr;
+}
+
+// A loader that reports the classes it could not make: QUiLoader itself only warns and leaves
+// such a widget out, which would give a dialog without a control the code expects.
+class TemplateLoader : public QUiLoader {
+ public:
+  TemplateLoader() {
+    // Templates are data: no Designer plug-in is ever loaded on their behalf.
+    clearPluginPaths();
+    setTranslationEnabled(false);
+    setLanguageChangeEnabled(false);
+  }
+
+  QWidget* createWidget(const QString& className, QWidget* pParent, const QString& name) override {
+    QWidget* pWidget = CreateControlWidget(className, pParent);
+    if (pWidget)
+      pWidget->setObjectName(name);
+    else
+      pWidget = QUiLoader::createWidget(className, pParent, name);
+    if (!pWidget && m_unknownClass.isEmpty()) m_unknownClass = className;
+    return pWidget;
+  }
+
+  QString m_unknownClass;
+};
+
+}  // namespace
+
+bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, std::string* pError) {
+  if (!pDialog) {
+    SetError(pError, "no dialog window to build into");
+    return false;
+  }
+  if (!pData || nSize == 0) {
+    SetError(pError, "the dialog template is empty");
+    return false;
+  }
+  if (nSize > kMaxDialogTemplateBytes) {
+    SetError(pError, "the dialog template is larger than " +
+                         std::to_string(kMaxDialogTemplateBytes) + " bytes");
+    return false;
+  }
+
+  QByteArray bytes(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  TemplateLoader loader;
+  std::unique_ptr<QWidget> pForm(loader.load(&buffer, nullptr));
+  if (!pForm) {
+    QString reason = loader.errorString();
+    if (!loader.m_unknownClass.isEmpty())
+      reason = QStringLiteral("unknown widget class '%1'").arg(loader.m_unknownClass);
+    if (reason.isEmpty()) reason = QStringLiteral("the dialog template is not a form");
+    SetError(pError, "dialog template: " + reason.toStdString());
+    return false;
+  }
+  if (!loader.m_unknownClass.isEmpty()) {
+    SetError(pError,
+             "dialog template: unknown widget class '" + loader.m_unknownClass.toStdString() + "'");
+    return false;
+  }
+
+  // A layout would be lost with the form; let it place the children once at the form's size.
+  if (QLayout* pLayout = pForm->layout()) {
+    pLayout->setGeometry(QRect(QPoint(0, 0), pForm->size()));
+    pLayout->activate();
+  }
+
+  std::vector<QWidget*> children;
+  for (QObject* pChild : pForm->children()) {
+    if (pChild->isWidgetType()) children.push_back(static_cast<QWidget*>(pChild));
+  }
+  if (QLayout* pLayout = pForm->layout()) delete pLayout;
+  for (QWidget* pChild : children) {
+    const QRect geometry = pChild->geometry();
+    // setParent keeps a widget that the form hid hidden and lets the others show with the dialog.
+    pChild->setParent(pDialog);
+    pChild->setGeometry(geometry);
+  }
+
+  if (pForm->testAttribute(Qt::WA_SetFont)) pDialog->setFont(pForm->font());
+  pDialog->setWindowTitle(pForm->windowTitle());
+  pDialog->resize(pForm->size());
+  return true;
+}
+
+bool BuildDialogFromResource(UINT nIDTemplate, QWidget* pDialog, std::string* pError) {
+  HRESMODULE hModule = AfxGetResourceHandle();
+  if (!hModule) {
+    SetError(pError, "no resource module is set");
+    return false;
+  }
+  const BYTE* pData = nullptr;
+  UINT nSize = 0;
+  if (!hModule->FindResource(RT_DIALOG, nIDTemplate, &pData, &nSize)) {
+    SetError(pError, "the resource module has no dialog template " + std::to_string(nIDTemplate));
+    return false;
+  }
+  return BuildDialogFromTemplate(pData, nSize, pDialog, pError);
+}
