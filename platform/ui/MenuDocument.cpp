@@ -102,7 +102,7 @@ class CMenuDocumentReader {
       if (!bHasID) return Fail("an <item> needs an id");
       return ReadEmpty();
     }
-    if (nDepth + 1 >= kMaxMenuDepth) return Fail("pop-ups nested too deep");
+    if (nDepth + 1 > kMaxMenuDepth) return Fail("pop-ups nested too deep");
     return ReadChildren(&pEntry->children, nDepth + 1);
   }
 
