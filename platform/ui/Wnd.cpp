@@ -2,6 +2,7 @@
 // and relations, rectangles, moving and sizing, state, styles and text.
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/DC.h"
 #include "platform/ui/WndInternal.h"
 
 #include <QApplication>
@@ -604,4 +605,14 @@ void CWnd::Invalidate(BOOL) {
 
 void CWnd::UpdateWindow() {
   if (QWidget* pWidget = GetWidget()) pWidget->repaint();
+}
+
+CDC* CWnd::GetDC() {
+  return CDC::CreateForWindow(GetWidget());
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+  if (pDC == nullptr) return 0;
+  delete pDC;
+  return 1;
 }

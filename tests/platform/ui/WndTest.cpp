@@ -1,5 +1,6 @@
 // The window object: message maps and their base maps, sending and posting, rectangles, moving
 // and sizing with flags, the minimum size, destruction order.
+#include "platform/ui/DC.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Wnd.h"
 
@@ -341,6 +342,18 @@ TEST(WndState, StylesTextAndVisibility) {
   EXPECT_EQ(wnd.GetWindowText(buf, sizeof buf), 3);  // "讨" is three bytes; "论" would not fit
   EXPECT_STREQ(buf, "讨");
   EXPECT_EQ(wnd.GetWindowText(buf, 0), 0);
+}
+
+TEST(WndState, AWindowContextComesAndGoesOnlyWithAWindow) {
+  QWidget widget;
+  CWnd wnd;
+  EXPECT_EQ(wnd.GetDC(), nullptr);  // not attached
+  ASSERT_TRUE(wnd.Attach(&widget));
+  CDC* pDC = wnd.GetDC();
+  ASSERT_NE(pDC, nullptr);
+  EXPECT_EQ(wnd.ReleaseDC(pDC), 1);
+  EXPECT_EQ(wnd.ReleaseDC(nullptr), 0);
+  wnd.Detach();
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// Timers by id, and the thread's message queue of modal loops: input taken from Qt while
+// GetMessage waits, other work served meanwhile, loss of the capture waking the loop, and the
+// cursor clip applied to the positions it reports.
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr UINT kPing = WM_USER + 7;
+
+class CTimerWnd : public CWnd {
+ public:
+  std::map<UINT_PTR, int> fired;
+  UINT_PTR nKillOnFire = 0;
+  std::vector<UINT> mouse;
+  int nPings = 0;
+  int nCaptureChanges = 0;
+
+ protected:
+  void OnTimer(UINT_PTR nID) {
+    ++fired[nID];
+    if (nID == nKillOnFire) {
+      EXPECT_TRUE(KillTimer(nID));
+      EXPECT_FALSE(KillTimer(nID));  // a second kill is harmless
+    }
+  }
+  void OnMouseMove(UINT, CPoint) { mouse.push_back(WM_MOUSEMOVE); }
+  LRESULT OnPing(WPARAM, LPARAM) {
+    ++nPings;
+    return 0;
+  }
+  void OnCaptureChanged(CWnd*) { ++nCaptureChanges; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTimerWnd, CWnd)
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(kPing, OnPing)
+ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+TEST(WndTimers, FireByIdRestartWithANewPeriodAndStopWhenKilledOrDestroyed) {
+  QWidget widget;
+  CTimerWnd wnd;
+  ASSERT_TRUE(wnd.Attach(&widget));
+  EXPECT_EQ(wnd.SetTimer(10, 1), 10u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wnd.fired[10] >= 2; }));
+
+  // Set again with a long period: the old short one is gone.
+  EXPECT_EQ(wnd.SetTimer(10, 3600 * 1000), 10u);
+  const int nBefore = wnd.fired[10];
+  wnd.nKillOnFire = 11;
+  wnd.SetTimer(11, 1);  // kills itself on its first WM_TIMER
+  wnd.SetTimer(12, 1);  // the clock of this test
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wnd.fired[12] >= 5; }));
+  EXPECT_EQ(wnd.fired[10], nBefore);
+  EXPECT_EQ(wnd.fired[11], 1);
+  EXPECT_FALSE(wnd.KillTimer(99));
+  wnd.Detach();
+
+  // A destroyed window's timers stop; another window's keep going.
+  auto* pDoomed = new QWidget();
+  CTimerWnd doomed;
+  ASSERT_TRUE(doomed.Attach(pDoomed));
+  doomed.SetTimer(1, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doomed.fired[1] >= 1; }));
+  doomed.DestroyWindow();
+  const int nDoomed = doomed.fired[1];
+  QWidget clockWidget;
+  CTimerWnd clock;
+  ASSERT_TRUE(clock.Attach(&clockWidget));
+  clock.SetTimer(1, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.fired[1] >= 5; }));
+  EXPECT_EQ(doomed.fired[1], nDoomed);
+  EXPECT_EQ(doomed.SetTimer(2, 1), 0u);  // no window: no timer
+  clock.Detach();
+}
+
+class ModalQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_top.setGeometry(100, 100, 300, 200);
+    ASSERT_TRUE(m_wnd.Attach(&m_top));
+    m_top.show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    CWnd::ReleaseCapture();
+    ClipCursor(nullptr);
+    m_wnd.Detach();
+  }
+  // Mouse input that arrives once the loop waits. (Qt's mouse events of one device share their
+  // point data, so each is made when it is delivered.)
+  static void SendMouseSoon(QWidget* pWidget, QEvent::Type type, QPoint global,
+                            Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QTimer::singleShot(0, pWidget, [=] {
+      QMouseEvent event(type, QPointF(pWidget->mapFromGlobal(global)), QPointF(global), button,
+                        buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(pWidget, &event);
+    });
+  }
+  void SendMouseSoon(QEvent::Type type, QPoint local, Qt::MouseButton button,
+                     Qt::MouseButtons buttons) {
+    SendMouseSoon(&m_top, type, m_top.mapToGlobal(local), button, buttons);
+  }
+
+  QWidget m_top;
+  CTimerWnd m_wnd;
+};
+
+TEST_F(ModalQueueTest, GetMessageTakesMouseInputFromQtAndDispatchHandsItToTheWindow) {
+  SendMouseSoon(QEvent::MouseMove, QPoint(30, 40), Qt::NoButton, Qt::LeftButton);
+  SendMouseSoon(QEvent::MouseButtonRelease, QPoint(31, 41), Qt::LeftButton, Qt::NoButton);
+  m_wnd.PostMessage(kPing);
+
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.hwnd, &m_top);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(msg.wParam, static_cast<WPARAM>(MK_LBUTTON));
+  EXPECT_EQ(GET_X_LPARAM(msg.lParam), 30);
+  EXPECT_EQ(GET_Y_LPARAM(msg.lParam), 40);
+  const QPoint global = m_top.mapToGlobal(QPoint(30, 40));
+  EXPECT_EQ(CPoint(msg.pt), CPoint(global.x(), global.y()));
+  EXPECT_TRUE(m_wnd.mouse.empty());  // the window's own translation never saw it
+  EXPECT_EQ(m_wnd.nPings, 1);        // posted messages were served meanwhile
+
+  DispatchMessage(&msg);
+  EXPECT_EQ(m_wnd.mouse, (std::vector<UINT>{WM_MOUSEMOVE}));
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_FALSE(PeekMessage(&msg, TRUE));  // nothing left
+}
+
+TEST_F(ModalQueueTest, KeysAreQueuedTimersKeepRunningWhileTheLoopWaits) {
+  m_wnd.nKillOnFire = 5;
+  m_wnd.SetTimer(5, 1);
+  // The key arrives only after the timer has had its turn inside the wait.
+  QTimer::singleShot(5, [this] {
+    QCoreApplication::postEvent(&m_top,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_ESCAPE));
+  EXPECT_EQ(m_wnd.fired[5], 1);
+}
+
+TEST_F(ModalQueueTest, LosingTheCaptureWakesTheLoop) {
+  QWidget otherWidget;
+  CTimerWnd other;
+  ASSERT_TRUE(other.Attach(&otherWidget));
+  EXPECT_EQ(m_wnd.SetCapture(), nullptr);
+  EXPECT_EQ(CWnd::GetCapture(), &m_wnd);
+  QTimer::singleShot(0, [&] { other.SetCapture(); });
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.hwnd, &m_top);
+  EXPECT_EQ(CWnd::GetCapture(), &other);
+  EXPECT_EQ(m_wnd.nCaptureChanges, 1);
+
+  // Released, and hidden: the holder hears of it each time.
+  EXPECT_TRUE(CWnd::ReleaseCapture());
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(other.nCaptureChanges, 1);
+  m_wnd.SetCapture();
+  m_top.hide();
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(m_wnd.nCaptureChanges, 2);
+  other.Detach();
+}
+
+TEST_F(ModalQueueTest, TheCursorClipBoundsReportedPositionsAndTheCaptureGetsTheInput) {
+  QWidget otherWidget;
+  otherWidget.setGeometry(500, 100, 100, 100);
+  otherWidget.show();
+  const QPoint origin = m_top.mapToGlobal(QPoint(0, 0));
+  const RECT clip{origin.x() + 10, origin.y() + 20, origin.x() + 50, origin.y() + 60};
+  ClipCursor(&clip);
+  RECT read{};
+  ASSERT_TRUE(GetClipCursor(&read));
+  EXPECT_EQ(CRect(read), CRect(clip));
+  m_wnd.SetCapture();
+
+  // A move far right and below, over another widget: it comes to the capture, clamped.
+  const QPoint far = origin + QPoint(400, 300);
+  SendMouseSoon(&otherWidget, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.hwnd, &m_top);
+  EXPECT_EQ(CPoint(msg.pt), CPoint(clip.right - 1, clip.bottom - 1));
+  EXPECT_EQ(GET_X_LPARAM(msg.lParam), 49);
+  EXPECT_EQ(GET_Y_LPARAM(msg.lParam), 59);
+
+  QCursor::setPos(origin - QPoint(30, 30));
+  POINT pt{};
+  ASSERT_TRUE(GetCursorPos(&pt));
+  EXPECT_EQ(CPoint(pt), CPoint(clip.left, clip.top));
+
+  ClipCursor(nullptr);
+  ASSERT_TRUE(GetClipCursor(&read));
+  EXPECT_FALSE(CRect(read) == CRect(clip));  // the whole screen again
+}
+
+}  // namespace
