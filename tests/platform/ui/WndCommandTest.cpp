@@ -211,4 +211,61 @@ TEST(WndNotify, NotificationsCarryTheirPayloadRangesMatchAndControlsMayKeepTheir
   EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, 0, 0), 0);  // no header: nothing to route
 }
 
+// A control that draws its own items when its owner leaves them to it.
+class CSelfDrawingControl : public CWnd {
+ public:
+  std::vector<UINT> drawn;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    if (message == WM_DRAWITEM) {
+      drawn.push_back(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemID);
+      return TRUE;
+    }
+    if (message == WM_MEASUREITEM) {
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16;
+      return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  }
+};
+
+class COwnerDrawingWnd : public CWnd {
+ public:
+  std::vector<UINT> drawn;
+
+ protected:
+  void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDIS) {
+    if (nIDCtl == 1125)
+      drawn.push_back(lpDIS->itemID);
+    else
+      CWnd::OnDrawItem(nIDCtl, lpDIS);  // default processing: the control draws it
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnerDrawingWnd, CWnd)
+ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+TEST(WndOwnerDraw, DrawingTheOwnerLeavesGoesToTheControlMeasuringWithoutAHandlerToo) {
+  QWidget top;
+  COwnerDrawingWnd owner;
+  ASSERT_TRUE(owner.Attach(&top));
+  CSelfDrawingControl list, other;
+  ASSERT_TRUE(list.CreateChild(&owner, 1125, CRect(0, 0, 50, 50)));
+  ASSERT_TRUE(other.CreateChild(&owner, 1126, CRect(0, 50, 50, 100)));
+  DRAWITEMSTRUCT ownDraw{ODT_LISTBOX, 1125, 3, ODA_DRAWENTIRE, 0, list.GetSafeHwnd(),
+                         nullptr,     {},   0};
+  DRAWITEMSTRUCT leftDraw{ODT_LISTBOX, 1126, 4, ODA_DRAWENTIRE, 0, other.GetSafeHwnd(),
+                          nullptr,     {},   0};
+  owner.SendMessage(WM_DRAWITEM, 1125, reinterpret_cast<LPARAM>(&ownDraw));
+  owner.SendMessage(WM_DRAWITEM, 1126, reinterpret_cast<LPARAM>(&leftDraw));
+  EXPECT_EQ(owner.drawn, (std::vector<UINT>{3}));
+  EXPECT_TRUE(list.drawn.empty());
+  EXPECT_EQ(other.drawn, (std::vector<UINT>{4}));
+  MEASUREITEMSTRUCT measure{ODT_LISTBOX, 1126, 0, 0, 0, 0};
+  owner.SendMessage(WM_MEASUREITEM, 1126, reinterpret_cast<LPARAM>(&measure));
+  EXPECT_EQ(measure.itemHeight, 16u);
+  owner.Detach();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
@@ -224,6 +225,99 @@ TEST(WndPreTranslate, TheWindowSeesItsChildsKeysOnceAndCanConsumeThem) {
   EXPECT_EQ(wnd.seen[0].wParam, static_cast<WPARAM>('X'));
   EXPECT_EQ(wnd.seen[1].wParam, static_cast<WPARAM>(VK_RETURN));
   EXPECT_EQ(wnd.seen[2].wParam, static_cast<WPARAM>(0x74));  // F5
+  wnd.Detach();
+}
+
+// A window with a caption strip at its top (hit test) that hears focus and scroll messages.
+class CCaptionWnd : public CWnd {
+ public:
+  std::vector<Seen> seen;
+
+ protected:
+  LRESULT OnNcHitTest(CPoint point) {
+    CPoint client = point;
+    ScreenToClient(&client);
+    return client.y < 10 ? HTCAPTION : HTCLIENT;
+  }
+  void OnNcLButtonDblClk(UINT nHitTest, CPoint) {
+    seen.push_back({WM_NCLBUTTONDBLCLK, nHitTest, 0});
+  }
+  void OnLButtonDblClk(UINT, CPoint) { seen.push_back({WM_LBUTTONDBLCLK, 0, 0}); }
+  void OnSetFocus(CWnd* pOld) {
+    seen.push_back(
+        {WM_SETFOCUS, reinterpret_cast<WPARAM>(pOld ? pOld->GetSafeHwnd() : nullptr), 0});
+    Default();
+  }
+  void OnKillFocus(CWnd* pNew) {
+    seen.push_back(
+        {WM_KILLFOCUS, reinterpret_cast<WPARAM>(pNew ? pNew->GetSafeHwnd() : nullptr), 0});
+    Default();
+  }
+  void OnVScroll(UINT nCode, UINT, CWnd*) {
+    seen.push_back({WM_VSCROLL, nCode, 0});
+    Default();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCaptionWnd, CWnd)
+ON_WM_NCHITTEST()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST(WndInputHitTest, ADoubleClickWhereTheHitTestSaysCaptionIsANonClientOne) {
+  QWidget widget;
+  widget.resize(100, 100);
+  CCaptionWnd wnd;
+  ASSERT_TRUE(wnd.Attach(&widget));
+  widget.show();
+  QTest::mouseDClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 5));
+  QTest::mouseDClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  EXPECT_EQ(wnd.seen, (std::vector<Seen>{{WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(HTCAPTION), 0},
+                                         {WM_LBUTTONDBLCLK, 0, 0}}));
+  wnd.Detach();
+}
+
+TEST(WndInputFocus, FocusMessagesNameTheWindowOnTheOtherSide) {
+  QWidget top;
+  auto* pFirst = new QWidget(&top);
+  auto* pSecond = new QWidget(&top);
+  pFirst->setFocusPolicy(Qt::StrongFocus);
+  pSecond->setFocusPolicy(Qt::StrongFocus);
+  CCaptionWnd first, second;
+  ASSERT_TRUE(first.Attach(pFirst));
+  ASSERT_TRUE(second.Attach(pSecond));
+  top.show();
+  top.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  pFirst->setFocus();
+  first.seen.clear();
+  EXPECT_EQ(second.SetFocus(), &first);
+  EXPECT_EQ(CWnd::GetFocus(), &second);
+  EXPECT_EQ(first.seen, (std::vector<Seen>{{WM_KILLFOCUS, reinterpret_cast<WPARAM>(pSecond), 0}}));
+  EXPECT_EQ(second.seen, (std::vector<Seen>{{WM_SETFOCUS, reinterpret_cast<WPARAM>(pFirst), 0}}));
+  first.Detach();
+  second.Detach();
+}
+
+TEST(WndInputScroll, OperatingAScrollBarOfAnEditorSendsItScrollMessages) {
+  QTextEdit edit;
+  edit.resize(200, 60);
+  edit.setPlainText(QString("line\n").repeated(200));
+  CCaptionWnd wnd;
+  ASSERT_TRUE(wnd.Attach(&edit));
+  edit.show();
+  QCoreApplication::processEvents();
+  wnd.seen.clear();  // the focus it took on showing
+  edit.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  edit.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+  edit.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(wnd.seen,
+            (std::vector<Seen>{{WM_VSCROLL, 1, 0}, {WM_VSCROLL, 2, 0}, {WM_VSCROLL, 7, 0}}));
   wnd.Detach();
 }
 
