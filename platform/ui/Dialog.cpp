@@ -99,6 +99,7 @@ CDialog::~CDialog() {
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (pParentWnd && !m_hWnd) m_pParentWnd = pParentWnd;
   return CreateDialogWindow(nIDTemplate ? nIDTemplate : m_nIDTemplate, pParentWnd, false);
 }
 
@@ -118,7 +119,6 @@ BOOL CDialog::CreateDialogWindow(UINT nIDTemplate, CWnd* pParentWnd, bool bModal
     return FALSE;
   }
   m_nIDTemplate = nIDTemplate;
-  if (pParentWnd) m_pParentWnd = pParentWnd;
   m_bModal = bModal;
   m_bEnded = false;
   m_nModalResult = -1;
@@ -135,6 +135,8 @@ void CDialog::HandleInitDialog() {
 }
 
 INT_PTR CDialog::DoModal() {
+  // Without a parent the dialog stays above the active window (only for this run: the object
+  // behind an unattached window is the layer's and may go).
   CWnd* pParentWnd = m_pParentWnd;
   QWidget* pActive = QApplication::activeWindow();
   if (!pParentWnd && pActive) pParentWnd = CWnd::FromHandle(pActive);

@@ -1,0 +1,202 @@
+#include "platform/ui/ComboBox.h"
+
+#include "tests/platform/ui/ControlParent.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using uitest::ControlParent;
+
+namespace {
+
+constexpr UINT kBoxId = 1116;
+
+class ComboBoxTest : public ::testing::Test {
+ protected:
+  void Make(DWORD dwStyle) {
+    ASSERT_TRUE(m_box.Create(dwStyle | WS_VISIBLE, CRect(10, 10, 160, 32), &m_parent, kBoxId));
+  }
+  void Fill(const std::vector<const char*>& items) {
+    for (const char* item : items) m_box.AddString(item);
+  }
+  QComboBox* Box() { return qobject_cast<QComboBox*>(m_box.GetWidget()); }
+  std::vector<UINT> Codes() { return m_parent.CommandCodes(kBoxId); }
+
+  ControlParent m_parent;
+  CComboBox m_box;
+};
+
+TEST_F(ComboBoxTest, FindStringMatchesAPrefixAndFindStringExactTheWholeTextIgnoringCase) {
+  Make(CBS_DROPDOWNLIST);
+  Fill({"Arial", "arial Black", "Courier", "Times New Roman", "ARIAL", "中文字体", "Éclair"});
+  const struct {
+    int nStartAfter;
+    const char* text;
+    bool bExact;
+    int nExpected;
+  } cases[] = {
+      {-1, "arial", false, 0},    {0, "arial", false, 1},  {1, "ARIAL", false, 4},
+      {4, "arial", false, 0},  // wraps round to the top
+      {-1, "arial", true, 0},     {0, "arial", true, 4},   {4, "Arial", true, 0},
+      {-1, "cour", true, CB_ERR}, {-1, "Times", false, 3}, {-1, "x", false, CB_ERR},
+      {99, "Courier", false, 2},  // a start out of range searches from the top
+      {-1, "中文", false, 5},     {-1, "éclair", true, 6}, {2, "Courier", false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.nStartAfter));
+    const int nFound = c.bExact ? m_box.FindStringExact(c.nStartAfter, c.text)
+                                : m_box.FindString(c.nStartAfter, c.text);
+    EXPECT_EQ(nFound, c.nExpected);
+  }
+  EXPECT_EQ(m_box.FindString(-1, nullptr), CB_ERR);
+  m_box.ResetContent();
+  EXPECT_EQ(m_box.FindString(-1, "Arial"), CB_ERR);
+}
+
+TEST_F(ComboBoxTest, ItemsSelectionAndDataFollowTheSystemsRules) {
+  Make(CBS_DROPDOWNLIST);
+  EXPECT_EQ(m_box.AddString("b"), 0);
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR) << "adding never selects";
+  EXPECT_EQ(m_box.InsertString(0, "a"), 0);
+  EXPECT_EQ(m_box.InsertString(-1, "d"), 2);
+  EXPECT_EQ(m_box.InsertString(2, "c"), 2);
+  EXPECT_EQ(m_box.InsertString(9, "z"), CB_ERR);
+  EXPECT_EQ(m_box.GetCount(), 4);
+
+  EXPECT_EQ(m_box.SetItemData(3, 0xD0D0), 0);
+  EXPECT_EQ(m_box.InsertString(0, "first"), 0);
+  EXPECT_EQ(m_box.GetItemData(4), 0xD0D0u) << "data moves with its item";
+  EXPECT_EQ(m_box.GetItemData(5), static_cast<DWORD_PTR>(CB_ERR));
+  EXPECT_EQ(m_box.SetItemData(-1, 1), CB_ERR);
+
+  EXPECT_EQ(m_box.SetCurSel(2), 2);
+  EXPECT_EQ(Box()->currentText(), QStringLiteral("b"));
+  EXPECT_EQ(m_box.DeleteString(2), 4);
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR) << "deleting the selected item leaves no selection";
+  EXPECT_EQ(m_box.DeleteString(4), CB_ERR);
+  EXPECT_EQ(m_box.SetCurSel(1), 1);
+  EXPECT_EQ(m_box.SetCurSel(7), CB_ERR);
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR) << "a bad index clears the selection";
+
+  std::string text;
+  EXPECT_EQ(m_box.GetLBText(0, text), 5);
+  EXPECT_EQ(text, "first");
+  EXPECT_EQ(m_box.GetLBText(9, text), CB_ERR);
+  EXPECT_TRUE(text.empty());
+
+  m_box.ResetContent();
+  EXPECT_EQ(m_box.GetCount(), 0);
+}
+
+TEST_F(ComboBoxTest, TextIntoABufferIsCutAtACharacterBoundary) {
+  Make(CBS_DROPDOWNLIST);
+  m_box.AddString("中文");  // two characters of three bytes each
+  EXPECT_EQ(m_box.GetLBTextLen(0), 6);
+  char buffer[6];
+  EXPECT_EQ(m_box.GetLBText(0, buffer, sizeof buffer), 3);
+  EXPECT_STREQ(buffer, "中");
+  char whole[7];
+  EXPECT_EQ(m_box.GetLBText(0, whole, sizeof whole), 6);
+  EXPECT_STREQ(whole, "中文");
+  EXPECT_EQ(m_box.GetLBText(1, whole, sizeof whole), CB_ERR);
+  EXPECT_STREQ(whole, "");
+}
+
+TEST_F(ComboBoxTest, TheUsersChoiceNotifiesTheParentButSetCurSelDoesNot) {
+  Make(CBS_DROPDOWNLIST);
+  Fill({"one", "two", "three"});
+  m_box.SetCurSel(0);
+  EXPECT_TRUE(Codes().empty());
+
+  QTest::keyClick(Box(), Qt::Key_Down);
+  EXPECT_EQ(m_box.GetCurSel(), 1);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_SELCHANGE, CBN_SELENDOK}));
+}
+
+TEST_F(ComboBoxTest, DropDownIsAnnouncedBeforeTheListShowsSoTheParentCanFillIt) {
+  Make(CBS_DROPDOWNLIST);
+  int nCountWhenShown = -1;
+  m_parent.m_onCommand = [this, &nCountWhenShown](UINT nCode) {
+    if (nCode != CBN_DROPDOWN) return;
+    EXPECT_FALSE(m_box.GetDroppedState());
+    m_box.ResetContent();
+    m_box.AddString("   member(88)");
+    m_box.AddString("   member(89)");
+    nCountWhenShown = m_box.GetCount();
+  };
+  m_parent.Widget()->show();
+  m_box.ShowDropDown(TRUE);
+  EXPECT_EQ(nCountWhenShown, 2);
+  EXPECT_TRUE(m_box.GetDroppedState());
+  EXPECT_EQ(Box()->view()->model()->rowCount(), 2);
+  m_box.ShowDropDown(FALSE);
+  EXPECT_FALSE(m_box.GetDroppedState());
+  std::vector<UINT> codes = Codes();
+  std::erase_if(codes, [](UINT n) { return n == CBN_SETFOCUS || n == CBN_KILLFOCUS; });
+  EXPECT_EQ(codes, (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP}));
+}
+
+TEST_F(ComboBoxTest, TheEditFieldIsLimitedSelectableAndNotifiesTyping) {
+  Make(CBS_DROPDOWN);
+  ASSERT_NE(Box()->lineEdit(), nullptr);
+  EXPECT_TRUE(m_box.LimitText(4));
+  QTest::keyClicks(Box()->lineEdit(), "123456");
+  EXPECT_EQ(Box()->currentText(), QStringLiteral("1234"));
+  const std::vector<UINT> codes = Codes();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), CBN_EDITCHANGE);
+
+  EXPECT_TRUE(m_box.SetEditSel(1, 3));
+  EXPECT_EQ(m_box.GetEditSel(), static_cast<DWORD>(MAKELPARAM(1, 3)));
+  EXPECT_TRUE(m_box.SetEditSel(2, -1));
+  EXPECT_EQ(m_box.GetEditSel(), static_cast<DWORD>(MAKELPARAM(2, 4)));
+  EXPECT_TRUE(m_box.SetEditSel(-1, 0));
+  EXPECT_FALSE(Box()->lineEdit()->hasSelectedText());
+
+  m_parent.m_received.clear();
+  m_box.SetCurSel(-1);
+  EXPECT_TRUE(Box()->currentText().isEmpty()) << "clearing the selection clears the field";
+  EXPECT_TRUE(Codes().empty()) << "the program's changes are not the user's";
+}
+
+TEST_F(ComboBoxTest, AListOnlyBoxHasNoEditField) {
+  Make(CBS_DROPDOWNLIST);
+  EXPECT_FALSE(m_box.LimitText(4));
+  EXPECT_EQ(m_box.GetEditSel(), static_cast<DWORD>(CB_ERR));
+  EXPECT_FALSE(m_box.SetEditSel(0, 1));
+}
+
+TEST_F(ComboBoxTest, FocusEnteringAndLeavingTheBoxIsAnnounced) {
+  Make(CBS_DROPDOWN);
+  CComboBox other;
+  ASSERT_TRUE(other.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(10, 50, 160, 72), &m_parent, 7));
+  m_parent.Widget()->show();
+  m_parent.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
+  other.SetFocus();
+  m_parent.m_received.clear();
+  m_box.SetFocus();
+  other.SetFocus();
+  EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_SETFOCUS, CBN_KILLFOCUS}));
+}
+
+TEST(ComboBoxUnattached, OperationsOnAnObjectWithoutAWindowFailCleanly) {
+  CComboBox box;
+  EXPECT_EQ(box.AddString("a"), CB_ERR);
+  EXPECT_EQ(box.GetCount(), CB_ERR);
+  EXPECT_EQ(box.GetCurSel(), CB_ERR);
+  EXPECT_EQ(box.FindString(-1, "a"), CB_ERR);
+  EXPECT_FALSE(box.GetDroppedState());
+  box.ShowDropDown(TRUE);
+  box.ResetContent();
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The small controls: statics that notify, buttons' check states, edit fields.
+#include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Static.h"
+
+#include "platform/ui/Dialog.h"
+#include "tests/platform/ui/ControlParent.h"
+#include "tests/platform/ui/DialogForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+using uitest::ControlParent;
+
+namespace {
+
+TEST(Static, ClicksNotifyTheParentOnlyWithSsNotify) {
+  ControlParent parent;
+  CStatic notifying;
+  CStatic quiet;
+  ASSERT_TRUE(notifying.Create("notify", SS_NOTIFY | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 10));
+  ASSERT_TRUE(quiet.Create("quiet", WS_VISIBLE, CRect(0, 30, 80, 50), &parent, 11));
+  parent.Widget()->show();
+  QTest::mouseClick(notifying.GetWidget(), Qt::LeftButton);
+  QTest::mouseClick(quiet.GetWidget(), Qt::LeftButton);
+  QTest::mouseClick(notifying.GetWidget(), Qt::RightButton);
+  EXPECT_EQ(parent.CommandCodes(10), (std::vector<UINT>{STN_CLICKED}));
+  EXPECT_TRUE(parent.CommandCodes(11).empty());
+
+  quiet.ModifyStyle(0, SS_NOTIFY);
+  QTest::mouseClick(quiet.GetWidget(), Qt::LeftButton);
+  EXPECT_EQ(parent.CommandCodes(11), (std::vector<UINT>{STN_CLICKED}));
+}
+
+TEST(Static, ATemplateStaticTakesItsStyleFromTheTemplate) {
+  uitest::FormModule module;
+  module.Add(800, uitest::UiForm(
+                      "x", 100, 100,
+                      uitest::UiControl("QLabel", 1184, 0, 0, 80, 6,
+                                        "<property name=\"windowStyle\" stdset=\"0\"><number>256"
+                                        "</number></property>")));
+  CDialog dialog(800);
+  ASSERT_TRUE(dialog.Create());
+  CWnd* pBar = dialog.GetDlgItem(1184);
+  ASSERT_NE(pBar, nullptr);
+  EXPECT_TRUE(pBar->GetStyle() & SS_NOTIFY);
+}
+
+TEST(Static, AnIconReplacesTheText) {
+  ControlParent parent;
+  CStatic picture;
+  ASSERT_TRUE(picture.Create("", WS_VISIBLE, CRect(0, 0, 16, 16), &parent, 12));
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::red);
+  QIcon icon(pixmap);
+  EXPECT_EQ(picture.SetIcon(&icon), nullptr);
+  EXPECT_EQ(picture.GetIcon(), &icon);
+  auto* pLabel = qobject_cast<QLabel*>(picture.GetWidget());
+  EXPECT_EQ(pLabel->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
+  EXPECT_EQ(picture.SetIcon(nullptr), &icon);
+  EXPECT_TRUE(pLabel->pixmap().isNull());
+}
+
+TEST(Button, CheckStatesFollowTheKindOfButton) {
+  QWidget parent;
+  const struct {
+    const char* name;
+    QAbstractButton* pWidget;
+    int nSet;
+    int nExpected;
+  } cases[] = {
+      {"push button", new QPushButton(&parent), BST_CHECKED, BST_UNCHECKED},
+      {"check box checked", new QCheckBox(&parent), BST_CHECKED, BST_CHECKED},
+      {"check box indeterminate", new QCheckBox(&parent), BST_INDETERMINATE, BST_INDETERMINATE},
+      {"check box unchecked", new QCheckBox(&parent), BST_UNCHECKED, BST_UNCHECKED},
+      {"radio button", new QRadioButton(&parent), BST_CHECKED, BST_CHECKED},
+      {"radio button indeterminate", new QRadioButton(&parent), BST_INDETERMINATE, BST_UNCHECKED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CButton button;
+    ASSERT_TRUE(button.SubclassWindow(c.pWidget));
+    button.SetCheck(c.nSet);
+    EXPECT_EQ(button.GetCheck(), c.nExpected);
+    button.UnsubclassWindow();
+  }
+  CButton none;
+  none.SetCheck(BST_CHECKED);
+  EXPECT_EQ(none.GetCheck(), BST_UNCHECKED);
+}
+
+TEST(Edit, SelectionLimitAndChangesOfTheText) {
+  ControlParent parent;
+  std::unique_ptr<QWidget> pWidget(CEdit::CreateControlWidget(parent.Widget()));
+  pWidget->setProperty("controlId", 20);
+  CEdit edit;
+  ASSERT_TRUE(edit.SubclassWindow(pWidget.get()));
+  auto* pLine = qobject_cast<QLineEdit*>(pWidget.get());
+
+  edit.SetWindowText("hello");
+  EXPECT_EQ(parent.CommandCodes(20), (std::vector<UINT>{EN_CHANGE}));
+  const struct {
+    int nStart;
+    int nEnd;
+    int nExpectedStart;
+    int nExpectedEnd;
+  } selections[] = {{1, 3, 1, 3}, {2, -1, 2, 5}, {0, 99, 0, 5}, {4, 2, 2, 4}, {9, 9, 5, 5}};
+  for (const auto& s : selections) {
+    edit.SetSel(s.nStart, s.nEnd);
+    int nStart = -7;
+    int nEnd = -7;
+    edit.GetSel(nStart, nEnd);
+    EXPECT_EQ(nStart, s.nExpectedStart) << s.nStart << "," << s.nEnd;
+    EXPECT_EQ(nEnd, s.nExpectedEnd) << s.nStart << "," << s.nEnd;
+  }
+  edit.SetSel(1, 4);
+  edit.ReplaceSel("EL");
+  EXPECT_EQ(pLine->text(), QStringLiteral("hELo"));
+
+  edit.LimitText(5);
+  EXPECT_EQ(edit.GetLimitText(), 5);
+  pLine->setCursorPosition(4);
+  QTest::keyClicks(pLine, "xyz");
+  EXPECT_EQ(pLine->text(), QStringLiteral("hELox"));
+  edit.LimitText(0);
+  EXPECT_EQ(edit.GetLimitText(), 32767);
+  EXPECT_TRUE(edit.SetReadOnly());
+  EXPECT_TRUE(pLine->isReadOnly());
+  edit.UnsubclassWindow();
+}
+
+}  // namespace
