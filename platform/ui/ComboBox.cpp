@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/OwnerDrawItems.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -52,6 +53,14 @@ class ComboBoxWidget : public QComboBox {
   bool IsDropped() const { return m_bDropped; }
 
  protected:
+  // The window's style lives in a property of the widget: owner drawing starts with the style.
+  bool event(QEvent* pEvent) override {
+    const bool bResult = QComboBox::event(pEvent);
+    if (pEvent->type() == QEvent::DynamicPropertyChange && pvui::IsOwnerDrawn(this))
+      pvui::InstallOwnerDrawDelegate(view(), this, ODT_COMBOBOX);
+    return bResult;
+  }
+
   // An editable box gets its edit field after construction (the template sets "editable").
   void childEvent(QChildEvent* pEvent) override {
     QComboBox::childEvent(pEvent);
@@ -95,7 +104,10 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
   if (m_hWnd || !pParentWnd || !pParentWnd->GetWidget()) return FALSE;
   auto* pBox = static_cast<QComboBox*>(CreateControlWidget(pParentWnd->GetWidget()));
   pBox->setEditable((dwStyle & 0x3) == CBS_DROPDOWN);
-  return AttachNewControl(this, pBox, rect, nID, dwStyle);
+  if (!AttachNewControl(this, pBox, rect, nID, dwStyle)) return FALSE;
+  const DWORD dwOwn = CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_SORT | CBS_HASSTRINGS;
+  ModifyStyle(dwOwn, dwStyle & dwOwn);
+  return TRUE;
 }
 
 QComboBox* CComboBox::GetComboBox() const {
@@ -103,7 +115,42 @@ QComboBox* CComboBox::GetComboBox() const {
 }
 
 int CComboBox::AddString(const char* lpszString) {
-  return InsertString(-1, lpszString);
+  QComboBox* pBox = GetComboBox();
+  if (!pBox) return CB_ERR;
+  if (!(GetStyle() & CBS_SORT)) return InsertString(-1, lpszString);
+  // The new item goes in at the end, takes part in the comparisons with its index, then moves to
+  // its place before it is measured.
+  const bool bHadSelection = pBox->currentIndex() >= 0;
+  pBox->insertItem(pBox->count(), FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
+  const int nLast = pBox->count() - 1;
+  const int nAt = SortedPlaceOfLast();
+  if (nAt != nLast) {
+    pBox->removeItem(nLast);
+    pBox->insertItem(nAt, FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
+  }
+  if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
+  pvui::MeasureOwnerDrawnRow(this, pBox->model(), nAt, ODT_COMBOBOX, pBox->width(),
+                             pBox->fontMetrics().height());
+  return nAt;
+}
+
+int CComboBox::SortedPlaceOfLast() {
+  QComboBox* pBox = GetComboBox();
+  const int nLast = pBox->count() - 1;
+  for (int n = 0; n < nLast; ++n) {
+    COMPAREITEMSTRUCT cis{};
+    cis.CtlType = ODT_COMBOBOX;
+    cis.CtlID = static_cast<UINT>(GetDlgCtrlID());
+    cis.hwndItem = m_hWnd;
+    cis.itemID1 = static_cast<UINT>(nLast);
+    cis.itemData1 = GetItemData(nLast);
+    cis.itemID2 = static_cast<UINT>(n);
+    cis.itemData2 = GetItemData(n);
+    if (CompareItem(&cis) < 0) return n;
+    // A comparison may change the box; an item it removed ends the search where it is.
+    if (!GetComboBox() || GetComboBox()->count() != nLast + 1) return GetCount() - 1;
+  }
+  return nLast;
 }
 
 int CComboBox::InsertString(int nIndex, const char* lpszString) {
@@ -111,14 +158,19 @@ int CComboBox::InsertString(int nIndex, const char* lpszString) {
   if (!pBox || nIndex < -1 || nIndex > pBox->count()) return CB_ERR;
   const int nAt = nIndex == -1 ? pBox->count() : nIndex;
   const bool bHadSelection = pBox->currentIndex() >= 0;
-  pBox->insertItem(nAt, FromUtf8(lpszString));
+  pBox->insertItem(nAt, FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
   // Adding never selects (Qt selects the first item of a list that was empty).
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
+  pvui::MeasureOwnerDrawnRow(this, pBox->model(), nAt, ODT_COMBOBOX, pBox->width(),
+                             pBox->fontMetrics().height());
   return nAt;
 }
 
 int CComboBox::DeleteString(UINT nIndex) {
   QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex >= static_cast<UINT>(pBox->count())) return CB_ERR;
+  ReleaseItem(static_cast<int>(nIndex));
+  pBox = GetComboBox();  // DeleteItem may have changed the box
   if (!pBox || nIndex >= static_cast<UINT>(pBox->count())) return CB_ERR;
   const bool bWasSelected = pBox->currentIndex() == static_cast<int>(nIndex);
   pBox->removeItem(static_cast<int>(nIndex));
@@ -128,6 +180,7 @@ int CComboBox::DeleteString(UINT nIndex) {
 }
 
 void CComboBox::ResetContent() {
+  for (int n = 0; n < GetCount(); ++n) ReleaseItem(n);
   if (QComboBox* pBox = GetComboBox()) {
     pBox->clear();
     if (pBox->isEditable()) pBox->clearEditText();
@@ -257,4 +310,53 @@ BOOL CComboBox::GetDroppedState() const {
   if (!pBox) return FALSE;
   if (auto* pOurs = dynamic_cast<ComboBoxWidget*>(pBox)) return pOurs->IsDropped();
   return pBox->view() && pBox->view()->isVisible();
+}
+
+void CComboBox::ReleaseItem(int nIndex) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < 0 || nIndex >= pBox->count()) return;
+  DELETEITEMSTRUCT dis{};
+  dis.CtlType = ODT_COMBOBOX;
+  dis.CtlID = static_cast<UINT>(GetDlgCtrlID());
+  dis.itemID = static_cast<UINT>(nIndex);
+  dis.hwndItem = m_hWnd;
+  dis.itemData = GetItemData(nIndex);
+  if (dis.itemData != 0) DeleteItem(&dis);
+}
+
+void CComboBox::DrawItem(DRAWITEMSTRUCT*) {}
+
+void CComboBox::MeasureItem(MEASUREITEMSTRUCT*) {}
+
+int CComboBox::CompareItem(COMPAREITEMSTRUCT* lpCompareItemStruct) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || !lpCompareItemStruct) return 0;
+  const QString first = pBox->itemText(static_cast<int>(lpCompareItemStruct->itemID1));
+  const QString second = pBox->itemText(static_cast<int>(lpCompareItemStruct->itemID2));
+  const int nOrder = first.compare(second, Qt::CaseInsensitive);
+  return nOrder < 0 ? -1 : nOrder > 0 ? 1 : 0;
+}
+
+void CComboBox::DeleteItem(DELETEITEMSTRUCT*) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_DRAWITEM && lParam) {
+    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    if (pResult) *pResult = TRUE;
+    return TRUE;
+  }
+  if (message == WM_MEASUREITEM && lParam) {
+    MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    if (pResult) *pResult = TRUE;
+    return TRUE;
+  }
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The items go with the window: each one's data passes through DeleteItem while it is there.
+  if (message == WM_DESTROY) {
+    for (int n = 0; n < GetCount(); ++n) ReleaseItem(n);
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
 }

@@ -13,6 +13,12 @@
 //   CBN_SETFOCUS, CBN_KILLFOCUS  the box gained or lost the keyboard focus
 // These come from the widget the layer makes for a template's QComboBox (or Create); a
 // QComboBox made elsewhere works with every operation but does not notify drop-down and focus.
+//
+// Owner-drawn boxes (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE) have the rows of their list
+// measured and drawn as a list box's are (see ListBox.h), through the owner to MeasureItem and
+// DrawItem; the edit field shows the text. A sorted box (CBS_SORT) places each AddString by
+// CompareItem, the new item taking part with its index. Items with data other than 0 pass
+// through DeleteItem when DeleteString, ResetContent or the window's destruction removes them.
 #pragma once
 
 #include "platform/ui/ControlNotify.h"
@@ -25,9 +31,34 @@ class QWidget;
 
 inline constexpr int CB_ERR = -1;
 
-// Combo box styles (Create).
+// Combo box styles (Create, or a template's "windowStyle").
 inline constexpr DWORD CBS_DROPDOWN = 0x0002;      // an edit field with a list
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;  // a list only: the text is the selection
+inline constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
+inline constexpr DWORD CBS_SORT = 0x0100;
+inline constexpr DWORD CBS_HASSTRINGS = 0x0200;
+
+// Two items of a sorted box to order (CompareItem).
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  DWORD_PTR itemData1;
+  UINT itemID2;
+  DWORD_PTR itemData2;
+  DWORD dwLocaleId;
+};
+
+// An item on its way out (DeleteItem): its index and data while they are still there.
+struct DELETEITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  HWND hwndItem;
+  DWORD_PTR itemData;
+};
 
 class PV_UI_API CComboBox : public CWnd {
  public:
@@ -77,9 +108,21 @@ class PV_UI_API CComboBox : public CWnd {
   void ShowDropDown(BOOL bShowIt = TRUE);
   BOOL GetDroppedState() const;
 
+  // ---- owner drawing, sorting and deletion (see above); the bases draw nothing, order by text
+  // ignoring case (<0, 0, >0) and free nothing
+  virtual void DrawItem(DRAWITEMSTRUCT* lpDrawItemStruct);
+  virtual void MeasureItem(MEASUREITEMSTRUCT* lpMeasureItemStruct);
+  virtual int CompareItem(COMPAREITEMSTRUCT* lpCompareItemStruct);
+  virtual void DeleteItem(DELETEITEMSTRUCT* lpDeleteItemStruct);
+
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  protected:
   QComboBox* GetComboBox() const;
 
  private:
   int FindItem(int nStartAfter, const char* lpszString, bool bExact) const;
+  int SortedPlaceOfLast();
+  void ReleaseItem(int nIndex);
 };

@@ -1,82 +1,22 @@
 #include "platform/ui/ListBox.h"
 
-#include "platform/ui/DC.h"
+#include "platform/ui/OwnerDrawItems.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 namespace {
 
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kHeightRole = Qt::UserRole + 1;
-
-DWORD StyleOf(QWidget* pList) {
-  CWnd* pWnd = CWnd::FromHandle(pList);
-  return pWnd ? pWnd->GetStyle() : 0;
-}
-
-bool IsOwnerDrawn(QWidget* pList) {
-  return (StyleOf(pList) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-}
-
-// The window that measures and draws a list's rows: its owner (the parent unless set).
-CWnd* OwnerOf(QWidget* pList) {
-  CWnd* pWnd = CWnd::FromHandle(pList);
-  return pWnd ? pWnd->GetOwner() : nullptr;
-}
-
-// Rows of an owner-drawn list: the owner paints them, at the height it measured.
-class OwnerDrawDelegate : public QStyledItemDelegate {
- public:
-  explicit OwnerDrawDelegate(QListWidget* pList) : QStyledItemDelegate(pList), m_pList(pList) {}
-
-  void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    if (!IsOwnerDrawn(m_pList)) {
-      QStyledItemDelegate::paint(pPainter, option, index);
-      return;
-    }
-    CWnd* pOwner = OwnerOf(m_pList);
-    if (!pOwner) return;
-    pPainter->save();
-    CDC dc(pPainter);
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = static_cast<UINT>(ControlIdOf(m_pList));
-    dis.itemID = static_cast<UINT>(index.row());
-    dis.itemAction = ODA_DRAWENTIRE;
-    if (option.state & QStyle::State_Selected) dis.itemState |= ODS_SELECTED;
-    if (option.state & QStyle::State_HasFocus) dis.itemState |= ODS_FOCUS;
-    if (!(option.state & QStyle::State_Enabled)) dis.itemState |= ODS_DISABLED;
-    dis.hwndItem = m_pList;
-    dis.hDC = dc.GetSafeHdc();
-    dis.rcItem = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1,
-                      option.rect.bottom() + 1};
-    dis.itemData = static_cast<std::uintptr_t>(index.data(kDataRole).toULongLong());
-    pOwner->SendMessage(WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-    pPainter->restore();
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (!IsOwnerDrawn(m_pList)) return QStyledItemDelegate::sizeHint(option, index);
-    const QVariant height = index.data(kHeightRole);
-    return QSize(m_pList->viewport()->width(),
-                 height.isValid() ? height.toInt() : m_pList->fontMetrics().height());
-  }
-
- private:
-  QListWidget* m_pList;
-};
+using pvui::kItemDataRole;
+using pvui::kItemHeightRole;
 
 // The list box widget of the layer: a QListWidget with the system's notifications.
 class ListBoxWidget : public QListWidget {
  public:
   explicit ListBoxWidget(QWidget* pParent) : QListWidget(pParent) {
-    setItemDelegate(new OwnerDrawDelegate(this));
+    pvui::InstallOwnerDrawDelegate(this, this, ODT_LISTBOX);
     setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -84,8 +24,6 @@ class ListBoxWidget : public QListWidget {
       if (m_nUserInput > 0) SendControlCommand(this, LBN_SELCHANGE);
     });
   }
-
-  int m_nFixedHeight = -1;  // the measured height of a fixed owner-drawn list, -1 before
 
  protected:
   // Selection changes made while the user's input is handled are the user's.
@@ -143,37 +81,16 @@ int CListBox::InsertString(int nIndex, const char* lpszItem) {
   if (!pList || nIndex < -1 || nIndex > pList->count()) return LB_ERR;
   const int nAt = nIndex == -1 ? pList->count() : nIndex;
   auto* pItem = new QListWidgetItem(lpszItem ? QString::fromUtf8(lpszItem) : QString());
-  pItem->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
+  pItem->setData(kItemDataRole, QVariant::fromValue<qulonglong>(0));
   pList->insertItem(nAt, pItem);
   MeasureRow(nAt);
   return nAt;
 }
 
 void CListBox::MeasureRow(int nIndex) {
-  QListWidget* pList = GetListWidget();
-  const DWORD dwStyle = GetStyle();
-  if (!pList || !(dwStyle & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return;
-  auto* pOurs = dynamic_cast<ListBoxWidget*>(pList);
-  QListWidgetItem* pItem = pList->item(nIndex);
-  if (!(dwStyle & LBS_OWNERDRAWVARIABLE) && pOurs && pOurs->m_nFixedHeight >= 0) {
-    pItem->setData(kHeightRole, pOurs->m_nFixedHeight);
-    return;
-  }
-  MEASUREITEMSTRUCT mis{};
-  mis.CtlType = ODT_LISTBOX;
-  mis.CtlID = static_cast<UINT>(GetDlgCtrlID());
-  mis.itemID = static_cast<UINT>(nIndex);
-  mis.itemWidth = static_cast<UINT>(pList->viewport()->width());
-  mis.itemHeight = static_cast<UINT>(pList->fontMetrics().height());
-  mis.itemData = static_cast<std::uintptr_t>(pItem->data(kDataRole).toULongLong());
-  QPointer<QListWidget> guard(pList);
-  if (CWnd* pOwner = GetOwner())
-    pOwner->SendMessage(WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-  // The owner may have changed the list while measuring; the row is looked up again.
-  if (!guard || nIndex >= pList->count()) return;
-  const int nHeight = static_cast<int>(std::min<UINT>(mis.itemHeight, 0x7FFF));
-  pList->item(nIndex)->setData(kHeightRole, nHeight);
-  if (!(dwStyle & LBS_OWNERDRAWVARIABLE) && pOurs) pOurs->m_nFixedHeight = nHeight;
+  if (QListWidget* pList = GetListWidget())
+    pvui::MeasureOwnerDrawnRow(this, pList->model(), nIndex, ODT_LISTBOX,
+                               pList->viewport()->width(), pList->fontMetrics().height());
 }
 
 int CListBox::DeleteString(UINT nIndex) {
@@ -226,20 +143,20 @@ int CListBox::GetTextLen(int nIndex) const {
 int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
   QListWidget* pList = GetListWidget();
   if (!pList || nIndex < 0 || nIndex >= pList->count()) return LB_ERR;
-  pList->item(nIndex)->setData(kDataRole, QVariant::fromValue<qulonglong>(dwItemData));
+  pList->item(nIndex)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(dwItemData));
   return 0;
 }
 
 DWORD_PTR CListBox::GetItemData(int nIndex) const {
   const QListWidget* pList = GetListWidget();
   if (!pList || nIndex < 0 || nIndex >= pList->count()) return static_cast<DWORD_PTR>(LB_ERR);
-  return static_cast<DWORD_PTR>(pList->item(nIndex)->data(kDataRole).toULongLong());
+  return static_cast<DWORD_PTR>(pList->item(nIndex)->data(kItemDataRole).toULongLong());
 }
 
 int CListBox::GetItemHeight(int nIndex) const {
   const QListWidget* pList = GetListWidget();
   if (!pList || nIndex < 0 || nIndex >= pList->count()) return LB_ERR;
-  const QVariant height = pList->item(nIndex)->data(kHeightRole);
+  const QVariant height = pList->item(nIndex)->data(kItemHeightRole);
   if (height.isValid()) return height.toInt();
   return pList->visualItemRect(pList->item(nIndex)).height();
 }
@@ -247,7 +164,7 @@ int CListBox::GetItemHeight(int nIndex) const {
 int CListBox::SetItemHeight(int nIndex, UINT cyItemHeight) {
   QListWidget* pList = GetListWidget();
   if (!pList || nIndex < 0 || nIndex >= pList->count() || cyItemHeight > 0x7FFF) return LB_ERR;
-  pList->item(nIndex)->setData(kHeightRole, static_cast<int>(cyItemHeight));
+  pList->item(nIndex)->setData(kItemHeightRole, static_cast<int>(cyItemHeight));
   return 0;
 }
 

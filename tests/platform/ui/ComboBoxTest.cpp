@@ -200,3 +200,90 @@ TEST(ComboBoxUnattached, OperationsOnAnObjectWithoutAWindowFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face-name box in the manner of the format bar's: owner-drawn rows of 18 pixels, sorted by its
+// own comparison (here: reverse alphabetical), data freed through DeleteItem.
+class FaceBox : public CComboBox {
+ public:
+  void MeasureItem(MEASUREITEMSTRUCT* pMIS) override {
+    EXPECT_EQ(pMIS->CtlType, ODT_COMBOBOX);
+    m_measured.push_back(pMIS->itemID);
+    pMIS->itemHeight = 18;
+  }
+  void DrawItem(DRAWITEMSTRUCT* pDIS) override {
+    EXPECT_EQ(pDIS->CtlType, ODT_COMBOBOX);
+    m_drawnHeights.push_back(pDIS->rcItem.bottom - pDIS->rcItem.top);
+  }
+  int CompareItem(COMPAREITEMSTRUCT* pCIS) override {
+    std::string first;
+    std::string second;
+    GetLBText(static_cast<int>(pCIS->itemID1), first);
+    GetLBText(static_cast<int>(pCIS->itemID2), second);
+    return second.compare(first);
+  }
+  void DeleteItem(DELETEITEMSTRUCT* pDIS) override {
+    m_deleted.push_back(static_cast<int>(pDIS->itemData));
+  }
+  std::vector<UINT> m_measured;
+  std::vector<int> m_drawnHeights;
+  std::vector<int> m_deleted;
+};
+
+TEST(ComboBoxOwnerDrawn, RowsAreMeasuredInTheirSortedPlaceAndDrawnByTheBox) {
+  ControlParent parent;
+  FaceBox box;
+  ASSERT_TRUE(
+      box.Create(CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE | CBS_SORT | CBS_HASSTRINGS | WS_VISIBLE,
+                 CRect(0, 0, 150, 22), &parent, 1));
+  EXPECT_EQ(box.AddString("b"), 0);
+  EXPECT_EQ(box.AddString("a"), 1);
+  EXPECT_EQ(box.AddString("c"), 0);
+  std::vector<std::string> texts(3);
+  for (int n = 0; n < 3; ++n) box.GetLBText(n, texts[n]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(box.m_measured, (std::vector<UINT>{0, 1, 0}));
+  EXPECT_EQ(box.GetCurSel(), CB_ERR);
+
+  parent.Widget()->show();
+  box.ShowDropDown(TRUE);
+  auto* pView = qobject_cast<QComboBox*>(box.GetWidget())->view();
+  pView->viewport()->grab();
+  box.ShowDropDown(FALSE);
+  ASSERT_GE(box.m_drawnHeights.size(), 3u);
+  for (int nHeight : box.m_drawnHeights) EXPECT_EQ(nHeight, 18);
+}
+
+TEST(ComboBoxOwnerDrawn, ItemsWithDataPassThroughDeleteItemWhenRemoved) {
+  ControlParent parent;
+  FaceBox box;
+  ASSERT_TRUE(box.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 150, 22), &parent, 1));
+  for (const char* text : {"a", "b", "c", "d"}) box.AddString(text);
+  box.SetItemData(0, 100);
+  box.SetItemData(2, 300);
+  box.SetItemData(3, 400);
+  EXPECT_EQ(box.DeleteString(0), 3);
+  EXPECT_EQ(box.m_deleted, (std::vector<int>{100}));
+  box.ResetContent();
+  EXPECT_EQ(box.m_deleted, (std::vector<int>{100, 300, 400})) << "items without data are skipped";
+
+  box.AddString("e");
+  box.SetItemData(0, 500);
+  box.DestroyWindow();
+  EXPECT_EQ(box.m_deleted.back(), 500) << "the window's end frees its items";
+}
+
+TEST(ComboBoxSorted, APlainSortedBoxOrdersTextsIgnoringCase) {
+  ControlParent parent;
+  CComboBox box;
+  ASSERT_TRUE(
+      box.Create(CBS_DROPDOWNLIST | CBS_SORT | WS_VISIBLE, CRect(0, 0, 150, 22), &parent, 1));
+  for (const char* text : {"Gamma", "alpha", "Beta", "beta"}) box.AddString(text);
+  std::vector<std::string> texts(4);
+  for (int n = 0; n < 4; ++n) box.GetLBText(n, texts[n]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"alpha", "Beta", "beta", "Gamma"}));
+  EXPECT_EQ(box.InsertString(0, "zulu"), 0) << "InsertString does not sort";
+}
+
+}  // namespace
