@@ -6,6 +6,7 @@
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfTokenizer.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MenuDocument.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceSource.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QCursor>
 #include <QIcon>
@@ -27,7 +27,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <QUiLoader>
 
 #include <cstdio>
 #include <map>
@@ -66,19 +65,16 @@ TEST_F(BundleTest, ReadsWithoutProblems) {
 
 // ---- dialog templates -----------------------------------------------------------------------
 
-// A template's widgets by control id, as the form builds them.
+// A template's widgets by control id, built as the window layer builds a dialog's.
 class CBuiltTemplate {
  public:
-  explicit CBuiltTemplate(UINT nID) {
-    const BYTE* pData = nullptr;
-    UINT nSize = 0;
-    if (!LoadResourceBytes(RT_DIALOG, nID, &pData, &nSize)) return;
-    QByteArray bytes(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QUiLoader loader;
-    m_pForm.reset(loader.load(&buffer));
-    if (!m_pForm) return;
+  explicit CBuiltTemplate(UINT nID) : m_pForm(std::make_unique<QWidget>()) {
+    std::string error;
+    if (!BuildDialogFromResource(nID, m_pForm.get(), &error)) {
+      ADD_FAILURE() << "template " << nID << ": " << error;
+      m_pForm.reset();
+      return;
+    }
     for (QWidget* pChild : m_pForm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const QVariant id = pChild->property("controlId");
       if (id.isValid()) m_controls[id.toInt()].push_back(pChild);
@@ -115,7 +111,7 @@ TEST_F(BundleTest, DiscussionTemplateHasEveryControlOnceInItsKind) {
     QWidget* pControl = form.Control(expected.nID);
     ASSERT_NE(pControl, nullptr) << "missing, or there twice";
     if (expected.szClass) {
-      EXPECT_STREQ(pControl->metaObject()->className(), expected.szClass);
+      EXPECT_TRUE(pControl->inherits(expected.szClass)) << pControl->metaObject()->className();
     }
   }
   EXPECT_EQ(form.Controls().size(), std::size(kControls));
