@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QUiLoader>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 #include <memory>
 #include <vector>
@@ -57,6 +58,36 @@ class TemplateLoader : public QUiLoader {
   QString m_unknownClass;
 };
 
+// Reads the form once before Qt does: well-formed, and within the limits on widgets and nesting.
+bool CheckFormShape(const QByteArray& bytes, std::string* pError) {
+  QXmlStreamReader reader(bytes);
+  int nWidgets = 0;
+  int nDepth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("widget")) {
+      if (++nWidgets > kMaxDialogTemplateWidgets) {
+        SetError(pError, "dialog template: more than " + std::to_string(kMaxDialogTemplateWidgets) +
+                             " widgets");
+        return false;
+      }
+      if (++nDepth > kMaxDialogTemplateDepth) {
+        SetError(pError, "dialog template: widgets nested deeper than " +
+                             std::to_string(kMaxDialogTemplateDepth));
+        return false;
+      }
+    } else if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("widget")) {
+      --nDepth;
+    }
+  }
+  if (reader.hasError()) {
+    SetError(pError, "dialog template: " + reader.errorString().toStdString() + " at line " +
+                         std::to_string(reader.lineNumber()));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, std::string* pError) {
@@ -75,6 +106,7 @@ bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, st
   }
 
   QByteArray bytes(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
+  if (!CheckFormShape(bytes, pError)) return false;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   TemplateLoader loader;

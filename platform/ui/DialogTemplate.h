@@ -28,8 +28,11 @@
 
 class QWidget;
 
-// Templates larger than this are refused: a dialog form is a few kilobytes.
+// Templates beyond these are refused: a dialog form is a few kilobytes with a few dozen widgets
+// nested two or three deep, and Qt's form reader takes time that grows fast with nesting.
 inline constexpr UINT kMaxDialogTemplateBytes = 1u << 20;
+inline constexpr int kMaxDialogTemplateWidgets = 1024;
+inline constexpr int kMaxDialogTemplateDepth = 16;
 
 // Builds the form in pData/nSize into pDialog: its children, client size and caption. On failure
 // pDialog is left without new children, pError (if given) says why, and the result is false.

@@ -32,6 +32,21 @@ bool Build(const std::string& form, QWidget* pDialog, std::string* pError = null
                                  static_cast<UINT>(form.size()), pDialog, pError);
 }
 
+// A form whose widgets nest nDepth deep (the form's own widget included).
+std::string Nested(int nDepth) {
+  std::string xml = "<ui version=\"4.0\">";
+  for (int n = 0; n < nDepth; ++n) xml += "<widget class=\"QFrame\" name=\"f\">";
+  for (int n = 0; n < nDepth; ++n) xml += "</widget>";
+  return xml + "</ui>";
+}
+
+// A form of nWidgets widgets in all (the form's own widget included).
+std::string Many(int nWidgets) {
+  std::string controls;
+  for (int n = 1; n < nWidgets; ++n) controls += UiControl("QLabel", 0, 0, 0, 1, 1);
+  return UiForm("many", 10, 10, controls);
+}
+
 }  // namespace
 
 TEST(DialogTemplate, ControlsBecomeChildrenOfTheDialogWithTheirIdsAndGeometry) {
@@ -66,6 +81,15 @@ TEST(DialogTemplate, ControlsBecomeChildrenOfTheDialogWithTheirIdsAndGeometry) {
   dialog.show();
   EXPECT_TRUE(pSend->isVisible());
   EXPECT_FALSE(ChildWithId(&dialog, 1061)->isVisible()) << "a control the form hides stays hidden";
+}
+
+TEST(DialogTemplate, FormsWithinTheLimitsAreMade) {
+  for (const std::string& form :
+       {Nested(kMaxDialogTemplateDepth), Many(kMaxDialogTemplateWidgets)}) {
+    QWidget dialog;
+    std::string error;
+    EXPECT_TRUE(Build(form, &dialog, &error)) << error;
+  }
 }
 
 TEST(DialogTemplate, AFormWithALayoutKeepsWhereTheLayoutPutTheControls) {
@@ -103,6 +127,8 @@ TEST(DialogTemplate, BadTemplatesFailWithAReasonAndLeaveTheDialogEmpty) {
                   UiControl("KWRichEditCtrl", 1002, 0, 20, 10, 10)),
        "KWRichEditCtrl"},
       {"oversized", std::string(kMaxDialogTemplateBytes + 1, ' '), "larger"},
+      {"nested too deep", Nested(kMaxDialogTemplateDepth + 1), "deeper"},
+      {"too many widgets", Many(kMaxDialogTemplateWidgets + 1), "widgets"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,99 @@
+// The member combo box behaves as the platform's combo box; its right clicks and its
+// destruction are traced.
+#include "plugin/MyComboBox.h"
+
+#include "plugin/Parlavox.h"
+#include "tewdbug/dbug_testing.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MyComboBoxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_pTop = std::make_unique<QWidget>();
+    m_pTop->setGeometry(100, 100, 300, 200);
+    m_parent.Attach(m_pTop.get());
+  }
+  void TearDown() override {
+    m_parent.Detach();
+    ::unsetenv("TEWDBUG");
+    _db_init_from_env_();
+    g_bDiscussTraceFlag = m_bFlagBefore;
+    if (!m_tracePath.empty()) fs::remove(m_tracePath);
+  }
+
+  // A list-only box of three members, the first selected, with the keyboard focus.
+  void MakeBox(CComboBox& box) {
+    ASSERT_TRUE(box.Create(CBS_DROPDOWNLIST, CRect(10, 10, 200, 30), &m_parent, 1116));
+    box.AddString("alpha");
+    box.AddString("beta");
+    box.AddString("gamma");
+    box.SetCurSel(0);
+    m_pTop->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pTop.get()));
+    box.SetFocus();
+  }
+  void StartTracing() {
+    m_tracePath = fs::temp_directory_path() / ("parlavox-combo-" + std::to_string(::getpid()));
+    fs::remove(m_tracePath);
+    ::setenv("TEWDBUG", m_tracePath.c_str(), 1);
+    _db_init_from_env_();
+    g_bDiscussTraceFlag = true;
+  }
+  std::string Trace() const {
+    std::ifstream in(m_tracePath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static QWidget* Widget(CWnd& wnd) { return static_cast<QWidget*>(wnd.GetSafeHwnd()); }
+
+  std::unique_ptr<QWidget> m_pTop;
+  CWnd m_parent;
+  fs::path m_tracePath;
+  bool m_bFlagBefore = IsDiscussTraceOn();
+};
+
+// Keys and right clicks take the course they take in a plain combo box.
+TEST_F(MyComboBoxTest, KeysAndRightClicksWorkAsInAPlainComboBox) {
+  CComboBox plain;
+  CMyComboBox mine;
+  for (CComboBox* pBox : {static_cast<CComboBox*>(&plain), static_cast<CComboBox*>(&mine)}) {
+    MakeBox(*pBox);
+    QTest::keyClick(Widget(*pBox), Qt::Key_Down);
+    QTest::mouseClick(Widget(*pBox), Qt::RightButton);
+    EXPECT_EQ(pBox->GetCurSel(), 1);
+    EXPECT_FALSE(pBox->GetDroppedState());
+    pBox->DestroyWindow();
+  }
+}
+
+TEST_F(MyComboBoxTest, RightButtonAndDestructionAreTraced) {
+  StartTracing();
+  {
+    CMyComboBox box;
+    MakeBox(box);
+    QTest::mouseClick(Widget(box), Qt::RightButton);
+    box.DestroyWindow();
+  }
+  const std::string text = Trace();
+  EXPECT_NE(text.find("Discuss >CMyComboBox::OnRButtonUp"), std::string::npos) << text;
+  EXPECT_NE(text.find("Discuss <CMyComboBox::OnRButtonUp"), std::string::npos) << text;
+  EXPECT_NE(text.find(">CMyComboBox::~CMyComboBox"), std::string::npos) << text;
+}
+
+}  // namespace
