@@ -4,6 +4,9 @@
 #include "platform/ui/MessageMap.h"
 #include "plugin/DiscussTrace.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -177,6 +180,8 @@ void CSplitterBar::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
   ClipCursor(&rcClip);
   SetCapture();
   CWnd* pParent = m_pParent;
+  // Watched through the loop: a message dispatched there may close the parent.
+  const QPointer<QWidget> pParentWidget = pParent->GetWidget();
   CDC* pDC = pParent->GetDC();
 
   CRect rcBar;
@@ -212,16 +217,15 @@ void CSplitterBar::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
     DispatchMessage(&msg);
     if (!*pAlive) break;
   }
+  const bool bParentAlive = !pParentWidget.isNull();
+  if (pDC != nullptr) {
+    if (bParentAlive) pDC->DrawDragRect(&rcLast, size, nullptr, size);  // erases it
+    delete pDC;  // what ReleaseDC does, without asking a parent that may be gone
+  }
   if (!*pAlive) {
     // The bar went away with a window closed meanwhile: nothing of it may be touched.
     ClipCursor(nullptr);
     return;
-  }
-
-  const bool bParentAlive = pParent->IsWindow();
-  if (pDC != nullptr) {
-    if (bParentAlive) pDC->DrawDragRect(&rcLast, size, nullptr, size);  // erases it
-    pParent->ReleaseDC(pDC);
   }
   if (CWnd::GetCapture() == this) CWnd::ReleaseCapture();
   ClipCursor(nullptr);

@@ -301,6 +301,26 @@ TEST_F(SplitterTest, BindingToAMissingControlStillReportsSuccessAndDoesNothing) 
   m_bar.RecalcLayout();
 }
 
+// A window closed while the bar is being dragged may take the bar with it: the loop ends without
+// touching it, and the parent hears nothing.
+TEST_F(SplitterTest, BarDestroyedDuringTheDragEndsTheLoop) {
+  auto* pBar = new CySplitterWnd;
+  ASSERT_TRUE(pBar->BindWithControl(&m_parent, kBarId, nullptr));
+  QWidget* pStatic = Bar();
+  Drag({100, 3},
+       {MoveTo({100, 30}),
+        [pBar](QWidget*) {
+          QTimer::singleShot(0, [pBar] {
+            pBar->DestroyWindow();
+            delete pBar;
+          });
+        }},
+       pStatic);
+  EXPECT_EQ(m_parent.GetDlgItem(kBarId), nullptr);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_TRUE(m_parent.m_moves.empty());
+}
+
 // The vertical bar: a 6-pixel column at x = 150 between a pane on the left (10..148) and one on
 // the right (157..290), dragged sideways.
 TEST_F(SplitterTest, VerticalBarDragsSideways) {
