@@ -64,9 +64,18 @@ class ComboBoxWidget : public QComboBox {
   // An editable box gets its edit field after construction (the template sets "editable").
   void childEvent(QChildEvent* pEvent) override {
     QComboBox::childEvent(pEvent);
-    if (pEvent->type() != QEvent::ChildPolished) return;
-    auto* pEdit = qobject_cast<QLineEdit*>(pEvent->child());
-    if (!pEdit || pEdit->property("pvEditChangeHooked").toBool()) return;
+    if (pEvent->type() == QEvent::ChildPolished) AdoptEditField();
+  }
+
+ public:
+  // The edit field behaves as the system's: it tells the parent of typing, completes nothing
+  // from the list (Qt would complete "1" to "10" in a size box) and adds no item on Enter.
+  void AdoptEditField() {
+    setInsertPolicy(QComboBox::NoInsert);
+    QLineEdit* pEdit = lineEdit();
+    if (!pEdit) return;
+    if (pEdit->completer()) pEdit->setCompleter(nullptr);
+    if (pEdit->property("pvEditChangeHooked").toBool()) return;
     pEdit->setProperty("pvEditChangeHooked", true);
     connect(pEdit, &QLineEdit::textEdited, this,
             [this](const QString&) { SendControlCommand(this, CBN_EDITCHANGE); });
@@ -100,10 +109,15 @@ QWidget* CComboBox::CreateControlWidget(QWidget* pParent) {
   return new ComboBoxWidget(pParent);
 }
 
+void CComboBox::AdoptControlWidget(QWidget* pBox) {
+  if (auto* pOurs = dynamic_cast<ComboBoxWidget*>(pBox)) pOurs->AdoptEditField();
+}
+
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   if (m_hWnd || !pParentWnd || !pParentWnd->GetWidget()) return FALSE;
   auto* pBox = static_cast<QComboBox*>(CreateControlWidget(pParentWnd->GetWidget()));
   pBox->setEditable((dwStyle & 0x3) == CBS_DROPDOWN);
+  AdoptControlWidget(pBox);
   if (!AttachNewControl(this, pBox, rect, nID, dwStyle)) return FALSE;
   const DWORD dwOwn = CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_SORT | CBS_HASSTRINGS;
   ModifyStyle(dwOwn, dwStyle & dwOwn);

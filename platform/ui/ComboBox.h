@@ -64,6 +64,9 @@ class PV_UI_API CComboBox : public CWnd {
  public:
   // The widget the layer makes for a combo box: a QComboBox that sends the notifications above.
   static QWidget* CreateControlWidget(QWidget* pParent);
+  // Finishes such a widget once its properties are set (a template's "editable" among them): its
+  // edit field completes nothing from the list and adds no item on Enter, as the system's.
+  static void AdoptControlWidget(QWidget* pBox);
 
   // A combo box child of pParentWnd with id nID at rect (the list part is not included).
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

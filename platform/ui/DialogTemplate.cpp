@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QComboBox>
 #include <QLayout>
 #include <QUiLoader>
 #include <QWidget>
@@ -143,6 +144,7 @@ bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, st
     pChild->setGeometry(geometry);
   }
 
+  for (QComboBox* pBox : pDialog->findChildren<QComboBox*>()) CComboBox::AdoptControlWidget(pBox);
   if (pForm->testAttribute(Qt::WA_SetFont)) pDialog->setFont(pForm->font());
   pDialog->setWindowTitle(pForm->windowTitle());
   pDialog->resize(pForm->size());

@@ -161,6 +161,19 @@ TEST_F(ComboBoxTest, TheEditFieldIsLimitedSelectableAndNotifiesTyping) {
   EXPECT_TRUE(m_box.SetEditSel(-1, 0));
   EXPECT_FALSE(Box()->lineEdit()->hasSelectedText());
 
+  m_box.ResetContent();
+  m_box.AddString("10");
+  m_box.AddString("12");
+  m_box.SetEditSel(0, -1);
+  m_parent.Widget()->show();
+  m_parent.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
+  m_box.SetFocus();
+  QTest::keyClicks(Box()->lineEdit(), "1");
+  EXPECT_EQ(Box()->currentText(), QStringLiteral("1")) << "nothing is completed from the list";
+  QTest::keyClick(Box()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(m_box.GetCount(), 2) << "Enter adds no item";
+
   m_parent.m_received.clear();
   m_box.SetCurSel(-1);
   EXPECT_TRUE(Box()->currentText().isEmpty()) << "clearing the selection clears the field";
