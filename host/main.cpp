@@ -174,6 +174,8 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host) {
 
   hr = pPlugin->Detach();
   Step("Detach", hr);
+  // The plug-in let go of the module it was given, which is the host's own as well.
+  AfxSetResourceHandle(host.resources.Handle());
   if (nStatus == 0 && FAILED(hr)) nStatus = Fail("Detach failed: " + HresultText(hr));
   return nStatus;
 }

@@ -14,6 +14,7 @@
 #include "platform/com/ComPtr.h"
 #include "plugin/DiscussTrace.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/ResourceSource.h"
 #include "plugin/TEWPluginFactory.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -50,6 +51,9 @@ int32_t GetSelfUin() {
 }
 
 void SetResourceModule(HRESMODULE hModule) {
+  // The window layer loads the plug-in's dialogs, menus, strings and pictures from the host's
+  // module; letting go clears it there only while it is still the one the plug-in gave.
+  if (hModule || AfxGetResourceHandle() == g_module.hResourceModule) AfxSetResourceHandle(hModule);
   g_module.hResourceModule = hModule;
 }
 HRESMODULE GetResourceModule() {
