@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -439,6 +440,14 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
       while (j < nEnd) scratch[k++] = entries[j++];
     }
     entries.swap(scratch);
+  }
+  // A comparison that changed the list leaves it as the comparison left it.
+  pTree = GetTreeWidget();
+  if (!pTree || pTree->topLevelItemCount() != static_cast<int>(entries.size())) return FALSE;
+  QSet<QTreeWidgetItem*> present;
+  for (int n = 0; n < pTree->topLevelItemCount(); ++n) present.insert(pTree->topLevelItem(n));
+  for (const Entry& entry : entries) {
+    if (!present.contains(entry.pItem)) return FALSE;
   }
   QTreeWidgetItem* pCurrent = pTree->currentItem();
   while (pTree->topLevelItemCount() > 0) pTree->takeTopLevelItem(0);

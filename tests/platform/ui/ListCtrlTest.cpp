@@ -208,6 +208,17 @@ TEST_F(ListCtrlTest, SortingSurvivesComparisonsThatAreNoOrderAtAll) {
   ASSERT_TRUE(m_list.SortItems([](LPARAM, LPARAM, LPARAM) { return 0; }, 0));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"x", "y", "z"})) << "equal items keep their order";
   EXPECT_FALSE(m_list.SortItems(nullptr, 0));
+
+  // A comparison that deletes items: the sort gives up instead of putting back deleted items.
+  static CListCtrl* s_pList;
+  s_pList = &m_list;
+  EXPECT_FALSE(m_list.SortItems(
+      [](LPARAM, LPARAM, LPARAM) {
+        if (s_pList->GetItemCount() > 1) s_pList->DeleteItem(0);
+        return 1;
+      },
+      0));
+  EXPECT_EQ(m_list.GetItemCount(), 1);
 }
 
 TEST_F(ListCtrlTest, SelectedItemsAreFoundInListOrder) {
