@@ -2,12 +2,14 @@
 // sends its parent.
 #include "plugin/xySplitterWnd.h"
 
+#include "platform/ui/DragRect.h"
 #include "platform/ui/MessageMap.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegion>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -130,7 +132,19 @@ TEST_F(SplitterTest, DragDownMovesBarAndPanesAndTellsTheParent) {
   m_bar.m_arrBelow.push_back(kBelowId);
   EXPECT_TRUE(m_bar.GetStyle() & SS_NOTIFY);
 
-  Drag({100, 3}, {MoveTo({100, 20}), MoveTo({100, 43}), Release({100, 43})});
+  QRegion shownDuringDrag;
+  Drag({100, 3}, {MoveTo({100, 20}), [this, &shownDuringDrag](QWidget* pBar) {
+                    // Once the loop has taken the first move: the bar-sized rectangle inverted
+                    // there, then on to the end.
+                    QTimer::singleShot(0, pBar, [this, pBar, &shownDuringDrag] {
+                      shownDuringDrag = DragRectRegion(m_pTop.get());
+                      QTest::mouseMove(pBar, {100, 43});
+                      QTest::mouseRelease(pBar, Qt::LeftButton, Qt::NoModifier, {100, 43});
+                    });
+                  }});
+
+  EXPECT_EQ(shownDuringDrag, QRegion(10, 217, 280, 6));
+  EXPECT_TRUE(DragRectRegion(m_pTop.get()).isEmpty());  // erased at the end
 
   EXPECT_EQ(ClientRectOf(kBarId), CRect(10, 240, 290, 246));
   EXPECT_EQ(ClientRectOf(kAboveId), CRect(10, 10, 290, 239));   // ends a pixel above the bar
