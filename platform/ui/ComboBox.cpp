@@ -354,16 +354,7 @@ int CComboBox::CompareItem(COMPAREITEMSTRUCT* lpCompareItemStruct) {
 void CComboBox::DeleteItem(DELETEITEMSTRUCT*) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_DRAWITEM && lParam) {
-    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    if (pResult) *pResult = TRUE;
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM && lParam) {
-    MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-    if (pResult) *pResult = TRUE;
-    return TRUE;
-  }
+  if (pvui::HandOwnerDrawToControl(this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

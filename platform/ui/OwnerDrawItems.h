@@ -31,4 +31,19 @@ void InstallOwnerDrawDelegate(QAbstractItemView* pView, QWidget* pControl, UINT 
 void MeasureOwnerDrawnRow(CWnd* pControl, QAbstractItemModel* pModel, int nRow, UINT nCtlType,
                           int nWidth, int nDefaultHeight);
 
+// The control's side of owner drawing: a WM_DRAWITEM or WM_MEASUREITEM the owner passed back goes
+// to the control's DrawItem or MeasureItem. False for every other message.
+template <class TControl>
+bool HandOwnerDrawToControl(TControl* pControl, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (lParam == 0) return false;
+  if (message == WM_DRAWITEM)
+    pControl->DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+  else if (message == WM_MEASUREITEM)
+    pControl->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+  else
+    return false;
+  if (pResult) *pResult = TRUE;
+  return true;
+}
+
 }  // namespace pvui
