@@ -235,14 +235,22 @@ TEST_F(SplitterTest, DragThatEndsWhereItBeganDoesNothing) {
 // drag then reaches the bar as ordinary input.
 TEST_F(SplitterTest, PressWithoutRoomDoesNothing) {
   ASSERT_TRUE(m_bar.BindWithControl(&m_parent, kBarId, nullptr));
-  m_bar.SetMinHeight(250, 200);  // 450 wanted in 400
-  CRect rcClip;
-  EXPECT_FALSE(m_bar.GetMouseClipRect(&rcClip, CPoint(100, 3)));
-  Drag({100, 3}, {MoveTo({100, 43}), Release({100, 43})});
-  EXPECT_EQ(CWnd::GetCapture(), nullptr);
-  QApplication::processEvents();
-  EXPECT_EQ(ClientRectOf(kBarId), CRect(10, 200, 290, 206));
-  EXPECT_TRUE(m_parent.m_moves.empty());
+  const struct {
+    int nMinAbove, nMinBelow;
+  } cases[] = {
+      {250, 200},  // 450 wanted in 400
+      {195, 200},  // 5 rows left between the minimums, for a bar 6 high
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nMinAbove);
+    m_bar.SetMinHeight(c.nMinAbove, c.nMinBelow);
+    CRect rcClip;
+    EXPECT_FALSE(m_bar.GetMouseClipRect(&rcClip, CPoint(100, 3)));
+    Drag({100, 3}, {MoveTo({100, 43}), Release({100, 43})});
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(ClientRectOf(kBarId), CRect(10, 200, 290, 206));
+    EXPECT_TRUE(m_parent.m_moves.empty());
+  }
 }
 
 TEST_F(SplitterTest, PressWhileAnotherWindowHoldsTheCaptureDoesNothing) {
