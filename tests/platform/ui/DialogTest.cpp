@@ -314,6 +314,46 @@ TEST_F(DialogTest, EndingAModelessDialogHidesItAndItsOwnerDestroysIt) {
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+// The discussion window's way of closing: its cancel posts a close message, and its close
+// handler lets the dialog's default processing run before destroying the window.
+class SelfClosingDialog : public CDialog {
+ public:
+  SelfClosingDialog() : CDialog(kDialogId) {}
+  int m_nCancels = 0;
+  int m_nCloses = 0;
+  void OnCancel() override {
+    ++m_nCancels;
+    CDialog::OnCancel();
+    PostMessage(WM_CLOSE);
+  }
+
+ private:
+  void OnClose() {
+    ++m_nCloses;
+    CWnd::OnClose();
+    DestroyWindow();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SelfClosingDialog, CDialog)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ACancelThatPostsCloseEndsInOneDestroyedWindow) {
+  SelfClosingDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  dialog.ShowWindow(SW_SHOW);
+  QPointer<QWidget> window(dialog.GetWidget());
+  QTest::keyClick(dialog.GetDlgItem(kEditId)->GetWidget(), Qt::Key_Escape);
+  for (int n = 0; n < 5 && window; ++n) QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+  EXPECT_EQ(dialog.m_nCloses, 1) << "the second close message went to a window already gone";
+  EXPECT_EQ(dialog.m_nCancels, 2) << "Escape, then the close message's default processing";
+}
+
 TEST_F(DialogTest, OnInitDialogDecidesWhereTheFocusStarts) {
   const struct {
     const char* name;
