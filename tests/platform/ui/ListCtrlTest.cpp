@@ -288,6 +288,11 @@ TEST(ListCtrlRightClick, SelectsTheItemUnderThePointerFirst) {
                     pTree->visualItemRect(pTree->topLevelItem(1)).center());
   EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
   EXPECT_EQ(list.GetSelectedCount(), 1u);
+
+  // On no item, nothing stays selected: the member list then offers its view menu.
+  QTest::mouseClick(pTree->viewport(), Qt::RightButton, {},
+                    QPoint(5, pTree->viewport()->height() - 2));
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
 }
 
 }  // namespace
