@@ -31,7 +31,8 @@ class QWidget;
 
 inline constexpr int CB_ERR = -1;
 
-// Combo box styles (Create, or a template's "windowStyle").
+// Combo box styles (Create, or a template's "windowStyle"; a template's box has an edit field
+// when its "editable" property says so, whatever its type bits).
 inline constexpr DWORD CBS_DROPDOWN = 0x0002;      // an edit field with a list
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;  // a list only: the text is the selection
 inline constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
