@@ -12,13 +12,15 @@
 namespace {
 
 const CSplitterBar::TraceNames kVerticalNames{
-    "CySplitterWnd::BindWithControl", "CySplitterWnd::Unbind",
-    "CySplitterWnd::RecalcLayout",    "CySplitterWnd::GetMouseClipRect",
-    "CySplitterWnd::OnSetCursor",     "CySplitterWnd::OnLButtonDown"};
+    "CySplitterWnd::BindWithControl",  "CySplitterWnd::Unbind",
+    "CySplitterWnd::DetachAllPanes",   "CySplitterWnd::RecalcLayout",
+    "CySplitterWnd::GetMouseClipRect", "CySplitterWnd::OnSetCursor",
+    "CySplitterWnd::OnLButtonDown"};
 const CSplitterBar::TraceNames kHorizontalNames{
-    "CxSplitterWnd::BindWithControl", "CxSplitterWnd::Unbind",
-    "CxSplitterWnd::RecalcLayout",    "CxSplitterWnd::GetMouseClipRect",
-    "CxSplitterWnd::OnSetCursor",     "CxSplitterWnd::OnLButtonDown"};
+    "CxSplitterWnd::BindWithControl",  "CxSplitterWnd::Unbind",
+    "CxSplitterWnd::DetachAllPanes",   "CxSplitterWnd::RecalcLayout",
+    "CxSplitterWnd::GetMouseClipRect", "CxSplitterWnd::OnSetCursor",
+    "CxSplitterWnd::OnLButtonDown"};
 
 // Every keyboard message: key down and up, characters, system keys and dead keys.
 constexpr UINT kKeyLast = 0x0109;
@@ -56,9 +58,10 @@ void CSplitterBar::Unbind() {
 }
 
 BOOL CSplitterBar::DetachAllPanes() {
+  DISCUSS_TRACE(m_names.szDetachAllPanes);
   m_arrLeading.clear();
   m_arrTrailing.clear();
-  return TRUE;
+  DISCUSS_RETURN(TRUE);
 }
 
 int CSplitterBar::Along(POINT pt) const {
@@ -241,6 +244,7 @@ void CSplitterBar::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
 CySplitterWnd::CySplitterWnd() : CSplitterBar(Axis::Vertical, kVerticalNames) {}
 
 void CySplitterWnd::SetMinHeight(int nMinAbove, int nMinBelow) {
+  DISCUSS_TRACE("CySplitterWnd::SetMinHeight");
   m_nMinLeading = nMinAbove;
   m_nMinTrailing = nMinBelow;
 }
@@ -248,6 +252,7 @@ void CySplitterWnd::SetMinHeight(int nMinAbove, int nMinBelow) {
 CxSplitterWnd::CxSplitterWnd() : CSplitterBar(Axis::Horizontal, kHorizontalNames) {}
 
 void CxSplitterWnd::SetMinWidth(int nMinLeft, int nMinRight) {
+  DISCUSS_TRACE("CxSplitterWnd::SetMinWidth");
   m_nMinLeading = nMinLeft;
   m_nMinTrailing = nMinRight;
 }

@@ -28,6 +28,7 @@ class CSplitterBar : public CWnd {
   struct TraceNames {
     const char* szBind;
     const char* szUnbind;
+    const char* szDetachAllPanes;
     const char* szRecalcLayout;
     const char* szGetMouseClipRect;
     const char* szOnSetCursor;

@@ -2,24 +2,17 @@
 // destruction are traced.
 #include "plugin/MyComboBox.h"
 
-#include "plugin/Parlavox.h"
-#include "tewdbug/dbug_testing.h"
+#include "tests/plugin/TraceCapture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class MyComboBoxTest : public testing::Test {
  protected:
@@ -28,13 +21,7 @@ class MyComboBoxTest : public testing::Test {
     m_pTop->setGeometry(100, 100, 300, 200);
     m_parent.Attach(m_pTop.get());
   }
-  void TearDown() override {
-    m_parent.Detach();
-    ::unsetenv("TEWDBUG");
-    _db_init_from_env_();
-    g_bDiscussTraceFlag = m_bFlagBefore;
-    if (!m_tracePath.empty()) fs::remove(m_tracePath);
-  }
+  void TearDown() override { m_parent.Detach(); }
 
   // A list-only box of three members, the first selected, with the keyboard focus.
   void MakeBox(CComboBox& box) {
@@ -47,25 +34,10 @@ class MyComboBoxTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pTop.get()));
     box.SetFocus();
   }
-  void StartTracing() {
-    m_tracePath = fs::temp_directory_path() / ("parlavox-combo-" + std::to_string(::getpid()));
-    fs::remove(m_tracePath);
-    ::setenv("TEWDBUG", m_tracePath.c_str(), 1);
-    _db_init_from_env_();
-    g_bDiscussTraceFlag = true;
-  }
-  std::string Trace() const {
-    std::ifstream in(m_tracePath);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   static QWidget* Widget(CWnd& wnd) { return static_cast<QWidget*>(wnd.GetSafeHwnd()); }
 
   std::unique_ptr<QWidget> m_pTop;
   CWnd m_parent;
-  fs::path m_tracePath;
-  bool m_bFlagBefore = IsDiscussTraceOn();
 };
 
 // Keys and right clicks take the course they take in a plain combo box.
@@ -83,14 +55,14 @@ TEST_F(MyComboBoxTest, KeysAndRightClicksWorkAsInAPlainComboBox) {
 }
 
 TEST_F(MyComboBoxTest, RightButtonAndDestructionAreTraced) {
-  StartTracing();
+  pvtest::CTraceCapture trace("combo");
   {
     CMyComboBox box;
     MakeBox(box);
     QTest::mouseClick(Widget(box), Qt::RightButton);
     box.DestroyWindow();
   }
-  const std::string text = Trace();
+  const std::string text = trace.Text();
   EXPECT_NE(text.find("Discuss >CMyComboBox::OnRButtonUp"), std::string::npos) << text;
   EXPECT_NE(text.find("Discuss <CMyComboBox::OnRButtonUp"), std::string::npos) << text;
   EXPECT_NE(text.find(">CMyComboBox::~CMyComboBox"), std::string::npos) << text;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/DragRect.h"
 #include "platform/ui/MessageMap.h"
+#include "tests/plugin/TraceCapture.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -321,6 +322,19 @@ TEST_F(SplitterTest, BindingToAMissingControlStillReportsSuccessAndDoesNothing) 
   CRect rcClip;
   EXPECT_FALSE(m_bar.GetMouseClipRect(&rcClip, CPoint(0, 0)));
   m_bar.RecalcLayout();
+}
+
+// Each bar traces its operations under its own class name.
+TEST_F(SplitterTest, DragIsTracedUnderTheBarsClassName) {
+  pvtest::CTraceCapture trace("splitter");
+  ASSERT_TRUE(m_bar.BindWithControl(&m_parent, kBarId, nullptr));
+  Drag({100, 3}, {MoveTo({100, 13}), Release({100, 13})});
+  const std::string text = trace.Text();
+  for (const char* szName :
+       {"BindWithControl", "OnLButtonDown", "GetMouseClipRect", "RecalcLayout"}) {
+    EXPECT_NE(text.find(std::string(">CySplitterWnd::") + szName), std::string::npos) << szName;
+    EXPECT_NE(text.find(std::string("<CySplitterWnd::") + szName), std::string::npos) << szName;
+  }
 }
 
 // A window closed while the bar is being dragged may take the bar with it: the loop ends without
