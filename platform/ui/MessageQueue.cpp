@@ -34,6 +34,9 @@ std::deque<QueuedMessage> g_queue;
 int g_nWaiting = 0;    // GetMessage / PeekMessage calls taking input
 int g_nReplaying = 0;  // DispatchMessage handing input back to Qt
 QueuedMessage g_lastRetrieved;
+// The window that held the capture when a loop last took a message: a loss of its capture while
+// that loop is busy between two GetMessage calls must still wake it.
+QPointer<QWidget> g_loopCaptureHolder;
 
 DWORD MessageTime() {
   return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
@@ -123,7 +126,9 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
 }
 
 void WakeModalLoop(HWND hWnd) {
-  if (g_nWaiting == 0) return;
+  const bool bHolderOfALoop = hWnd != nullptr && hWnd == g_loopCaptureHolder.data();
+  if (g_nWaiting == 0 && !bHolderOfALoop) return;
+  if (bHolderOfALoop) g_loopCaptureHolder = nullptr;
   QueuedMessage queued;
   const QPoint ptCursor = ClampToClip(QCursor::pos());
   queued.msg = {hWnd, WM_NULL, 0, 0, MessageTime(), {ptCursor.x(), ptCursor.y()}};
@@ -155,6 +160,8 @@ BOOL GetMessage(MSG* lpMsg) {
   --pvui::g_nWaiting;
   if (pvui::g_queue.empty()) return FALSE;
   pvui::Retrieve(lpMsg, true);
+  CWnd* pCapture = CWnd::GetCapture();
+  pvui::g_loopCaptureHolder = pCapture != nullptr ? pCapture->GetWidget() : nullptr;
   return TRUE;
 }
 

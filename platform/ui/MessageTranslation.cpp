@@ -118,6 +118,21 @@ bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
   return RunFromQt(pWnd, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent));
 }
 
+// The windowing system restores a maximized window itself (its caption's double click, its
+// restore button); the window hears it as the system's restore command.
+bool TranslateRestore(CWnd* pWnd, QWidget* pTarget, QWindowStateChangeEvent* pEvent) {
+  const Qt::WindowStates now = pTarget->windowState();
+  if (!pTarget->isWindow() || !(pEvent->oldState() & Qt::WindowMaximized) ||
+      (now & (Qt::WindowMaximized | Qt::WindowMinimized)))
+    return false;
+  WidgetRecord* pRecord = FindRecord(pTarget);
+  pRecord->bRestoringFromMaximized = true;
+  QPointer<QWidget> guard(pTarget);
+  CallWindowProc(pWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  if (guard && (pRecord = FindRecord(pTarget)) != nullptr) pRecord->bRestoringFromMaximized = false;
+  return false;
+}
+
 bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEvent) {
   switch (pEvent->type()) {
     case QEvent::MouseButtonPress:
@@ -172,6 +187,8 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
     case QEvent::Hide:
       ForgetCaptureOf(pTarget);
       return false;
+    case QEvent::WindowStateChange:
+      return TranslateRestore(pWnd, pTarget, static_cast<QWindowStateChangeEvent*>(pEvent));
     default:
       return false;
   }

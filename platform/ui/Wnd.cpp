@@ -529,7 +529,9 @@ BOOL CWnd::IsIconic() const {
 
 BOOL CWnd::IsZoomed() const {
   QWidget* pWidget = GetWidget();
-  return pWidget != nullptr && pWidget->isMaximized();
+  if (pWidget == nullptr) return FALSE;
+  pvui::WidgetRecord* pRecord = pvui::FindRecord(pWidget);
+  return pWidget->isMaximized() || (pRecord != nullptr && pRecord->bRestoringFromMaximized);
 }
 
 void CWnd::SetWindowText(const char* lpszString) {

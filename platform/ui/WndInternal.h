@@ -34,6 +34,9 @@ struct WidgetRecord {
   bool bApplyingMinimum = false;
   bool bCreateSent = false;
   bool bDestroying = false;
+  // While the restore command made from a window manager's restore is handled, the window still
+  // counts as maximized, as it does when the command comes before the change.
+  bool bRestoringFromMaximized = false;
   HICON hIconSmall = nullptr;
   HICON hIconBig = nullptr;
 };

@@ -321,4 +321,33 @@ TEST(WndInputScroll, OperatingAScrollBarOfAnEditorSendsItScrollMessages) {
   wnd.Detach();
 }
 
+class CRestoreWatcher : public CWnd {
+ public:
+  std::vector<bool> zoomedAtRestore;
+
+ protected:
+  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam) {
+    if ((wParam & 0xFFF0) == SC_RESTORE) zoomedAtRestore.push_back(IsZoomed() != FALSE);
+    return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRestoreWatcher, CWnd)
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+END_MESSAGE_MAP()
+
+TEST(WndInputRestore, ARestoreByTheWindowingSystemArrivesAsTheRestoreCommandWhileStillMaximized) {
+  QWidget widget;
+  CRestoreWatcher wnd;
+  ASSERT_TRUE(wnd.Attach(&widget));
+  widget.showMaximized();
+  widget.showMinimized();  // not from maximized to normal: no command
+  widget.showMaximized();
+  widget.showNormal();
+  EXPECT_EQ(wnd.zoomedAtRestore, (std::vector<bool>{true}));
+  EXPECT_FALSE(wnd.IsZoomed());
+  wnd.Detach();
+}
+
 }  // namespace

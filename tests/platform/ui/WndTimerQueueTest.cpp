@@ -175,10 +175,28 @@ TEST_F(ModalQueueTest, LosingTheCaptureWakesTheLoop) {
   EXPECT_EQ(CWnd::GetCapture(), &other);
   EXPECT_EQ(m_wnd.nCaptureChanges, 1);
 
+  // Lost while the loop is busy between two messages: the next wait still ends.
+  MSG move{};
+  SendMouseSoon(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(GetMessage(&move));
+  EXPECT_EQ(move.message, static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(CWnd::GetCapture(), &other);
+  other.ReleaseCapture();
+  QTimer safety;  // without the wake-up the wait would last for ever: fail instead
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout,
+                   [this] { SendMouseSoon(QEvent::MouseMove, {}, {}, {}); });
+  safety.start(5000);
+  ASSERT_TRUE(GetMessage(&msg));
+  safety.stop();
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  other.SetCapture();
+
   // Released, and hidden: the holder hears of it each time.
   EXPECT_TRUE(CWnd::ReleaseCapture());
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
-  EXPECT_EQ(other.nCaptureChanges, 1);
+  EXPECT_EQ(other.nCaptureChanges, 2);
   m_wnd.SetCapture();
   m_top.hide();
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
