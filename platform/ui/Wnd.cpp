@@ -69,12 +69,11 @@ CWnd::CWnd() : m_pImpl(new Impl()) {
 CWnd::~CWnd() {
   if (m_hWnd != nullptr) {
     pvui::WidgetRecord* pRecord = pvui::FindRecord(static_cast<QWidget*>(m_hWnd));
-    if (pRecord != nullptr && pRecord->pPermanent == this) {
-      if (m_pImpl->bOwnsWidget && !pRecord->bDestroying)
-        DestroyWindow();
-      else
-        Detach();
-    }
+    if (pRecord != nullptr && pRecord->pPermanent == this && m_pImpl->bOwnsWidget &&
+        !pRecord->bDestroying)
+      DestroyWindow();
+    // Still attached (not its own widget, or a destruction already under way): let go.
+    if (m_hWnd != nullptr) Detach();
   }
   pvui::UnregisterLiveObject(this);
   delete m_pImpl;
@@ -170,6 +169,8 @@ BOOL CWnd::CreateChild(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle)
   pWidget->setGeometry(rect.left, rect.top, std::max<LONG>(0, rect.right - rect.left),
                        std::max<LONG>(0, rect.bottom - rect.top));
   pWidget->setEnabled((dwStyle & WS_DISABLED) == 0);
+  // Without WS_VISIBLE it stays hidden even when its parent is shown.
+  if ((dwStyle & WS_VISIBLE) == 0) pWidget->hide();
   if (!CreateFromWidget(pWidget)) return FALSE;
   if (QWidget* pLive = GetWidget()) {
     pvui::ReportSize(this, pLive, false);
@@ -183,11 +184,15 @@ BOOL CWnd::CreateChild(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle)
 BOOL CWnd::DestroyWindow() {
   QWidget* pWidget = GetWidget();
   if (pWidget == nullptr) return FALSE;
+  if (pvui::EnsureRecord(pWidget)->bDestroyStarted) return FALSE;
   QPointer<QWidget> guard(pWidget);
 
+  // The window and the windows inside it go together; asking again for any of them meanwhile
+  // (from a WM_DESTROY handler) does nothing.
   std::vector<QPointer<QWidget>> tree;
   tree.emplace_back(pWidget);
   for (QWidget* pChild : pWidget->findChildren<QWidget*>()) tree.emplace_back(pChild);
+  for (auto& p : tree) pvui::EnsureRecord(p)->bDestroyStarted = true;
 
   for (auto& p : tree)
     if (p) pvui::ForgetCaptureOf(p);
@@ -419,10 +424,9 @@ namespace pvui {
 void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget) {
   WidgetRecord* pRecord = EnsureRecord(pWidget);
   if (pWnd == nullptr || pRecord->pPermanent != pWnd || pRecord->bApplyingMinimum) return;
-  if (!pRecord->bBaseMinimumKnown) {
+  // A minimum someone else set since the layer's last answer is the widget's own from now on.
+  if (pWidget->minimumSize() != pRecord->appliedMinimumSize)
     pRecord->baseMinimumSize = pWidget->minimumSize();
-    pRecord->bBaseMinimumKnown = true;
-  }
   const QSize extra = FrameExtra(pWidget);
   MINMAXINFO info{};
   info.ptMinTrackSize = {pRecord->baseMinimumSize.width() + extra.width(),
@@ -436,7 +440,10 @@ void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget) {
   QSize minimum(std::clamp<LONG>(info.ptMinTrackSize.x - extra.width(), 0, QWIDGETSIZE_MAX),
                 std::clamp<LONG>(info.ptMinTrackSize.y - extra.height(), 0, QWIDGETSIZE_MAX));
   if (minimum != pWidget->minimumSize()) pWidget->setMinimumSize(minimum);
-  if (WidgetRecord* pLive = FindRecord(pWidget)) pLive->bApplyingMinimum = false;
+  if (WidgetRecord* pLive = FindRecord(pWidget)) {
+    pLive->appliedMinimumSize = pWidget->minimumSize();
+    pLive->bApplyingMinimum = false;
+  }
 }
 
 bool ReportSize(CWnd* pWnd, QWidget* pWidget, bool bFromQt) {

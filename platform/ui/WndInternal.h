@@ -27,13 +27,14 @@ struct WidgetRecord {
   CWnd* pTemporary = nullptr;  // the plain object handed out for an unattached widget
   QPointer<QWidget> owner;     // set by SetOwner; the parent is the owner otherwise
   std::map<UINT_PTR, QTimer*> timers;
-  QSize lastReportedSize{-1, -1};  // the client size last sent with WM_SIZE
-  QSize baseMinimumSize{0, 0};     // the widget's own minimum before the window asked for one
-  bool bBaseMinimumKnown = false;
-  int nInSetWindowPos = 0;  // position changes of SetWindowPos are reported once, by it
+  QSize lastReportedSize{-1, -1};    // the client size last sent with WM_SIZE
+  QSize baseMinimumSize{0, 0};       // the widget's own minimum, without the window's answer
+  QSize appliedMinimumSize{-1, -1};  // the minimum the layer set last (another change is the base)
+  int nInSetWindowPos = 0;           // position changes of SetWindowPos are reported once, by it
   bool bApplyingMinimum = false;
   bool bCreateSent = false;
   bool bDestroying = false;
+  bool bDestroyStarted = false;  // DestroyWindow runs for it (a handler asking again is ignored)
   // While the restore command made from a window manager's restore is handled, the window still
   // counts as maximized, as it does when the command comes before the change.
   bool bRestoringFromMaximized = false;

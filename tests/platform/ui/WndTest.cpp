@@ -128,6 +128,7 @@ class CSelfDeletingWnd : public CWnd {
     m_pLog->push_back(m_name + " WM_DESTROY");
     KillTimer(1);
     KillTimer(1);
+    EXPECT_FALSE(DestroyWindow());  // already on its way
   }
   void OnNcDestroy() { m_pLog->push_back(m_name + " WM_NCDESTROY"); }
   DECLARE_MESSAGE_MAP()
@@ -312,6 +313,11 @@ TEST(WndGeometry, MinimumTrackSizeHoldsForResizesTheWindowMakesItself) {
   wnd.nMinWidth = 390;
   wnd.MoveWindow(0, 0, 390, 300);
   EXPECT_EQ(widget.width(), 390);
+  // A minimum set on the widget by its own code is kept when the window does not answer.
+  wnd.nMinWidth = 0;
+  widget.setMinimumSize(150, 40);
+  wnd.MoveWindow(0, 0, 100, 20);
+  EXPECT_EQ(widget.size(), QSize(150, 40));
   wnd.Detach();
 }
 
@@ -324,6 +330,13 @@ TEST(WndState, StylesTextAndVisibility) {
   EXPECT_EQ(child.GetStyle() & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(child.GetStyle() & WS_VISIBLE);  // visible itself, though its parent is hidden
   EXPECT_FALSE(child.IsWindowVisible());
+  CWnd hidden;
+  ASSERT_TRUE(hidden.CreateChild(&wnd, 4, CRect(0, 0, 5, 5), WS_CHILD));
+  top.show();
+  EXPECT_TRUE(child.IsWindowVisible());
+  EXPECT_FALSE(hidden.IsWindowVisible());  // made without WS_VISIBLE: stays hidden with its parent
+  EXPECT_EQ(hidden.GetStyle() & WS_VISIBLE, 0u);
+  top.hide();
   EXPECT_TRUE(child.ModifyStyle(LVS_TYPEMASK, LVS_SMALLICON));
   EXPECT_EQ(child.GetStyle() & LVS_TYPEMASK, LVS_SMALLICON);
   EXPECT_FALSE(child.ModifyStyle(0, LVS_SMALLICON));  // nothing changes
