@@ -14,6 +14,9 @@ CTEWPluginDataEvent::~CTEWPluginDataEvent() {
 }
 
 BOOL CTEWPluginDataEvent::Advise(ITEWPluginData* pItem) {
+  // The item may be the one followed so far, held by nobody but this sink: keep it alive across
+  // letting go of the old one.
+  ComPtr<ITEWPluginData> pKeep(pItem);
   Unadvise();
   if (!pItem) return FALSE;
   auto pContainer = ComPtr<IConnectionPointContainer>::Query(pItem, IID_IConnectionPointContainer);
@@ -23,7 +26,7 @@ BOOL CTEWPluginDataEvent::Advise(ITEWPluginData* pItem) {
     return FALSE;
   DWORD dwCookie = 0;
   if (FAILED(pPoint->Advise(&m_xEvents, &dwCookie))) return FALSE;
-  m_pSource = ComPtr<ITEWPluginData>(pItem);
+  m_pSource = std::move(pKeep);
   m_dwCookie = dwCookie;
   return TRUE;
 }

@@ -28,9 +28,12 @@ CTEWEventSink::~CTEWEventSink() {
 }
 
 BOOL CTEWEventSink::Addvise(IUnknown* pSource) {
+  // The source may be the one kept so far, held by nobody but this sink: keep it alive across
+  // letting go of the old one.
+  ComPtr<IUnknown> pKeep(pSource);
   Unadvise();
   if (!pSource) return FALSE;
-  m_pSource = ComPtr<IUnknown>(pSource);
+  m_pSource = std::move(pKeep);
   ComPtr<IConnectionPoint> pPoint = HostEventPoint(pSource);
   DWORD dwCookie = 0;
   if (!pPoint || FAILED(pPoint->Advise(&m_xDispatch, &dwCookie))) return FALSE;

@@ -132,6 +132,39 @@ TEST(TEWPluginDataEventTest, AdviseTwiceMovesTheSinkAndLetsGoOfTheFirstItem) {
   EXPECT_EQ(second.Connections(), 0u);
 }
 
+// An item that says when it is freed.
+class CWatchedItem : public CTEWPluginData {
+ public:
+  explicit CWatchedItem(bool* pFreed) : m_pFreed(pFreed) {}
+  ~CWatchedItem() override { *m_pFreed = true; }
+
+ private:
+  bool* m_pFreed;
+};
+
+TEST(TEWPluginDataEventTest, AdviseAgainToTheItemOnlyTheSinkHoldsKeepsItAlive) {
+  Calls calls;
+  CTEWPluginDataEvent sink;
+  CListenerTarget target("t", &calls);
+  target.Listen(sink);
+  bool bFreed = false;
+  auto* pData = new CWatchedItem(&bFreed);
+  ASSERT_TRUE(sink.Advise(pData->GetPluginDataInterface()));
+  pData->ExternalRelease();  // from here on the sink's reference is the only one
+
+  // Letting go of the old source first must not free the very item being advised.
+  EXPECT_TRUE(sink.Advise(sink.GetSource()));
+  ASSERT_FALSE(bFreed);
+  EXPECT_EQ(sink.GetSource(), pData->GetPluginDataInterface());
+  EXPECT_EQ(pData->RefCount(), 1u);
+  EXPECT_EQ(pData->EventPoint().GetConnectionCount(), 1u);
+  pData->GetControlInterface()->FireNotify(3, 4);
+  EXPECT_EQ(calls, (Calls{"t.Notify(3,4)"}));
+
+  sink.Unadvise();
+  EXPECT_TRUE(bFreed);
+}
+
 TEST(TEWPluginDataEventTest, UnadviseDisconnectsOnceAndThenDoesNothing) {
   Calls calls;
   CItem item;

@@ -3,6 +3,7 @@
 #include "plugin/TEWEventSink.h"
 
 #include "kestrum/HostModules.h"
+#include "platform/com/ConnectionPointImpl.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/VariantText.h"
 
@@ -246,6 +247,59 @@ TEST_F(EventSinkTest, AddviseAgainMovesTheSinkInsteadOfConnectingTwice) {
   EXPECT_EQ(Events().CountOf("Unadvise"), 1u);
   Events().FireProfileChange(1, &m_id.Get());
   EXPECT_EQ(m_calls.size(), 1u);
+}
+
+// An event source of the host's kind that is freed at its last release and says so.
+class CDisposableHostEvents : public CCmdTarget {
+ public:
+  explicit CDisposableHostEvents(bool* pFreed) : m_pFreed(pFreed) {}
+  ~CDisposableHostEvents() override { *m_pFreed = true; }
+
+  IUnknown* Unknown() { return GetInterface(IID_IUnknown); }
+  std::size_t Connections() const { return m_xEvents.Point().GetConnectionCount(); }
+  UINT FireStatusChange(int32_t nKind, VARIANT* pId, int32_t n) {
+    VARIANT args[3] = {};
+    args[0].vt = VT_I4;
+    args[0].lVal = n;
+    args[1].vt = VT_BYREF | VT_VARIANT;
+    args[1].pvarVal = pId;
+    args[2].vt = VT_I4;
+    args[2].lVal = nKind;
+    DISPPARAMS params{args, nullptr, 3, 0};
+    return InvokeOnConnections(m_xEvents.Point(), DISPID_HOSTEVENT_STATUSCHANGE, &params);
+  }
+
+  DECLARE_INTERFACE_MAP()
+
+ private:
+  bool* m_pFreed;
+  CSingleConnectionPointContainer<CDisposableHostEvents> m_xEvents{this, IID_HostEventInterface};
+};
+
+BEGIN_INTERFACE_MAP(CDisposableHostEvents, CCmdTarget)
+INTERFACE_PART(IID_IConnectionPointContainer, m_xEvents)
+END_INTERFACE_MAP()
+
+TEST_F(EventSinkTest, AddviseAgainToTheSourceOnlyTheSinkHoldsKeepsItAlive) {
+  bool bFreed = false;
+  auto* pEvents = new CDisposableHostEvents(&bFreed);
+  CWindow window("w", &m_calls);
+  CTEWEventSink* pSink = MakeSink();
+  window.Subscribe(*pSink);
+  ASSERT_TRUE(pSink->Addvise(pEvents->Unknown()));
+  pEvents->ExternalRelease();  // from here on the sink's reference is the only one
+
+  // Letting go of the old source first must not free the very source being advised.
+  EXPECT_TRUE(pSink->Addvise(pSink->GetSource()));
+  ASSERT_FALSE(bFreed);
+  EXPECT_EQ(pSink->GetSource(), pEvents->Unknown());
+  EXPECT_EQ(pEvents->RefCount(), 1u);
+  EXPECT_EQ(pEvents->Connections(), 1u);
+  EXPECT_EQ(pEvents->FireStatusChange(1, &m_id.Get(), 0), 1u);
+  EXPECT_EQ(m_calls, (Calls{"w.Status(1,\"88.0.1\",0)"}));
+
+  pSink->Unadvise();
+  EXPECT_TRUE(bFreed);
 }
 
 TEST_F(EventSinkTest, ASinkLetGoWithoutUnadviseReleasesItsSource) {
