@@ -415,88 +415,6 @@ TEST_F(TEWPluginDataTest, TheDispatchHasNoMembers) {
             DISP_E_MEMBERNOTFOUND);
 }
 
-// --- slot order ---
-
-TEST_F(TEWPluginDataTest, PropertyMethodsSitAtTheirPositions) {
-  void* item = m_pItem;
-  EXPECT_EQ((RawSlot<HRESULT()>::Call(item, 7)), E_NOTIMPL);
-
-  // Each setter slot stores, each getter slot reads back the same property: a pair at the
-  // wrong position fails its own row.
-  struct {
-    std::size_t nSetSlot;
-    std::size_t nGetSlot;
-    const char* szValue;
-    const char* szExpected;
-  } const pairs[] = {
-      {9, 8, "time", "\"time\""},           {11, 10, "aux", "\"aux\""},
-      {13, 12, "5000", "\"5000.0.1\""},     {15, 14, "88.0.1", "\"88.0.1\""},
-      {17, 16, "777.0.1", "\"777.0.1.0\""}, {19, 18, "text", "\"text\""},
-      {21, 20, "body", "\"body\""},         {23, 22, "/files.zip", "\"/files.zip\""},
-  };
-  for (const auto& row : pairs) {
-    SCOPED_TRACE(row.szValue);
-    CTestVariant value(row.szValue);
-    EXPECT_EQ((RawSlot<HRESULT(VARIANT)>::Call(item, row.nSetSlot, value.Get())), S_OK);
-    CTestVariant out;
-    EXPECT_EQ((RawSlot<HRESULT(VARIANT*)>::Call(item, row.nGetSlot, &out)), S_OK);
-    EXPECT_EQ(DescribeVariant(out.Get()), row.szExpected);
-  }
-  EXPECT_EQ((RawSlot<HRESULT(LONG)>::Call(item, 25, 4)), S_OK);
-  LONG state = 0;
-  EXPECT_EQ((RawSlot<HRESULT(LONG*)>::Call(item, 24, &state)), S_OK);
-  EXPECT_EQ(state, 4);
-  CTestVariant reason("why");
-  m_pControl->SetResult(9, reason.Get());
-  LONG code = 0;
-  CTestVariant value;
-  EXPECT_EQ((RawSlot<HRESULT(LONG*, VARIANT*)>::Call(item, 26, &code, &value)), S_OK);
-  EXPECT_EQ(code, 9);
-  EXPECT_EQ(DescribeVariant(value.Get()), "\"why\"");
-}
-
-TEST_F(TEWPluginDataTest, ControlMethodsSitAtTheirPositions) {
-  void* control = m_pControl;
-  CTestVariant value("result");
-  EXPECT_EQ((RawSlot<HRESULT(LONG, VARIANT)>::Call(control, 5, 3, value.Get())), S_OK);
-  LONG code = 0;
-  CTestVariant out;
-  m_pItem->GetResult(&code, &out);
-  EXPECT_EQ(code, 3);
-
-  // Buffers: each set slot loads the list that its get slot (and the named getter) gives.
-  CTEWPluginData* pSource = new CTEWPluginData;
-  CTestVariant id("5000.0.1");
-  pSource->GetPluginDataInterface()->SetTarget(id.Get());
-  const BYTE* pBlock = nullptr;
-  LONG nBlock = 0;
-  pSource->GetControlInterface()->GetTargetBuffer(&pBlock, &nBlock);
-  struct {
-    std::size_t nSetSlot;
-    std::size_t nGetSlot;
-    HRESULT (ITEWPluginData::*get)(VARIANT*);
-    const char* szExpected;
-  } const buffers[] = {
-      {6, 7, &ITEWPluginData::GetTarget, "\"5000.0.1\""},
-      {8, 9, &ITEWPluginData::GetSender, "\"5000.0.1\""},
-      {10, 11, &ITEWPluginData::GetExtraIds, "\"5000.0.1.0\""},
-  };
-  for (const auto& row : buffers) {
-    SCOPED_TRACE(row.nSetSlot);
-    EXPECT_EQ(Describe(row.get, m_pItem), "empty");
-    EXPECT_EQ((RawSlot<HRESULT(const BYTE*, LONG)>::Call(control, row.nSetSlot, pBlock, nBlock)),
-              S_OK);
-    EXPECT_EQ(Describe(row.get, m_pItem), row.szExpected);
-    const BYTE* p = nullptr;
-    LONG n = 0;
-    EXPECT_EQ((RawSlot<HRESULT(const BYTE**, LONG*)>::Call(control, row.nGetSlot, &p, &n)), S_OK);
-    EXPECT_EQ(Bytes(p, n), Bytes(pBlock, nBlock));
-  }
-  pSource->ExternalRelease();
-}
-
-// --- events ---
-
 // A sink for the item's events: answers the event interface with its dispatch, records every
 // call as text and can be told to fail. Lives on the test's stack; checks its count at the end.
 class CEventsSink : public IDispatch {
@@ -555,6 +473,102 @@ DWORD Subscribe(CTEWPluginData* pData, IUnknown* pSink) {
   return dwCookie;
 }
 
+void Unsubscribe(CTEWPluginData* pData, DWORD dwCookie) {
+  EXPECT_EQ(pData->EventPoint().Unadvise(dwCookie), S_OK);
+}
+
+// --- slot order ---
+
+TEST_F(TEWPluginDataTest, PropertyMethodsSitAtTheirPositions) {
+  void* item = m_pItem;
+  EXPECT_EQ((RawSlot<HRESULT()>::Call(item, 7)), E_NOTIMPL);
+
+  // Each setter slot stores, each getter slot reads back the same property: a pair at the
+  // wrong position fails its own row.
+  struct {
+    std::size_t nSetSlot;
+    std::size_t nGetSlot;
+    const char* szValue;
+    const char* szExpected;
+  } const pairs[] = {
+      {9, 8, "time", "\"time\""},           {11, 10, "aux", "\"aux\""},
+      {13, 12, "5000", "\"5000.0.1\""},     {15, 14, "88.0.1", "\"88.0.1\""},
+      {17, 16, "777.0.1", "\"777.0.1.0\""}, {19, 18, "text", "\"text\""},
+      {21, 20, "body", "\"body\""},         {23, 22, "/files.zip", "\"/files.zip\""},
+  };
+  for (const auto& row : pairs) {
+    SCOPED_TRACE(row.szValue);
+    CTestVariant value(row.szValue);
+    EXPECT_EQ((RawSlot<HRESULT(VARIANT)>::Call(item, row.nSetSlot, value.Get())), S_OK);
+    CTestVariant out;
+    EXPECT_EQ((RawSlot<HRESULT(VARIANT*)>::Call(item, row.nGetSlot, &out)), S_OK);
+    EXPECT_EQ(DescribeVariant(out.Get()), row.szExpected);
+  }
+  EXPECT_EQ((RawSlot<HRESULT(LONG)>::Call(item, 25, 4)), S_OK);
+  LONG state = 0;
+  EXPECT_EQ((RawSlot<HRESULT(LONG*)>::Call(item, 24, &state)), S_OK);
+  EXPECT_EQ(state, 4);
+  CTestVariant reason("why");
+  m_pControl->SetResult(9, reason.Get());
+  LONG code = 0;
+  CTestVariant value;
+  EXPECT_EQ((RawSlot<HRESULT(LONG*, VARIANT*)>::Call(item, 26, &code, &value)), S_OK);
+  EXPECT_EQ(code, 9);
+  EXPECT_EQ(DescribeVariant(value.Get()), "\"why\"");
+}
+
+TEST_F(TEWPluginDataTest, ControlMethodsSitAtTheirPositions) {
+  void* control = m_pControl;
+  // The two event slots reach a connected sink as events 1 and 2, with their arguments.
+  std::vector<std::string> log;
+  CEventsSink sink(&log, "sink");
+  const DWORD dwCookie = Subscribe(m_pData, &sink);
+  EXPECT_EQ((RawSlot<HRESULT(LONG, LONG)>::Call(control, 3, 10, -20)), S_OK);
+  CTestVariant done("done.zip");
+  EXPECT_EQ((RawSlot<HRESULT(LONG, VARIANT)>::Call(control, 4, -7, done.Get())), S_OK);
+  EXPECT_EQ(log, (std::vector<std::string>{"sink:1 10 -20", "sink:2 -7 &\"done.zip\""}));
+  Unsubscribe(m_pData, dwCookie);
+
+  CTestVariant value("result");
+  EXPECT_EQ((RawSlot<HRESULT(LONG, VARIANT)>::Call(control, 5, 3, value.Get())), S_OK);
+  LONG code = 0;
+  CTestVariant out;
+  m_pItem->GetResult(&code, &out);
+  EXPECT_EQ(code, 3);
+
+  // Buffers: each set slot loads the list that its get slot (and the named getter) gives.
+  CTEWPluginData* pSource = new CTEWPluginData;
+  CTestVariant id("5000.0.1");
+  pSource->GetPluginDataInterface()->SetTarget(id.Get());
+  const BYTE* pBlock = nullptr;
+  LONG nBlock = 0;
+  pSource->GetControlInterface()->GetTargetBuffer(&pBlock, &nBlock);
+  struct {
+    std::size_t nSetSlot;
+    std::size_t nGetSlot;
+    HRESULT (ITEWPluginData::*get)(VARIANT*);
+    const char* szExpected;
+  } const buffers[] = {
+      {6, 7, &ITEWPluginData::GetTarget, "\"5000.0.1\""},
+      {8, 9, &ITEWPluginData::GetSender, "\"5000.0.1\""},
+      {10, 11, &ITEWPluginData::GetExtraIds, "\"5000.0.1.0\""},
+  };
+  for (const auto& row : buffers) {
+    SCOPED_TRACE(row.nSetSlot);
+    EXPECT_EQ(Describe(row.get, m_pItem), "empty");
+    EXPECT_EQ((RawSlot<HRESULT(const BYTE*, LONG)>::Call(control, row.nSetSlot, pBlock, nBlock)),
+              S_OK);
+    EXPECT_EQ(Describe(row.get, m_pItem), row.szExpected);
+    const BYTE* p = nullptr;
+    LONG n = 0;
+    EXPECT_EQ((RawSlot<HRESULT(const BYTE**, LONG*)>::Call(control, row.nGetSlot, &p, &n)), S_OK);
+    EXPECT_EQ(Bytes(p, n), Bytes(pBlock, nBlock));
+  }
+  pSource->ExternalRelease();
+}
+
+// --- events ---
+
 TEST_F(TEWPluginDataTest, FireDoneWithoutConnectionsSucceeds) {
   CTestVariant value("done");
   EXPECT_EQ(m_pControl->FireDone(0, value.Get()), S_OK);
@@ -606,7 +620,8 @@ TEST(TEWPluginDataEvents, FireEventVIsTracedUnderTheModulesFlag) {
   const auto first = text.str().find("Discuss >CTEWPluginData::FireEventV (");
   EXPECT_NE(first, std::string::npos) << text.str();
   EXPECT_EQ(text.str().find("Discuss >CTEWPluginData::FireEventV (", first + 1), std::string::npos)
-      << "traced with the module's flag off:\n" << text.str();
+      << "traced with the module's flag off:\n"
+      << text.str();
   EXPECT_NE(text.str().find("Discuss <CTEWPluginData::FireEventV ("), std::string::npos)
       << text.str();
 }
