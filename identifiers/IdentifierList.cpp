@@ -29,8 +29,7 @@ std::size_t StoredTextLength(std::u16string_view text) {
   std::size_t nLength = text.size();
   if (nLength <= kIdTextMaxLength) return nLength;
   nLength = kIdTextMaxLength;
-  const char16_t last = text[nLength - 1];
-  if (last >= 0xD800 && last <= 0xDBFF) --nLength;
+  if (IsHighSurrogate(text[nLength - 1])) --nLength;
   return nLength;
 }
 
@@ -284,12 +283,13 @@ void CIdentifierList::AddFromElementVariant(const VARIANT& value, BYTE nRequeste
 void CIdentifierList::AddFromArray(const SAFEARRAY* pArray, VARTYPE vtElement, BYTE nRequestedKind,
                                    int32_t a0, BYTE b0, int32_t nMaxElements) {
   if (!pArray || pArray->cDims != 1 || nMaxElements <= 0) return;
-  // The value's type code and the array's own must agree, and so must the element size: the
-  // elements are read as what they claim to be.
-  if ((pArray->fFeatures & FADF_HAVEVARTYPE) && pArray->vt != vtElement) return;
+  // Elements are read as the value's type code says, and only when they have its width.
+  // Integers need nothing more: a signed array under an unsigned code holds the same bits. Texts
+  // and variants hold pointers, so an array that names its element type must name theirs.
   const std::size_t nElementSize = ElementSizeOf(vtElement);
   if (nElementSize == 0 || pArray->cbElements != nElementSize) return;
   const bool bIntegers = vtElement != VT_BSTR && vtElement != VT_VARIANT;
+  if (!bIntegers && (pArray->fFeatures & FADF_HAVEVARTYPE) && pArray->vt != vtElement) return;
   if (bIntegers && !IsNumberIdKind(nRequestedKind)) return;
 
   const std::size_t nElements =
@@ -318,33 +318,39 @@ void CIdentifierList::AddFromArray(const SAFEARRAY* pArray, VARTYPE vtElement, B
   SafeArrayUnaccessData(pLocked);
 }
 
-int32_t CIdentifierList::AddFromVariant(const VARIANT* pValue, BYTE nRequestedKind, int32_t a0,
-                                        BYTE b0, int32_t nMaxElements) {
-  if (!pValue) return m_nCount;
-  const VARTYPE vtBase = pValue->vt & VT_TYPEMASK;
+void CIdentifierList::AddFromValue(const VARIANT& value, BYTE nRequestedKind, int32_t a0, BYTE b0,
+                                   int32_t nMaxElements, bool bFollowReference) {
+  // A reference is followed one level only, so a value that refers to itself ends here.
+  if ((value.vt & VT_BYREF) && !bFollowReference) return;
+  const VARTYPE vtBase = value.vt & VT_TYPEMASK;
 
-  if (pValue->vt & VT_ARRAY) {
-    const SAFEARRAY* pArray = pValue->parray;
-    if (pValue->vt & VT_BYREF) pArray = pValue->pparray ? *pValue->pparray : nullptr;
+  if (value.vt & VT_ARRAY) {
+    const SAFEARRAY* pArray = value.parray;
+    if (value.vt & VT_BYREF) pArray = value.pparray ? *value.pparray : nullptr;
     AddFromArray(pArray, vtBase, nRequestedKind, a0, b0, nMaxElements);
-    return m_nCount;
+    return;
   }
 
-  if (pValue->vt & VT_BYREF) {
-    // What a reference points at is read as a direct value with the automatic kind; a
-    // referenced VARIANT is not followed further, so a value that refers to itself ends here.
-    if (!pValue->byref) return m_nCount;
+  if (value.vt & VT_BYREF) {
+    // What a reference points at is read as a direct value with the automatic kind, the default
+    // qualifiers and no element limit: a referenced VARIANT may hold an array.
+    if (!value.byref) return;
     uint32_t nValue = 0;
-    if (IntegerOf(vtBase, pValue->byref, &nValue))
+    if (IntegerOf(vtBase, value.byref, &nValue))
       AddInteger(nValue, IdNumber, 0, 0);
     else if (vtBase == VT_BSTR)
-      AddFromText(*pValue->pbstrVal, IdNumber, 0, 0);
+      AddFromText(*value.pbstrVal, IdNumber, 0, 0);
     else if (vtBase == VT_VARIANT)
-      AddFromElementVariant(*pValue->pvarVal, IdNumber, 0, 0);
-    return m_nCount;
+      AddFromValue(*value.pvarVal, IdNumber, 0, 0, kIdAllElements, false);
+    return;
   }
 
-  AddFromElementVariant(*pValue, nRequestedKind, a0, b0);
+  AddFromElementVariant(value, nRequestedKind, a0, b0);
+}
+
+int32_t CIdentifierList::AddFromVariant(const VARIANT* pValue, BYTE nRequestedKind, int32_t a0,
+                                        BYTE b0, int32_t nMaxElements) {
+  if (pValue) AddFromValue(*pValue, nRequestedKind, a0, b0, nMaxElements, true);
   return m_nCount;
 }
 

@@ -134,6 +134,9 @@ class CIdentifierList {
   void AddFromText(BSTR szText, BYTE nRequestedKind, int32_t a0, BYTE b0);
   void AddFromArray(const SAFEARRAY* pArray, VARTYPE vtElement, BYTE nRequestedKind, int32_t a0,
                     BYTE b0, int32_t nMaxElements);
+  // One value of AddFromVariant; a reference is followed only while bFollowReference is set.
+  void AddFromValue(const VARIANT& value, BYTE nRequestedKind, int32_t a0, BYTE b0,
+                    int32_t nMaxElements, bool bFollowReference);
   void AddFromElementVariant(const VARIANT& value, BYTE nRequestedKind, int32_t a0, BYTE b0);
   void AddInteger(uint32_t nValue, BYTE nRequestedKind, int32_t a0, BYTE b0);
   void WriteCount();

@@ -80,6 +80,10 @@ bool SplitIdentifierText(std::u16string_view text, BYTE nRequestedKind, int32_t 
 
   std::size_t nHead = 0;
   while (nHead < text.size() && nHead < kIdTextMaxLength && text[nHead] != u'.') ++nHead;
+  // A head cut at the limit ends before a pair that would straddle it, not after its first half.
+  if (nHead == kIdTextMaxLength && nHead < text.size() && IsHighSurrogate(text[nHead - 1]) &&
+      IsLowSurrogate(text[nHead]))
+    --nHead;
   if (nHead == 0) return false;
 
   IdentifierTextParts parts;

@@ -10,6 +10,14 @@
 
 namespace identifiers_detail {
 
+// The two halves of a UTF-16 surrogate pair; a cut between them would store half a character.
+constexpr bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // A decimal number after optional white space and an optional sign, accumulated modulo 2^32
 // (a minus sign negates modulo 2^32); 0 when no digit follows.
 uint32_t LeadingNumber(std::u16string_view text);

@@ -56,6 +56,41 @@ TEST(IdentifierArray, IntegerArraysTakeEveryElementZeroIncluded) {
   EXPECT_EQ(Convert(ui4, IdText), Forms{});  // integers only for number kinds
 }
 
+TEST(IdentifierArray, IntegerArraysAreReadByTheValuesTypeWhateverTheirSignedness) {
+  struct {
+    VARTYPE vtValue;
+    VARTYPE vtArray;
+    Forms forms;
+  } const cases[] = {
+      {VT_UI4, VT_I4, {"-1.0.1", "7.0.1"}},
+      {VT_I4, VT_UI4, {"-1.0.1", "7.0.1"}},
+      {VT_INT, VT_I4, {"-1.0.1", "7.0.1"}},
+      {VT_UINT, VT_UI4, {"-1.0.1", "7.0.1"}},
+      {VT_I4, VT_UINT, {"-1.0.1", "7.0.1"}},
+      {VT_I2, VT_UI2, {"65535.0.1", "7.0.1"}},
+      {VT_UI2, VT_I2, {"65535.0.1", "7.0.1"}},
+      // Elements of another size are never read as the value's type.
+      {VT_I4, VT_I2, {}},
+      {VT_UI2, VT_UI4, {}},
+      {VT_BSTR, VT_R8, {}},  // as wide as a text pointer, but no text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "value " << c.vtValue << " array " << c.vtArray);
+    SAFEARRAY* psa = nullptr;
+    if (c.vtArray == VT_I2 || c.vtArray == VT_UI2)
+      psa = MakeScalarArray<int16_t>(c.vtArray, {-1, 7});
+    else if (c.vtArray == VT_R8)
+      psa = MakeScalarArray<double>(c.vtArray, {-1.0, 7.0});
+    else
+      psa = MakeScalarArray<int32_t>(c.vtArray, {-1, 7});
+    VARIANT v = ArrayValue(psa, c.vtValue);
+    CIdentifierList list;
+    list.AddFromVariant(&v);
+    EXPECT_EQ(ShortForms(list), c.forms);
+    SafeArrayDestroy(psa);
+  }
+}
+
 TEST(IdentifierArray, VariantArrayReadsEachElementByItsOwnType) {
   SAFEARRAY* psa = SafeArrayCreateVector(VT_VARIANT, 0, 6);
   VARIANT* elements = nullptr;

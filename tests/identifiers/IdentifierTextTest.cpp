@@ -160,6 +160,16 @@ TEST(IdentifierText, TextCutDoesNotSplitASurrogatePair) {
   EXPECT_EQ(fields.szText, std::u16string(126, u'x'));
 }
 
+TEST(IdentifierText, HeadCutDoesNotSplitASurrogatePair) {
+  // The same text read as an identifier: its head is cut at 127 characters, before the pair.
+  COwnedVariant value(std::u16string(126, u'x') + u"\U0001F600tail");
+  CIdentifierList list;
+  ASSERT_EQ(list.AddFromVariant(value.Ptr(), IdText), 1);
+  IdentifierFields fields;
+  ASSERT_TRUE(list.GetItemFields(0, &fields));
+  EXPECT_EQ(fields.szText, std::u16string(126, u'x'));
+}
+
 TEST(IdentifierText, TextIsReadOnlyWithinItsOwnLength) {
   // A text of length 2 whose terminator slot is overwritten: a reader that went by the zero
   // instead of the length would see "129..." and run on past the allocation.
@@ -294,18 +304,84 @@ TEST(IdentifierValue, UnreadableReferencesAddNothing) {
   boolRef.vt = VT_BYREF | VT_BOOL;
   boolRef.pboolVal = &flag;
 
-  VARIANT arrayHolder;
-  VariantInit(&arrayHolder);
-  arrayHolder.vt = VT_ARRAY | VT_BSTR;
-  arrayHolder.parray = idtest::MakeTextArray({u"5000"});
+  CIdentifierList list;
+  for (VARIANT* v : {&self, &nullRef, &boolRef}) EXPECT_EQ(list.AddFromVariant(v), 0);
+}
+
+// A VARIANT that refers to another (and owns nothing).
+class CReferenceTo {
+ public:
+  explicit CReferenceTo(VARIANT* pTarget) {
+    VariantInit(&m_v);
+    m_v.vt = VT_BYREF | VT_VARIANT;
+    m_v.pvarVal = pTarget;
+  }
+  VARIANT* Ptr() { return &m_v; }
+
+ private:
+  VARIANT m_v;
+};
+
+TEST(IdentifierValue, AReferencedVariantIsReadAsADirectValueArraysIncluded) {
+  COwnedVariant texts;
+  texts.Get().vt = VT_ARRAY | VT_BSTR;
+  texts.Get().parray = idtest::MakeTextArray({u"5000", u"abc", u"12345.3.2", u"hello.0.10"});
+
+  COwnedVariant variants;
+  variants.Get().vt = VT_ARRAY | VT_VARIANT;
+  variants.Get().parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+  VARIANT* pElements = nullptr;
+  SafeArrayAccessData(variants.Get().parray, reinterpret_cast<void**>(&pElements));
+  pElements[0].vt = VT_I4;
+  pElements[0].lVal = 0;
+  pElements[1].vt = VT_BSTR;
+  pElements[1].bstrVal = SysAllocString(u"999");
+  SafeArrayUnaccessData(variants.Get().parray);
+
+  COwnedVariant integers;
+  integers.Get().vt = VT_ARRAY | VT_UI2;
+  integers.Get().parray = SafeArrayCreateVector(VT_UI2, 0, 3);
+  for (LONG i = 0; i < 3; ++i) {
+    uint16_t n = static_cast<uint16_t>(i == 0 ? 0xFFFF : i);
+    SafeArrayPutElement(integers.Get().parray, &i, &n);
+  }
+
+  // One level only: what a referenced VARIANT refers to in turn is not followed.
+  COwnedVariant text(u"5000.0.1"sv);
+  CReferenceTo textRef(text.Ptr());
+  SAFEARRAY* pTextArray = texts.Get().parray;
   VARIANT arrayRef;
   VariantInit(&arrayRef);
-  arrayRef.vt = VT_BYREF | VT_VARIANT;
-  arrayRef.pvarVal = &arrayHolder;
+  arrayRef.vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+  arrayRef.pparray = &pTextArray;
+  int32_t nNumber = 5000;
+  VARIANT numberRef;
+  VariantInit(&numberRef);
+  numberRef.vt = VT_BYREF | VT_I4;
+  numberRef.plVal = &nNumber;
 
-  CIdentifierList list;
-  for (VARIANT* v : {&self, &nullRef, &boolRef, &arrayRef}) EXPECT_EQ(list.AddFromVariant(v), 0);
-  VariantClear(&arrayHolder);
+  struct {
+    const char* szName;
+    VARIANT* pReferenced;
+    std::vector<std::string> forms;
+  } const cases[] = {
+      // The automatic kind classifies each text; the requested kind, defaults and element limit
+      // of the call do not reach the referenced value.
+      {"text array", texts.Ptr(), {"5000.0.1", "12345.3.2", "hello.0.10"}},
+      {"variant array", variants.Ptr(), {"0.0.1", "999.0.5"}},
+      {"integer array", integers.Ptr(), {"65535.0.1", "1.0.1", "2.0.1"}},
+      {"reference to a text", textRef.Ptr(), {}},
+      {"reference to an array", &arrayRef, {}},
+      {"reference to an integer", &numberRef, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szName);
+    CReferenceTo ref(c.pReferenced);
+    CIdentifierList list;
+    EXPECT_EQ(list.AddFromVariant(ref.Ptr(), IdText, 4, 4, 1),
+              static_cast<int32_t>(c.forms.size()));
+    EXPECT_EQ(ShortForms(list), c.forms);
+  }
 }
 
 }  // namespace
