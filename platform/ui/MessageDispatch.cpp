@@ -23,6 +23,7 @@ LiveObjects& Live() {
 }
 
 int g_nQtEntries = 0;
+int g_nHandlerDepth = 0;  // messages being handled: their widgets may be on the stack below
 
 const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID) {
   for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
@@ -62,7 +63,7 @@ QtEntryScope::~QtEntryScope() {
   --g_nQtEntries;
 }
 bool InsideQtDelivery() {
-  return g_nQtEntries > 0;
+  return g_nQtEntries > 0 || g_nHandlerDepth > 0;
 }
 
 void RegisterLiveObject(const CWnd* pWnd) {
@@ -86,7 +87,9 @@ LRESULT CallWindowProc(CWnd* pWnd, MessageContext& context) {
   auto& impl = CWndAccess::Impl(pWnd);
   context.pPrevious = impl.pCurrent;
   impl.pCurrent = &context;
+  ++g_nHandlerDepth;
   LRESULT lResult = pWnd->WindowProc(context.message, context.wParam, context.lParam);
+  --g_nHandlerDepth;
   auto after = live.serials.find(pWnd);
   if (after != live.serials.end() && after->second == nSerial)
     CWndAccess::Impl(pWnd).pCurrent = context.pPrevious;

@@ -70,7 +70,8 @@ LRESULT CallWindowProc(CWnd* pWnd, MessageContext& context);
 LRESULT CallWindowProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Counts the calls that came in from Qt's event delivery (event filters, timers, signals): while
-// one runs, a widget cannot be deleted at once (Qt may still be inside it).
+// one runs, or while any message is being handled, a widget cannot be deleted at once (Qt or a
+// handler may still be inside it); it is hidden and deleted when control is back in Qt.
 struct QtEntryScope {
   QtEntryScope();
   ~QtEntryScope();
