@@ -199,7 +199,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (bQtMessage) pContext->bDefaulted = true;
+  if (bQtMessage && !pContext->bDefaulted) {
+    pContext->bDefaulted = true;
+    if (pContext->pQtEvent != nullptr && !pContext->bDeferQt) {
+      pContext->bQtRan = true;
+      pvui::RunQtHandling(pContext->pQtReceiver, pContext->pQtEvent);  // may end this object
+    }
+  }
   return 0;
 }
 

@@ -56,14 +56,21 @@ CWnd* LiveObject(QWidget* pWidget) {
   return pRecord != nullptr && !pRecord->bDestroying ? pRecord->pPermanent : nullptr;
 }
 
-bool RunFromQt(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+std::vector<const QEvent*> g_eventsInQtHandling;  // handed to Qt by default processing
+
+// Sends the message made from a Qt event; true when the event must not go on to Qt.
+bool RunFromQt(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message, WPARAM wParam,
+               LPARAM lParam, bool bDeferQt = false) {
   MessageContext context;
   context.message = message;
   context.wParam = wParam;
   context.lParam = lParam;
   context.bFromQt = true;
+  context.pQtEvent = pEvent;
+  context.pQtReceiver = pReceiver;
+  context.bDeferQt = bDeferQt;
   CallWindowProc(pWnd, context);
-  return !context.bDefaulted;
+  return QtEventDone(context);
 }
 
 // WM_SETCURSOR for the window under the mouse; a handler's cursor is put on the widget.
@@ -99,9 +106,10 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
     if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
   }
   if (message == WM_LBUTTONDBLCLK && nHitTest != HTCLIENT)
-    return RunFromQt(pWnd, WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(nHitTest), PointParam(ptScreen));
-  return RunFromQt(pWnd, message, MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()),
-                   PointParam(ptClient));
+    return RunFromQt(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(nHitTest),
+                     PointParam(ptScreen));
+  return RunFromQt(pWnd, pSource, pEvent, message,
+                   MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()), PointParam(ptClient));
 }
 
 bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
@@ -109,13 +117,14 @@ bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
   const UINT nVirtKey = VirtualKeyFromQt(pEvent->key());
   if (nVirtKey == 0) return false;
   const bool bSystem = IsSystemKey(pEvent);
-  if (RunFromQt(pWnd, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey, KeyParam(pEvent)))
+  if (RunFromQt(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
+                KeyParam(pEvent), true))
     return true;
   // The character the key types, when key-down was left to default processing.
   const QString text = pEvent->text();
   if (bSystem || text.isEmpty()) return false;
   if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
-  return RunFromQt(pWnd, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent));
+  return RunFromQt(pWnd, pTarget, pEvent, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent), true);
 }
 
 // The windowing system restores a maximized window itself (its caption's double click, its
@@ -143,7 +152,7 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
     case QEvent::ContextMenu: {
       auto* pMenu = static_cast<QContextMenuEvent*>(pEvent);
       g_modifiers = pMenu->modifiers();
-      return RunFromQt(pWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pTarget),
+      return RunFromQt(pWnd, pSource, pEvent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pTarget),
                        PointParam(pMenu->globalPos()));
     }
     default:
@@ -155,7 +164,7 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       return TranslateKey(pWnd, pTarget, static_cast<QKeyEvent*>(pEvent));
     case QEvent::Resize: {
       QPointer<QWidget> guard(pTarget);
-      bool bConsumed = ReportSize(pWnd, pTarget, true);
+      bool bConsumed = ReportSize(pWnd, pTarget, pEvent);
       WidgetRecord* pRecord = guard ? FindRecord(pTarget) : nullptr;
       if (pRecord != nullptr && pRecord->nInSetWindowPos == 0)
         ReportPositionChanged(LiveObject(pTarget), pTarget, SWP_NOMOVE | SWP_NOZORDER);
@@ -169,21 +178,21 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
     }
     case QEvent::FocusIn: {
       QWidget* pOld = g_lastFocusOut.data();
-      return RunFromQt(pWnd, WM_SETFOCUS,
+      return RunFromQt(pWnd, pTarget, pEvent, WM_SETFOCUS,
                        reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
     }
     case QEvent::FocusOut: {
       QWidget* pNew = QApplication::focusWidget();
-      return RunFromQt(pWnd, WM_KILLFOCUS,
+      return RunFromQt(pWnd, pTarget, pEvent, WM_KILLFOCUS,
                        reinterpret_cast<WPARAM>(pNew != pTarget ? pNew : nullptr), 0);
     }
     case QEvent::Close:
       // Default processing of WM_CLOSE destroys the window; Qt's own close never runs.
-      RunFromQt(pWnd, WM_CLOSE, 0, 0);
+      RunFromQt(pWnd, pTarget, nullptr, WM_CLOSE, 0, 0);
       pEvent->ignore();
       return true;
     case QEvent::Paint:
-      return RunFromQt(pWnd, WM_PAINT, 0, 0);
+      return RunFromQt(pWnd, pTarget, pEvent, WM_PAINT, 0, 0);
     case QEvent::Hide:
       ForgetCaptureOf(pTarget);
       return false;
@@ -198,6 +207,9 @@ class CWidgetTranslator : public QObject {
  public:
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
     if (!pObject->isWidgetType()) return false;
+    if (std::find(g_eventsInQtHandling.begin(), g_eventsInQtHandling.end(), pEvent) !=
+        g_eventsInQtHandling.end())
+      return false;  // default processing of its own message is handing it to Qt
     auto* pSource = static_cast<QWidget*>(pObject);
     QWidget* pTarget = pSource;
     WidgetRecord* pRecord = FindRecord(pSource);
@@ -370,6 +382,15 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
 QEvent::Type PostedMessageType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
+}
+
+void RunQtHandling(QWidget* pReceiver, QEvent* pEvent) {
+  g_eventsInQtHandling.push_back(pEvent);
+  QCoreApplication::sendEvent(pReceiver, pEvent);
+  g_eventsInQtHandling.erase(
+      std::find(g_eventsInQtHandling.begin(), g_eventsInQtHandling.end(), pEvent));
+  // Qt's delivery above already passed an input event on to the parents that wanted it.
+  if (pEvent->isInputEvent() || pEvent->type() == QEvent::ContextMenu) pEvent->accept();
 }
 
 void InstallTranslation(QWidget* pWidget) {

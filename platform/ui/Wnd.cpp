@@ -173,7 +173,7 @@ BOOL CWnd::CreateChild(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle)
   if ((dwStyle & WS_VISIBLE) == 0) pWidget->hide();
   if (!CreateFromWidget(pWidget)) return FALSE;
   if (QWidget* pLive = GetWidget()) {
-    pvui::ReportSize(this, pLive, false);
+    pvui::ReportSize(this, pLive, nullptr);
     if ((dwStyle & WS_VISIBLE) != 0) pLive->show();
   }
   return m_hWnd != nullptr;
@@ -400,7 +400,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (bMove || bSize) {
     pTarget = FromHandle(pWidget);
     if (pTarget == nullptr) return TRUE;
-    pvui::ReportSize(pTarget, pWidget, false);  // a hidden widget's resize event waits for show
+    pvui::ReportSize(pTarget, pWidget, nullptr);  // a hidden widget's resize event waits for show
     if (!guard) return TRUE;
     if (OuterScreenRect(pWidget) != before || !pWidget->isVisible())
       pvui::ReportPositionChanged(FromHandle(pWidget), pWidget, nFlags);
@@ -446,7 +446,7 @@ void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget) {
   }
 }
 
-bool ReportSize(CWnd* pWnd, QWidget* pWidget, bool bFromQt) {
+bool ReportSize(CWnd* pWnd, QWidget* pWidget, QEvent* pQtEvent) {
   WidgetRecord* pRecord = EnsureRecord(pWidget);
   if (pWnd == nullptr || pRecord->lastReportedSize == pWidget->size()) return false;
   pRecord->lastReportedSize = pWidget->size();
@@ -458,9 +458,11 @@ bool ReportSize(CWnd* pWnd, QWidget* pWidget, bool bFromQt) {
   context.wParam = nType;
   context.lParam =
       MAKELPARAM(static_cast<WORD>(pWidget->width()), static_cast<WORD>(pWidget->height()));
-  context.bFromQt = bFromQt;
+  context.bFromQt = pQtEvent != nullptr;
+  context.pQtEvent = pQtEvent;
+  context.pQtReceiver = pWidget;
   CallWindowProc(pWnd, context);
-  return bFromQt && !context.bDefaulted;
+  return pQtEvent != nullptr && QtEventDone(context);
 }
 
 void ReportPositionChanged(CWnd* pWnd, QWidget* pWidget, UINT nFlags) {

@@ -62,8 +62,24 @@ struct MessageContext {
   LPARAM lParam = 0;
   bool bFromQt = false;
   bool bDefaulted = false;  // DefWindowProc ran for the Qt-made message
+  // The Qt event the message was made from and the widget it was delivered to. Default
+  // processing hands the event to Qt's own handling at once, so that what a handler does after
+  // Default() sees its effect; a key press waits instead until its character message (WM_CHAR)
+  // has been asked too, since Qt types the character while it handles the key.
+  QEvent* pQtEvent = nullptr;
+  QWidget* pQtReceiver = nullptr;
+  bool bDeferQt = false;
+  bool bQtRan = false;
   MessageContext* pPrevious = nullptr;
 };
+
+// Qt's own handling of an event, now: the layer's filter lets it through this once.
+void RunQtHandling(QWidget* pReceiver, QEvent* pEvent);
+// After a Qt-made message was handled: true when the event must not go on to Qt (the handler
+// consumed it, or Qt's handling already ran inside Default).
+inline bool QtEventDone(const MessageContext& context) {
+  return context.bQtRan || !context.bDefaulted;
+}
 
 // Calls the window's WindowProc with the message recorded as the one being handled.
 LRESULT CallWindowProc(CWnd* pWnd, MessageContext& context);
@@ -120,9 +136,9 @@ CWnd* NotifyTarget(QWidget* pControl);
 
 // Minimum size: asks the window (WM_GETMINMAXINFO) and applies the answer to the widget.
 void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget);
-// Sends WM_SIZE with the client size when it differs from the one sent last; true when the
-// message came from a Qt event and its handler consumed it.
-bool ReportSize(CWnd* pWnd, QWidget* pWidget, bool bFromQt);
+// Sends WM_SIZE with the client size when it differs from the one sent last; with the resize
+// event it was made from (or null), true when that event must not go on to Qt.
+bool ReportSize(CWnd* pWnd, QWidget* pWidget, QEvent* pQtEvent);
 // Sends WM_WINDOWPOSCHANGED with the widget's current place.
 void ReportPositionChanged(CWnd* pWnd, QWidget* pWidget, UINT nFlags);
 

@@ -35,6 +35,7 @@ class CInputWnd : public CWnd {
   std::vector<Seen> seen;
   bool bDefault = false;
   bool bControlHeld = false;
+  bool bDownAfterDefault = false;
   QCursor cursor{Qt::SizeVerCursor};
 
  protected:
@@ -43,7 +44,12 @@ class CInputWnd : public CWnd {
     if (bDefault) Default();
   }
   static LPARAM Pt(CPoint p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
-  void OnLButtonDown(UINT n, CPoint p) { Record(WM_LBUTTONDOWN, n, Pt(p)); }
+  void OnLButtonDown(UINT n, CPoint p) {
+    Record(WM_LBUTTONDOWN, n, Pt(p));
+    // Default processing has run by now: a button is down as soon as Default() returns.
+    if (auto* pButton = qobject_cast<QAbstractButton*>(GetWidget()))
+      bDownAfterDefault = pButton->isDown();
+  }
   void OnLButtonUp(UINT n, CPoint p) { Record(WM_LBUTTONUP, n, Pt(p)); }
   void OnLButtonDblClk(UINT n, CPoint p) { Record(WM_LBUTTONDBLCLK, n, Pt(p)); }
   void OnRButtonDown(UINT n, CPoint p) { Record(WM_RBUTTONDOWN, n, Pt(p)); }
@@ -142,9 +148,11 @@ TEST_F(WndInputTest, QtHandlesInputOnlyWhenTheHandlerAsksForDefaultProcessing) {
   QObject::connect(pButton, &QPushButton::clicked, [&] { ++nClicks; });
   QTest::mouseClick(pButton, Qt::LeftButton);
   EXPECT_EQ(nClicks, 0);  // the handlers consumed press and release
+  EXPECT_FALSE(button.bDownAfterDefault);
   button.bDefault = true;
   QTest::mouseClick(pButton, Qt::LeftButton);
   EXPECT_EQ(nClicks, 1);
+  EXPECT_TRUE(button.bDownAfterDefault);
   button.Detach();
 }
 
