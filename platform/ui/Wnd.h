@@ -3,12 +3,28 @@
 // message map, command routing to the owner, command-state updates, notifications and timers.
 //
 // A window object is attached to one QWidget (its HWND). Qt events that the system handles are
-// translated into messages (see MessageTranslation in Wnd.cpp) and go through WindowProc; what a
-// handler passes to default processing (Default / DefWindowProc) gets Qt's own handling.
+// translated into messages (MessageTranslation.cpp) and go through WindowProc. A handler that
+// passes its message to default processing (Default / DefWindowProc) gets Qt's own handling of
+// the event at that moment; one that does not consumes the event. (A key press is the exception:
+// Qt handles it, typing its character, once both WM_KEYDOWN and WM_CHAR were left to default.)
+// Before a key reaches its widget, PreTranslateMessage of every window object from that widget
+// up to its top-level window is asked once; TRUE consumes the key.
 //
-// Ownership: a window object does not own its widget unless it created it (Create*, dialogs made
-// from templates). A widget without a window object gets a plain CWnd when one is asked for
-// (FromHandle, GetDlgItem), owned by the window layer and deleted with the widget.
+// A widget's control id is its int property "controlId"; the style bits a window keeps for itself
+// (WS_CLIPCHILDREN, SS_NOTIFY, the list-view type bits, ...) live in its property "windowStyle",
+// which templates may set too; WS_VISIBLE, WS_DISABLED and WS_CHILD come from the widget's state.
+//
+// Ownership: a window object does not own its widget unless it created it (CreateChild,
+// CreateFromWidget for dialogs made from templates). A widget without a window object gets a
+// plain CWnd when one is asked for (FromHandle, GetDlgItem), owned by the window layer and
+// deleted with the widget. A widget deleted by Qt (with its parent) still gives its object
+// WM_DESTROY, WM_NCDESTROY and PostNcDestroy, after the object has let go of it.
+//
+// Destroying: DestroyWindow sends WM_DESTROY to the window and then to the windows inside it,
+// WM_NCDESTROY and PostNcDestroy to the inner ones first, and deletes the widget. While a
+// message is being handled or Qt is delivering an event, the widget is hidden at once and
+// deleted when control is back in Qt's event loop; FromHandle gives null for it meanwhile and
+// messages for it are dropped.
 #pragma once
 
 #include "platform/ui/Messages.h"
