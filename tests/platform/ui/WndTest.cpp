@@ -256,26 +256,27 @@ TEST(WndGeometry, SetWindowPosHonoursNoMoveNoSizeAndReportsOnce) {
   child.sizes.clear();
   child.moves.clear();
 
+  // Applied one after the other: each starts where the one before left the child.
   struct Case {
+    CRect asked;  // x, y, x + cx, y + cy
     UINT nFlags;
     QRect expected;
+    bool bReported;
   } cases[] = {
-      {SWP_NOZORDER | SWP_NOACTIVATE, QRect(20, 30, 70, 40)},
-      {SWP_NOZORDER | SWP_NOSIZE, QRect(5, 6, 70, 40)},
-      {SWP_NOZORDER | SWP_NOMOVE, QRect(5, 6, 90, 80)},
-      {SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE, QRect(5, 6, 90, 80)},
+      {CRect(20, 30, 90, 70), SWP_NOZORDER | SWP_NOACTIVATE, QRect(20, 30, 70, 40), true},
+      {CRect(5, 6, 95, 86), SWP_NOZORDER | SWP_NOSIZE, QRect(5, 6, 70, 40), true},
+      {CRect(1, 1, 91, 81), SWP_NOZORDER | SWP_NOMOVE, QRect(5, 6, 90, 80), true},
+      {CRect(1, 1, 2, 2), SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE, QRect(5, 6, 90, 80), false},
   };
-  const int xs[] = {20, 5, 1, 1};
-  const int ys[] = {30, 6, 1, 1};
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (const Case& c : cases) {
     child.moves.clear();
-    child.SetWindowPos(nullptr, xs[i], ys[i], i == 0 ? 70 : 90, i == 0 ? 40 : 80, cases[i].nFlags);
-    EXPECT_EQ(pChildWidget->geometry(), cases[i].expected) << "case " << i;
-    const bool bChanges = i != 3;
-    ASSERT_EQ(child.moves.size(), bChanges ? 1u : 0u) << "case " << i;
-    if (bChanges) {
-      EXPECT_EQ(child.moves[0].x, cases[i].expected.x());
-      EXPECT_EQ(child.moves[0].cx, cases[i].expected.width());
+    child.SetWindowPos(nullptr, c.asked.left, c.asked.top, c.asked.Width(), c.asked.Height(),
+                       c.nFlags);
+    EXPECT_EQ(pChildWidget->geometry(), c.expected) << c.nFlags;
+    ASSERT_EQ(child.moves.size(), c.bReported ? 1u : 0u) << c.nFlags;
+    if (c.bReported) {
+      EXPECT_EQ(child.moves[0].x, c.expected.x());
+      EXPECT_EQ(child.moves[0].cx, c.expected.width());
     }
   }
   EXPECT_EQ(child.sizes, (std::vector<CSize>{CSize(70, 40), CSize(90, 80)}));
