@@ -58,21 +58,6 @@ CWnd* LiveObject(QWidget* pWidget) {
 
 std::vector<const QEvent*> g_eventsInQtHandling;  // handed to Qt by default processing
 
-// Sends the message made from a Qt event; true when the event must not go on to Qt.
-bool RunFromQt(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message, WPARAM wParam,
-               LPARAM lParam, bool bDeferQt = false) {
-  MessageContext context;
-  context.message = message;
-  context.wParam = wParam;
-  context.lParam = lParam;
-  context.bFromQt = true;
-  context.pQtEvent = pEvent;
-  context.pQtReceiver = pReceiver;
-  context.bDeferQt = bDeferQt;
-  CallWindowProc(pWnd, context);
-  return QtEventDone(context);
-}
-
 // WM_SETCURSOR for the window under the mouse; a handler's cursor is put on the widget.
 void SendSetCursor(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, LRESULT nHitTest,
                    UINT nMouseMessage) {
@@ -106,10 +91,11 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
     if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
   }
   if (message == WM_LBUTTONDBLCLK && nHitTest != HTCLIENT)
-    return RunFromQt(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(nHitTest),
-                     PointParam(ptScreen));
-  return RunFromQt(pWnd, pSource, pEvent, message,
-                   MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()), PointParam(ptClient));
+    return SendEventMessage(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK,
+                            static_cast<WPARAM>(nHitTest), PointParam(ptScreen));
+  return SendEventMessage(pWnd, pSource, pEvent, message,
+                          MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()),
+                          PointParam(ptClient));
 }
 
 bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
@@ -117,14 +103,15 @@ bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
   const UINT nVirtKey = VirtualKeyFromQt(pEvent->key());
   if (nVirtKey == 0) return false;
   const bool bSystem = IsSystemKey(pEvent);
-  if (RunFromQt(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
-                KeyParam(pEvent), true))
+  if (SendEventMessage(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
+                       KeyParam(pEvent), true))
     return true;
   // The character the key types, when key-down was left to default processing.
   const QString text = pEvent->text();
   if (bSystem || text.isEmpty()) return false;
   if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
-  return RunFromQt(pWnd, pTarget, pEvent, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent), true);
+  return SendEventMessage(pWnd, pTarget, pEvent, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent),
+                          true);
 }
 
 // The windowing system restores a maximized window itself (its caption's double click, its
@@ -152,8 +139,8 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
     case QEvent::ContextMenu: {
       auto* pMenu = static_cast<QContextMenuEvent*>(pEvent);
       g_modifiers = pMenu->modifiers();
-      return RunFromQt(pWnd, pSource, pEvent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pTarget),
-                       PointParam(pMenu->globalPos()));
+      return SendEventMessage(pWnd, pSource, pEvent, WM_CONTEXTMENU,
+                              reinterpret_cast<WPARAM>(pTarget), PointParam(pMenu->globalPos()));
     }
     default:
       break;
@@ -178,21 +165,21 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
     }
     case QEvent::FocusIn: {
       QWidget* pOld = g_lastFocusOut.data();
-      return RunFromQt(pWnd, pTarget, pEvent, WM_SETFOCUS,
-                       reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
+      return SendEventMessage(pWnd, pTarget, pEvent, WM_SETFOCUS,
+                              reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
     }
     case QEvent::FocusOut: {
       QWidget* pNew = QApplication::focusWidget();
-      return RunFromQt(pWnd, pTarget, pEvent, WM_KILLFOCUS,
-                       reinterpret_cast<WPARAM>(pNew != pTarget ? pNew : nullptr), 0);
+      return SendEventMessage(pWnd, pTarget, pEvent, WM_KILLFOCUS,
+                              reinterpret_cast<WPARAM>(pNew != pTarget ? pNew : nullptr), 0);
     }
     case QEvent::Close:
       // Default processing of WM_CLOSE destroys the window; Qt's own close never runs.
-      RunFromQt(pWnd, pTarget, nullptr, WM_CLOSE, 0, 0);
+      SendEventMessage(pWnd, pTarget, pEvent, WM_CLOSE, 0, 0);
       pEvent->ignore();
       return true;
     case QEvent::Paint:
-      return RunFromQt(pWnd, pTarget, pEvent, WM_PAINT, 0, 0);
+      return SendEventMessage(pWnd, pTarget, pEvent, WM_PAINT, 0, 0);
     case QEvent::Hide:
       ForgetCaptureOf(pTarget);
       return false;
@@ -382,6 +369,20 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
 QEvent::Type PostedMessageType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
+}
+
+bool SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message, WPARAM wParam,
+                      LPARAM lParam, bool bDeferQt) {
+  MessageContext context;
+  context.message = message;
+  context.wParam = wParam;
+  context.lParam = lParam;
+  context.bFromQt = pEvent != nullptr;
+  context.pQtEvent = pEvent;
+  context.pQtReceiver = pReceiver;
+  context.bDeferQt = bDeferQt;
+  CallWindowProc(pWnd, context);
+  return pEvent != nullptr && QtEventDone(context);
 }
 
 void RunQtHandling(QWidget* pReceiver, QEvent* pEvent) {

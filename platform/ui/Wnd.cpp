@@ -335,32 +335,38 @@ void CWnd::GetClientRect(LPRECT lpRect) const {
   ToRect(pWidget != nullptr ? QRect(QPoint(0, 0), pWidget->size()) : QRect(), lpRect);
 }
 
-void CWnd::ScreenToClient(LPPOINT lpPoint) const {
-  QWidget* pWidget = GetWidget();
+namespace {
+
+void MapPoint(const QWidget* pWidget, LPPOINT lpPoint, bool bToScreen) {
   if (lpPoint == nullptr || pWidget == nullptr) return;
-  QPoint p = pWidget->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
-  lpPoint->x = p.x();
-  lpPoint->y = p.y();
+  const QPoint p(lpPoint->x, lpPoint->y);
+  const QPoint mapped = bToScreen ? pWidget->mapToGlobal(p) : pWidget->mapFromGlobal(p);
+  lpPoint->x = mapped.x();
+  lpPoint->y = mapped.y();
+}
+
+void MapRect(const QWidget* pWidget, LPRECT lpRect, bool bToScreen) {
+  if (lpRect == nullptr) return;
+  MapPoint(pWidget, reinterpret_cast<LPPOINT>(&lpRect->left), bToScreen);
+  MapPoint(pWidget, reinterpret_cast<LPPOINT>(&lpRect->right), bToScreen);
+}
+
+}  // namespace
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const {
+  MapPoint(GetWidget(), lpPoint, false);
 }
 
 void CWnd::ScreenToClient(LPRECT lpRect) const {
-  if (lpRect == nullptr) return;
-  ScreenToClient(reinterpret_cast<LPPOINT>(&lpRect->left));
-  ScreenToClient(reinterpret_cast<LPPOINT>(&lpRect->right));
+  MapRect(GetWidget(), lpRect, false);
 }
 
 void CWnd::ClientToScreen(LPPOINT lpPoint) const {
-  QWidget* pWidget = GetWidget();
-  if (lpPoint == nullptr || pWidget == nullptr) return;
-  QPoint p = pWidget->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
-  lpPoint->x = p.x();
-  lpPoint->y = p.y();
+  MapPoint(GetWidget(), lpPoint, true);
 }
 
 void CWnd::ClientToScreen(LPRECT lpRect) const {
-  if (lpRect == nullptr) return;
-  ClientToScreen(reinterpret_cast<LPPOINT>(&lpRect->left));
-  ClientToScreen(reinterpret_cast<LPPOINT>(&lpRect->right));
+  MapRect(GetWidget(), lpRect, true);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
@@ -453,16 +459,9 @@ bool ReportSize(CWnd* pWnd, QWidget* pWidget, QEvent* pQtEvent) {
   WPARAM nType = pWidget->isMinimized()   ? SIZE_MINIMIZED
                  : pWidget->isMaximized() ? SIZE_MAXIMIZED
                                           : SIZE_RESTORED;
-  MessageContext context;
-  context.message = WM_SIZE;
-  context.wParam = nType;
-  context.lParam =
-      MAKELPARAM(static_cast<WORD>(pWidget->width()), static_cast<WORD>(pWidget->height()));
-  context.bFromQt = pQtEvent != nullptr;
-  context.pQtEvent = pQtEvent;
-  context.pQtReceiver = pWidget;
-  CallWindowProc(pWnd, context);
-  return pQtEvent != nullptr && QtEventDone(context);
+  return SendEventMessage(
+      pWnd, pWidget, pQtEvent, WM_SIZE, nType,
+      MAKELPARAM(static_cast<WORD>(pWidget->width()), static_cast<WORD>(pWidget->height())));
 }
 
 void ReportPositionChanged(CWnd* pWnd, QWidget* pWidget, UINT nFlags) {

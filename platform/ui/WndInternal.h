@@ -73,6 +73,10 @@ struct MessageContext {
   MessageContext* pPrevious = nullptr;
 };
 
+// Sends a message made from a Qt event delivered to pReceiver (or, with a null event, made by the
+// layer itself); true when the event must not go on to Qt.
+bool SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message, WPARAM wParam,
+                      LPARAM lParam, bool bDeferQt = false);
 // Qt's own handling of an event, now: the layer's filter lets it through this once.
 void RunQtHandling(QWidget* pReceiver, QEvent* pEvent);
 // After a Qt-made message was handled: true when the event must not go on to Qt (the handler
