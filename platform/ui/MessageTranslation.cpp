@@ -23,6 +23,7 @@ namespace pvui {
 namespace {
 
 Qt::KeyboardModifiers g_modifiers;
+Qt::MouseButtons g_buttons;                   // as the last mouse event had them
 QPointer<QWidget> g_lastFocusOut;             // the widget that lost the focus last
 std::vector<const QEvent*> g_keysInDelivery;  // keys delivered after their pre-translation
 CursorRequest* g_pCursorRequest = nullptr;
@@ -79,6 +80,7 @@ void SendSetCursor(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, LRESULT nHitT
 
 bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent* pEvent) {
   g_modifiers = pEvent->modifiers();
+  g_buttons = pEvent->buttons();
   const UINT message = MouseMessage(pEvent->type(), pEvent->button());
   if (message == 0) return false;
   const QPoint ptScreen = pEvent->globalPosition().toPoint();
@@ -271,6 +273,7 @@ class CApplicationFilter : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
         g_modifiers = static_cast<QMouseEvent*>(pEvent)->modifiers();
+        g_buttons = static_cast<QMouseEvent*>(pEvent)->buttons();
         break;
       case QEvent::FocusOut:
         g_lastFocusOut = pWidget;
@@ -433,6 +436,10 @@ void SetCurrentModifiers(Qt::KeyboardModifiers modifiers) {
   g_modifiers = modifiers;
 }
 
+Qt::MouseButtons CurrentMouseButtons() {
+  return g_buttons;
+}
+
 CursorRequest* CurrentCursorRequest() {
   return g_pCursorRequest;
 }
@@ -544,9 +551,9 @@ SHORT GetKeyState(int nVirtKey) {
     case VK_MENU:
       return (modifiers & Qt::AltModifier) ? kDown : 0;
     case 1:
-      return (QGuiApplication::mouseButtons() & Qt::LeftButton) ? kDown : 0;
+      return (pvui::CurrentMouseButtons() & Qt::LeftButton) ? kDown : 0;
     case 2:
-      return (QGuiApplication::mouseButtons() & Qt::RightButton) ? kDown : 0;
+      return (pvui::CurrentMouseButtons() & Qt::RightButton) ? kDown : 0;
     default:
       return 0;
   }

@@ -36,6 +36,7 @@ class CInputWnd : public CWnd {
   bool bDefault = false;
   bool bControlHeld = false;
   bool bDownAfterDefault = false;
+  bool bLeftHeld = false;
   QCursor cursor{Qt::SizeVerCursor};
 
  protected:
@@ -53,7 +54,10 @@ class CInputWnd : public CWnd {
   void OnLButtonUp(UINT n, CPoint p) { Record(WM_LBUTTONUP, n, Pt(p)); }
   void OnLButtonDblClk(UINT n, CPoint p) { Record(WM_LBUTTONDBLCLK, n, Pt(p)); }
   void OnRButtonDown(UINT n, CPoint p) { Record(WM_RBUTTONDOWN, n, Pt(p)); }
-  void OnMouseMove(UINT n, CPoint p) { Record(WM_MOUSEMOVE, n, Pt(p)); }
+  void OnMouseMove(UINT n, CPoint p) {
+    bLeftHeld = GetKeyState(1) < 0;
+    Record(WM_MOUSEMOVE, n, Pt(p));
+  }
   void OnKeyDown(UINT nChar, UINT nRep, UINT nFlags) {
     bControlHeld = GetKeyState(VK_CONTROL) < 0;
     Record(WM_KEYDOWN, nChar, MAKELPARAM(static_cast<WORD>(nRep), static_cast<WORD>(nFlags)));
@@ -114,6 +118,7 @@ class WndInputTest : public ::testing::Test {
 TEST_F(WndInputTest, MouseButtonsAndMovesArriveInClientCoordinatesWithFlags) {
   QTest::mousePress(m_pChildWidget, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 20));
   QTest::mouseMove(m_pChildWidget, QPoint(15, 22));
+  EXPECT_TRUE(m_child.bLeftHeld);  // the button state of the input being handled
   QTest::mouseRelease(m_pChildWidget, Qt::LeftButton, Qt::ControlModifier, QPoint(16, 23));
   QTest::mousePress(m_pChildWidget, Qt::RightButton, Qt::NoModifier, QPoint(-3, 5));
   QTest::mouseRelease(m_pChildWidget, Qt::RightButton, Qt::NoModifier, QPoint(-3, 5));
