@@ -1,5 +1,7 @@
 #include "platform/ui/Services.h"
 
+#include "platform/ui/WndInternal.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,8 +34,14 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-QWidget* WidgetOf(HWND hWnd) {
-  return static_cast<QWidget*>(hWnd);
+// The widget a dialog is given as its owner, or flashed: null for no window and for one that is
+// gone or being destroyed, which then owns nothing. A caller may keep a window's handle after the
+// window went, so the handle is only compared with the widgets that exist until it is known to be
+// one of them (a new widget at a gone one's address is a window like any other).
+QWidget* LiveWidgetOf(HWND hWnd) {
+  if (hWnd == nullptr || !QApplication::allWidgets().contains(static_cast<QWidget*>(hWnd)))
+    return nullptr;
+  return pvui::LiveWidget(hWnd);
 }
 
 bool ParseClassId(const QString& text, CLSID* pClsid) {
@@ -113,7 +121,7 @@ class CQtUiServices : public IUiServices {
  public:
   int MessageBox(HWND hOwner, const std::string& text, const std::string& caption,
                  UINT nType) override {
-    QMessageBox box(WidgetOf(hOwner));
+    QMessageBox box(LiveWidgetOf(hOwner));
     box.setWindowTitle(FromUtf8(caption));
     box.setText(FromUtf8(text));
     switch (nType & MB_ICONMASK) {
@@ -170,7 +178,7 @@ class CQtUiServices : public IUiServices {
                         std::vector<std::string>* pPaths) override {
     if (pPaths == nullptr) return false;
     pPaths->clear();
-    QFileDialog dialog(WidgetOf(hOwner));
+    QFileDialog dialog(LiveWidgetOf(hOwner));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dwFlags & OFN_ALLOWMULTISELECT) {
       dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -197,7 +205,7 @@ class CQtUiServices : public IUiServices {
     initial.setUnderline((pRecord->dwEffects & FONT_EFFECT_UNDERLINE) != 0);
     initial.setStrikeOut((pRecord->dwEffects & FONT_EFFECT_STRIKEOUT) != 0);
     bool bOk = false;
-    const QFont chosen = QFontDialog::getFont(&bOk, initial, WidgetOf(hOwner));
+    const QFont chosen = QFontDialog::getFont(&bOk, initial, LiveWidgetOf(hOwner));
     if (!bOk) return false;
     pRecord->szFaceName = ToUtf8(chosen.family());
     long twips = std::lround(chosen.pointSizeF() * 20.0);
@@ -222,7 +230,7 @@ class CQtUiServices : public IUiServices {
   }
 
   bool InsertObject(HWND hOwner, InsertObjectRecord* pRecord) override {
-    return pRecord != nullptr && RunInsertObjectDialog(WidgetOf(hOwner), pRecord);
+    return pRecord != nullptr && RunInsertObjectDialog(LiveWidgetOf(hOwner), pRecord);
   }
 
   bool ShellOpen(HWND, const std::string& target) override {
@@ -238,7 +246,7 @@ class CQtUiServices : public IUiServices {
   }
 
   void FlashWindow(HWND hWnd) override {
-    if (QWidget* widget = WidgetOf(hWnd)) QApplication::alert(widget, 0);
+    if (QWidget* widget = LiveWidgetOf(hWnd)) QApplication::alert(widget, 0);
   }
 
   HWND GetActiveWindow() override { return QApplication::activeWindow(); }

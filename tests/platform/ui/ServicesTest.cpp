@@ -240,6 +240,56 @@ TEST(DefaultUiServices, AMessageBoxShowsTheIconAndAnswersTheButtonPressed) {
   }
 }
 
+// A window that is gone (its handle kept by the caller) owns nothing: each dialog opens without
+// an owner and flashing it does nothing, while a live owner still parents the dialog.
+TEST(DefaultUiServices, DialogsForAWindowThatIsGoneHaveNoOwner) {
+  IUiServices* services = GetDefaultUiServices();
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> open;
+  };
+  const Case cases[] = {
+      {"MessageBox",
+       [services](HWND h) { services->MessageBox(h, "text", "TEW提示", MB_OK | MB_ICONERROR); }},
+      {"GetOpenFileNames",
+       [services](HWND h) {
+         std::vector<std::string> paths;
+         services->GetOpenFileNames(h, "Text|*.txt|", OFN_FILEMUSTEXIST, &paths);
+       }},
+      {"ChooseFont",
+       [services](HWND h) {
+         FontDialogRecord record;
+         services->ChooseFont(h, &record);
+       }},
+      {"InsertObject",
+       [services](HWND h) {
+         InsertObjectRecord record;
+         services->InsertObject(h, &record);
+       }},
+  };
+  QWidget live;
+  live.show();
+  for (const Case& c : cases) {
+    auto* gone = new QWidget;
+    gone->show();
+    const HWND hGone = gone;
+    delete gone;
+    for (const HWND hOwner : {hGone, static_cast<HWND>(&live)}) {
+      bool bShown = false;
+      QWidget* pParent = nullptr;
+      OnNextModal([&](QWidget* modal) {
+        bShown = true;
+        pParent = modal->parentWidget();
+        modal->close();
+      });
+      c.open(hOwner);
+      EXPECT_TRUE(bShown) << c.name;
+      EXPECT_EQ(pParent, hOwner == hGone ? nullptr : &live) << c.name;
+    }
+    services->FlashWindow(hGone);
+  }
+}
+
 TEST(DefaultUiServices, TheFontDialogKeepsTheSizeInTheAllowedRange) {
   IUiServices* services = GetDefaultUiServices();
   for (const int points : {40, 4, 12}) {
