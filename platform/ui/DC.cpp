@@ -533,14 +533,18 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount) {
   const QString text = TextOf(lpszString, nCount);
   const QFont font = CurrentQFont();
   const QFontMetrics metrics(font, painter->device());
+  const int left = ClampCoordinate(x);
+  const int top = ClampCoordinate(y);
   painter->save();
   if (m_nBkMode == OPAQUE) {
-    painter->fillRect(QRect(x, y, metrics.horizontalAdvance(text), LineHeight(metrics)),
-                      QColorFromColorRef(m_crBk));
+    const QRect cell =
+        ToQRect(left, top, static_cast<long long>(left) + metrics.horizontalAdvance(text),
+                static_cast<long long>(top) + LineHeight(metrics));
+    if (!cell.isEmpty()) painter->fillRect(cell, QColorFromColorRef(m_crBk));
   }
   painter->setFont(font);
   painter->setPen(QColorFromColorRef(m_crText));
-  painter->drawText(QPoint(x, y + metrics.ascent()), text);
+  painter->drawText(QPoint(left, top + metrics.ascent()), text);
   painter->restore();
   return TRUE;
 }
@@ -576,36 +580,38 @@ int CDC::DrawText(const char* lpszString, int nCount, LPRECT lpRect, UINT nForma
   }
 
   const QRect bounds = ToQRect(*lpRect);
-  int y = lpRect->top;
+  // How far below the rectangle's top the first line starts: a single line may be centred or
+  // put at the bottom.
+  long long yOffset = 0;
   if (nFormat & DT_SINGLELINE) {
     const long long height = static_cast<long long>(lpRect->bottom) - lpRect->top;
     if (nFormat & DT_VCENTER) {
-      y = ClampCoordinate(lpRect->top + (height - lineHeight) / 2);
+      yOffset = (height - lineHeight) / 2;
     } else if (nFormat & DT_BOTTOM) {
-      y = ClampCoordinate(static_cast<long long>(lpRect->bottom) - lineHeight);
+      yOffset = height - lineHeight;
     }
   }
+  const int y = ClampCoordinate(lpRect->top + yOffset);
   painter->save();
   if (!(nFormat & DT_NOCLIP)) painter->setClipRect(bounds, Qt::IntersectClip);
   painter->setFont(font);
   painter->setPen(QColorFromColorRef(m_crText));
   int lineTop = y;
   for (const TextLine& line : lines) {
-    int x = lpRect->left;
+    int x = ClampCoordinate(lpRect->left);
     if (nFormat & DT_CENTER) {
       x = ClampCoordinate(lpRect->left + (static_cast<long long>(rectWidth) - line.width) / 2);
     } else if (nFormat & DT_RIGHT) {
       x = ClampCoordinate(static_cast<long long>(lpRect->right) - line.width);
     }
-    if (m_nBkMode == OPAQUE && line.width > 0) {
-      painter->fillRect(QRect(x, lineTop, line.width, lineHeight), QColorFromColorRef(m_crBk));
-    }
+    const QRect cell = ToQRect(x, lineTop, static_cast<long long>(x) + line.width,
+                               static_cast<long long>(lineTop) + lineHeight);
+    if (m_nBkMode == OPAQUE && !cell.isEmpty()) painter->fillRect(cell, QColorFromColorRef(m_crBk));
     painter->drawText(QPoint(x, lineTop + metrics.ascent()), line.text);
     lineTop = ClampCoordinate(static_cast<long long>(lineTop) + lineHeight);
   }
   painter->restore();
-  return static_cast<int>(
-      std::min<long long>(static_cast<long long>(y) - lpRect->top + textHeight, kMaxCoordinate));
+  return ClampCoordinate(yOffset + textHeight);
 }
 
 int CDC::DrawText(const std::string& str, LPRECT lpRect, UINT nFormat) {
@@ -637,7 +643,7 @@ BOOL CDC::DrawIconEx(int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH, UI
   size = size.boundedTo(QSize(kMaxIconSize, kMaxIconSize));
   const QPixmap pixmap = icon->pixmap(size);
   if (pixmap.isNull()) return FALSE;
-  painter->drawPixmap(QRect(QPoint(x, y), size), pixmap);
+  painter->drawPixmap(QRect(QPoint(ClampCoordinate(x), ClampCoordinate(y)), size), pixmap);
   return TRUE;
 }
 
@@ -649,7 +655,8 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
   if (source == nullptr) return FALSE;
   if (nWidth == 0 || nHeight == 0) return TRUE;
   // Only the part that lies on the source is copied; the destination shifts with it.
-  const QRect asked(xSrc, ySrc, nWidth, nHeight);
+  const QRect asked = ToQRect(xSrc, ySrc, static_cast<long long>(xSrc) + nWidth,
+                              static_cast<long long>(ySrc) + nHeight);
   const QRect part = asked.intersected(QRect(0, 0, source->width(), source->height()));
   if (part.isEmpty()) return TRUE;
   pSrcDC->EndMemoryPainter();  // finish what was drawn into the source before reading it
@@ -657,7 +664,8 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
   if (piece.isNull()) return FALSE;
   QPainter* painter = PainterForDrawing();
   if (painter == nullptr) return FALSE;
-  const QPoint target(x + (part.left() - xSrc), y + (part.top() - ySrc));
+  const QPoint target(ClampCoordinate(static_cast<long long>(x) + part.left() - xSrc),
+                      ClampCoordinate(static_cast<long long>(y) + part.top() - ySrc));
   painter->save();
   if (dwRop == SRCCOPY) {
     painter->setCompositionMode(QPainter::CompositionMode_Source);

@@ -14,7 +14,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -266,6 +268,60 @@ TEST_F(ImageDC, FocusRectanglesReachingOffTheSurfaceDrawTheirVisibleDotsInPhase)
       }
     }
     EXPECT_EQ(nDots, c.nDots) << c.rc.left << "," << c.rc.top;
+  }
+}
+
+// Coordinates at the far end of an int draw what lies on the surface and nothing else, without
+// a width or an end point running past the range.
+TEST_F(ImageDC, FarCoordinatesDrawOnlyWhatLiesOnTheSurface) {
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  QIcon icon(red);
+  QImage source(20, 20, QImage::Format_RGB32);
+  source.fill(qRgb(0, 0, 255));
+  CDC sourceDC;
+  ASSERT_TRUE(sourceDC.CreateForDevice(&source));
+  struct Case {
+    const char* name;
+    std::function<BOOL(CDC&)> draw;
+    QRect ink;
+  };
+  const Case cases[] = {
+      {"TextOut", [](CDC& dc) { return dc.TextOut(INT_MAX - 1, INT_MAX - 1, "abc"); }, QRect()},
+      {"DrawIconEx",
+       [&icon](CDC& dc) { return dc.DrawIconEx(INT_MAX - 5, INT_MAX - 5, &icon, 32, 32); },
+       QRect()},
+      {"DrawText far corner",
+       [](CDC& dc) {
+         RECT rc{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX};
+         return dc.DrawText("abc def", -1, &rc, DT_WORDBREAK) > 0 ? TRUE : FALSE;
+       },
+       QRect()},
+      // The source's part from (10, 10) on, whatever the size asked for.
+      {"BitBlt huge size",
+       [&sourceDC](CDC& dc) {
+         return dc.BitBlt(0, 0, INT_MAX, INT_MAX, &sourceDC, 10, 10, SRCCOPY);
+       },
+       QRect(0, 0, 10, 10)},
+      // The source's first columns and rows land about 2^31 pixels away: off the surface.
+      {"BitBlt far source",
+       [&sourceDC](CDC& dc) {
+         return dc.BitBlt(10, 10, INT_MAX, INT_MAX, &sourceDC, INT_MIN + 5, INT_MIN + 5, SRCCOPY);
+       },
+       QRect()},
+      {"BitBlt far destination",
+       [&sourceDC](CDC& dc) {
+         return dc.BitBlt(INT_MAX - 5, INT_MAX - 5, 20, 20, &sourceDC, 0, 0, SRCCOPY);
+       },
+       QRect()},
+  };
+  for (const Case& c : cases) {
+    m_image.fill(Qt::white);
+    ASSERT_TRUE(m_dc.CreateForDevice(&m_image));
+    m_dc.SetBkColor(RGB(0, 255, 0));  // opaque: text fills its cell
+    EXPECT_TRUE(c.draw(m_dc)) << c.name;
+    Finish();
+    EXPECT_EQ(Ink(), c.ink) << c.name;
   }
 }
 
