@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QTest>
 #include <QTimer>
@@ -297,8 +298,11 @@ TEST_F(SplitterTest, DragSwallowsKeysAndServesPostedMessages) {
 TEST_F(SplitterTest, BarShowsItsCursor) {
   QCursor cursor(Qt::SplitVCursor);
   ASSERT_TRUE(m_bar.BindWithControl(&m_parent, kBarId, &cursor));
-  QTest::mouseMove(Bar(), {100, 3});
-  QApplication::processEvents();
+  // The move is handed to the bar itself: without a button held, QTest moves the system's
+  // pointer instead, which a windowing system reports only some time later.
+  QMouseEvent move(QEvent::MouseMove, QPointF(100, 3), QPointF(Bar()->mapToGlobal(QPoint(100, 3))),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Bar(), &move);
   EXPECT_EQ(Bar()->cursor().shape(), Qt::SplitVCursor);
 }
 
