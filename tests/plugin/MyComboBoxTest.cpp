@@ -6,13 +6,34 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The mouse buttons' presses and releases handed to a widget, in order, as the widget's own
+// event handling gets them: a message left to default processing reaches Qt's handling of the
+// widget once more, one a handler keeps to itself does not.
+class CMouseEventLog : public QObject {
+ public:
+  explicit CMouseEventLog(QWidget* pWidget) { pWidget->installEventFilter(this); }
+  std::vector<std::pair<QEvent::Type, Qt::MouseButton>> m_events;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* pEvent) override {
+    if (pEvent->type() == QEvent::MouseButtonPress ||
+        pEvent->type() == QEvent::MouseButtonRelease) {
+      m_events.emplace_back(pEvent->type(), static_cast<QMouseEvent*>(pEvent)->button());
+    }
+    return false;
+  }
+};
 
 class MyComboBoxTest : public testing::Test {
  protected:
@@ -40,18 +61,26 @@ class MyComboBoxTest : public testing::Test {
   CWnd m_parent;
 };
 
-// Keys and right clicks take the course they take in a plain combo box.
+// Keys and right clicks take the course they take in a plain combo box: the key moves the
+// selection, and the right button's press and release reach the box's own handling as they do
+// in a plain box.
 TEST_F(MyComboBoxTest, KeysAndRightClicksWorkAsInAPlainComboBox) {
   CComboBox plain;
   CMyComboBox mine;
+  std::vector<std::vector<std::pair<QEvent::Type, Qt::MouseButton>>> seen;
   for (CComboBox* pBox : {static_cast<CComboBox*>(&plain), static_cast<CComboBox*>(&mine)}) {
     MakeBox(*pBox);
     QTest::keyClick(Widget(*pBox), Qt::Key_Down);
+    CMouseEventLog log(Widget(*pBox));
     QTest::mouseClick(Widget(*pBox), Qt::RightButton);
     EXPECT_EQ(pBox->GetCurSel(), 1);
     EXPECT_FALSE(pBox->GetDroppedState());
+    seen.push_back(log.m_events);
     pBox->DestroyWindow();
   }
+  ASSERT_FALSE(seen[0].empty());
+  EXPECT_EQ(seen[0].back(), std::make_pair(QEvent::MouseButtonRelease, Qt::RightButton));
+  EXPECT_EQ(seen[1], seen[0]);
 }
 
 TEST_F(MyComboBoxTest, RightButtonAndDestructionAreTraced) {
