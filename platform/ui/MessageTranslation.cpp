@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -39,6 +40,19 @@ constexpr WORD kSbBottom = 7;
 constexpr WORD kSbEndScroll = 8;
 
 constexpr const char* kButtonConnectedProperty = "pvClickConnected";
+
+// Key codes of the punctuation keys.
+constexpr UINT kVkOem1 = 0xBA;  // ; :
+constexpr UINT kVkOemPlus = 0xBB;
+constexpr UINT kVkOemComma = 0xBC;
+constexpr UINT kVkOemMinus = 0xBD;
+constexpr UINT kVkOemPeriod = 0xBE;
+constexpr UINT kVkOem2 = 0xBF;  // / ?
+constexpr UINT kVkOem3 = 0xC0;  // ` ~
+constexpr UINT kVkOem4 = 0xDB;  // [ {
+constexpr UINT kVkOem5 = 0xDC;  // \ |
+constexpr UINT kVkOem6 = 0xDD;  // ] }
+constexpr UINT kVkOem7 = 0xDE;  // ' "
 
 bool IsSystemKey(const QKeyEvent* pKey) {
   return (pKey->modifiers() & Qt::AltModifier) != 0 || pKey->key() == Qt::Key_Alt;
@@ -103,15 +117,17 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
 bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
   g_modifiers = pEvent->modifiers();
   const UINT nVirtKey = VirtualKeyFromQt(pEvent->key());
-  if (nVirtKey == 0) return false;
   const bool bSystem = IsSystemKey(pEvent);
-  if (SendEventMessage(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
-                       KeyParam(pEvent), true))
-    return true;
+  // A key without a code of its own (a letter of another alphabet, say) only types.
+  if (nVirtKey != 0) {
+    if (SendEventMessage(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
+                         KeyParam(pEvent), true))
+      return true;
+    if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+  }
   // The character the key types, when key-down was left to default processing.
   const QString text = pEvent->text();
   if (bSystem || text.isEmpty()) return false;
-  if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
   return SendEventMessage(pWnd, pTarget, pEvent, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent),
                           true);
 }
@@ -128,6 +144,18 @@ bool TranslateRestore(CWnd* pWnd, QWidget* pTarget, QWindowStateChangeEvent* pEv
   QPointer<QWidget> guard(pTarget);
   CallWindowProc(pWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
   if (guard && (pRecord = FindRecord(pTarget)) != nullptr) pRecord->bRestoringFromMaximized = false;
+  return false;
+}
+
+// An activated top-level window hears that it has the focus, once, even though Qt gives the
+// keyboard to one of its children; Qt's own activation handling goes on.
+bool TranslateActivation(CWnd* pWnd, QWidget* pTarget, bool bActive) {
+  WidgetRecord* pRecord = FindRecord(pTarget);
+  if (!pTarget->isWindow() || pRecord->bActivationFocusSent == bActive) return false;
+  pRecord->bActivationFocusSent = bActive;
+  if (!bActive) return false;
+  QWidget* pOld = g_lastFocusOut.data();
+  CallWindowProc(pWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
   return false;
 }
 
@@ -166,10 +194,18 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       return false;
     }
     case QEvent::FocusIn: {
+      WidgetRecord* pRecord = FindRecord(pTarget);
+      if (pRecord->bActivationFocusSent &&
+          static_cast<QFocusEvent*>(pEvent)->reason() == Qt::ActiveWindowFocusReason)
+        return false;  // its activation has told it already
       QWidget* pOld = g_lastFocusOut.data();
       return SendEventMessage(pWnd, pTarget, pEvent, WM_SETFOCUS,
                               reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
     }
+    case QEvent::WindowActivate:
+      return TranslateActivation(pWnd, pTarget, true);
+    case QEvent::WindowDeactivate:
+      return TranslateActivation(pWnd, pTarget, false);
     case QEvent::FocusOut: {
       QWidget* pNew = QApplication::focusWidget();
       return SendEventMessage(pWnd, pTarget, pEvent, WM_KILLFOCUS,
@@ -494,6 +530,40 @@ UINT VirtualKeyFromQt(int nQtKey) {
       return VK_DELETE;
     case Qt::Key_Menu:
       return 0x5D;  // the application (context-menu) key
+    // The punctuation keys of the US layout, shifted or not.
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+      return kVkOem1;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+      return kVkOemPlus;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+      return kVkOemComma;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+      return kVkOemMinus;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+      return kVkOemPeriod;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+      return kVkOem2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+      return kVkOem3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+      return kVkOem4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+      return kVkOem5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+      return kVkOem6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+      return kVkOem7;
     default:
       return 0;
   }

@@ -4,12 +4,12 @@
 // has let go of the dead widget.
 #include "platform/ui/WndInternal.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QTimer>
 
-#include <deque>
+#include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace pvui {
 namespace {
@@ -19,46 +19,12 @@ std::unordered_map<const QWidget*, std::unique_ptr<WidgetRecord>>& Records() {
   return records;
 }
 
-// Addresses of widgets seen going away, oldest first; a new widget at the same address takes
-// its address off the list when the layer first sees it.
-constexpr size_t kDeadHandlesKept = 4096;
-struct DeadHandles {
-  std::deque<const void*> order;
-  std::unordered_set<const void*> set;
-};
-DeadHandles& Dead() {
-  static DeadHandles dead;
-  return dead;
-}
-
-void RememberDead(const void* p) {
-  DeadHandles& dead = Dead();
-  if (!dead.set.insert(p).second) return;
-  dead.order.push_back(p);
-  if (dead.order.size() > kDeadHandlesKept) {
-    dead.set.erase(dead.order.front());
-    dead.order.pop_front();
-  }
-}
-
-void ForgetDead(const void* p) {
-  DeadHandles& dead = Dead();
-  if (dead.set.erase(p) == 0) return;
-  for (auto it = dead.order.begin(); it != dead.order.end(); ++it) {
-    if (*it == p) {
-      dead.order.erase(it);
-      break;
-    }
-  }
-}
-
 void OnWidgetDestroyed(QObject* pObject) {
   auto& records = Records();
   auto it = records.find(static_cast<QWidget*>(pObject));
   if (it == records.end()) return;
   std::unique_ptr<WidgetRecord> pRecord = std::move(it->second);
   records.erase(it);
-  RememberDead(pObject);
   KillAllTimers(pRecord.get());
   ForgetCaptureOf(static_cast<QWidget*>(pObject));
   if (pRecord->pTemporary != nullptr) {
@@ -92,7 +58,6 @@ WidgetRecord* FindRecord(const QWidget* pWidget) {
 WidgetRecord* EnsureRecord(QWidget* pWidget) {
   if (pWidget == nullptr) return nullptr;
   if (WidgetRecord* pRecord = FindRecord(pWidget)) return pRecord;
-  ForgetDead(pWidget);
   auto pRecord = std::make_unique<WidgetRecord>();
   pRecord->pWidget = pWidget;
   QObject::connect(pWidget, &QObject::destroyed, DestroyedWatcher(), &OnWidgetDestroyed);
@@ -113,8 +78,14 @@ QWidget* LiveWidget(HWND hWnd) {
 
 QWidget* LiveHandle(HWND hWnd) {
   if (hWnd == nullptr) return nullptr;
-  if (FindRecord(static_cast<QWidget*>(hWnd)) == nullptr && Dead().set.count(hWnd) != 0)
-    return nullptr;
+  // A record goes with its widget, so a recorded address is a live widget. Any other address is
+  // compared (never followed) with the widgets Qt has alive: it may be a stale handle, or a new
+  // widget made where one the layer knew used to be.
+  if (FindRecord(static_cast<QWidget*>(hWnd)) == nullptr) {
+    const QWidgetList widgets = QApplication::allWidgets();
+    if (std::find(widgets.cbegin(), widgets.cend(), static_cast<QWidget*>(hWnd)) == widgets.cend())
+      return nullptr;
+  }
   return LiveWidget(hWnd);
 }
 
@@ -127,7 +98,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
-  QWidget* pWidget = pvui::LiveWidget(hWnd);
+  QWidget* pWidget = pvui::LiveHandle(hWnd);
   if (pWidget == nullptr) return nullptr;
   pvui::WidgetRecord* pRecord = pvui::EnsureRecord(pWidget);
   if (pRecord->pPermanent != nullptr) return pRecord->pPermanent;

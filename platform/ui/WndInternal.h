@@ -38,6 +38,8 @@ struct WidgetRecord {
   // While the restore command made from a window manager's restore is handled, the window still
   // counts as maximized, as it does when the command comes before the change.
   bool bRestoringFromMaximized = false;
+  // A top-level window heard WM_SETFOCUS for its activation (Qt gives the keyboard to a child).
+  bool bActivationFocusSent = false;
   HICON hIconSmall = nullptr;
   HICON hIconBig = nullptr;
 };
@@ -50,8 +52,8 @@ WidgetRecord* EnsureRecord(QWidget* pWidget);
 bool IsDestroying(const QWidget* pWidget);
 // The widget behind a handle of a live widget, null for one whose window is being destroyed.
 QWidget* LiveWidget(HWND hWnd);
-// As LiveWidget, for handles that come from outside the layer's objects: also null for the
-// address of a widget the layer saw go and has not seen made again since.
+// As LiveWidget, for handles that come from outside the layer's objects: null for an address
+// where no widget is alive now.
 QWidget* LiveHandle(HWND hWnd);
 
 // One message being handled by a window object: what Default() gives to DefWindowProc, and

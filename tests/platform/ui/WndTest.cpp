@@ -112,6 +112,44 @@ TEST(WndMessages, SentMessagesRunAtOncePostedOnesLaterAndNotForAGoneWindow) {
   EXPECT_TRUE(wnd.log.empty());
 }
 
+// Handles the host keeps: one whose widget went long ago (many windows came and went since) is
+// refused; a widget Qt made later at a freed address is a live window, even one the layer has
+// never seen.
+TEST(WndMessages, HandlesFromOutsideAreCheckedAgainstTheLiveWidgets) {
+  auto* pOld = new QWidget();
+  CWnd::FromHandle(pOld);
+  HWND hStale = pOld;
+  std::vector<std::unique_ptr<QWidget>> others;
+  for (int i = 0; i < 4200; ++i) {
+    others.push_back(std::make_unique<QWidget>());
+    CWnd::FromHandle(others.back().get());
+  }
+  delete pOld;
+  others.clear();
+  EXPECT_FALSE(PostMessage(hStale, kPing, 0, 0));
+  EXPECT_EQ(SendMessage(hStale, WM_GETTEXTLENGTH, 0, 0), 0);
+  EXPECT_EQ(CWnd::FromHandle(hStale), nullptr);
+
+  std::unique_ptr<QWidget> pReused;
+  std::vector<std::unique_ptr<QWidget>> misses;
+  for (int i = 0; i < 1000 && pReused == nullptr; ++i) {
+    auto* pSeen = new QWidget();
+    CWnd::FromHandle(pSeen);
+    const void* pAddress = pSeen;
+    delete pSeen;
+    auto pNew = std::make_unique<QWidget>();
+    if (pNew.get() == pAddress)
+      pReused = std::move(pNew);
+    else
+      misses.push_back(std::move(pNew));
+  }
+  ASSERT_NE(pReused, nullptr) << "no freed address was used again";
+  EXPECT_EQ(SendMessage(pReused.get(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("again")), TRUE);
+  EXPECT_EQ(pReused->windowTitle(), "again");
+  EXPECT_TRUE(PostMessage(pReused.get(), kPing, 0, 0));
+  Settle();
+}
+
 // Records the messages of destruction and deletes itself at the end, as windows that own
 // themselves do.
 class CSelfDeletingWnd : public CWnd {
