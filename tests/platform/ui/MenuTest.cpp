@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -320,7 +321,12 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredOnceAndDrawnByTheirMenu) {
   EXPECT_EQ(pFirst->itemState & ODS_SELECTED, 0u);
   EXPECT_EQ(CRect(pFirst->rcItem).Height(), 16);
 
-  QTest::mouseMove(pMenu, pMenu->actionGeometry(MenuItemAction(pMenu, 2, MF_BYCOMMAND)).center());
+  // The hover is handed to the menu itself: without a button held, QTest moves the system's
+  // pointer instead, which a windowing system reports only some time later.
+  const QPoint ptItem = pMenu->actionGeometry(MenuItemAction(pMenu, 2, MF_BYCOMMAND)).center();
+  QMouseEvent hover(QEvent::MouseMove, QPointF(ptItem), QPointF(pMenu->mapToGlobal(ptItem)),
+                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(pMenu, &hover);
   EXPECT_EQ(pMenu->activeAction(), MenuItemAction(pMenu, 2, MF_BYCOMMAND));
   picture = pMenu->grab().toImage();
   EXPECT_EQ(PixelAt(2), RGB(0, 255, 0));
@@ -378,6 +384,26 @@ TEST_F(MenuTest, RightButtonChoosesOnlyWhenAskedFor) {
   WhenMenuOpens([](QMenu* pMenu) { Click(pMenu, 57634, Qt::RightButton); });
   EXPECT_TRUE(pEdit->TrackPopupMenu(TPM_RIGHTBUTTON, 120, 80, &m_wnd));
   EXPECT_EQ(m_wnd.commands, std::vector<UINT>{57634});
+}
+
+// A menu only the left button chooses from still closes on a right click outside it, as on any
+// click outside.
+TEST_F(MenuTest, ARightClickOutsideClosesTheMenuWhicheverButtonChooses) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(152));
+  CMenu* pEdit = menu.GetSubMenu(0);
+  for (UINT nButton : {TPM_LEFTBUTTON, TPM_RIGHTBUTTON}) {
+    SCOPED_TRACE(nButton == TPM_LEFTBUTTON ? "left button menu" : "right button menu");
+    bool bOpenAfterClick = true;
+    WhenMenuOpens([&bOpenAfterClick](QMenu* pMenu) {
+      QPointer<QMenu> guard(pMenu);
+      QTest::mouseClick(pMenu, Qt::RightButton, {}, QPoint(-40, -40));
+      bOpenAfterClick = guard && guard->isVisible();
+    });
+    EXPECT_FALSE(pEdit->TrackPopupMenu(nButton, 120, 80, &m_wnd));
+    EXPECT_FALSE(bOpenAfterClick);
+    EXPECT_TRUE(m_wnd.commands.empty());
+  }
 }
 
 TEST_F(MenuTest, NoWindowOrAWindowGoneMeanwhileGetsNothing) {
