@@ -261,27 +261,87 @@ bool HasWindowObjectInChain(QWidget* pWidget) {
   return false;
 }
 
-// Asks the windows of the chain once per key, before any widget sees it. The key is then
-// delivered from here, so that its propagation to the parents does not ask them again.
-bool PreTranslateKey(QWidget* pWidget, QKeyEvent* pKey) {
-  if (std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey) != g_keysInDelivery.end())
-    return false;
-  if (!HasWindowObjectInChain(pWidget)) return false;
-  const UINT nVirtKey = VirtualKeyFromQt(pKey->key());
-  if (nVirtKey == 0) return false;
+// The pre-translation a key got when Qt asked whether a shortcut may take it (Qt does so before
+// the key press, and fires a button's mnemonic without one): the key press that follows is then
+// swallowed, or delivered without asking again.
+struct OverrideVerdict {
+  bool bValid = false;
+  QPointer<QWidget> widget;
+  const QEvent* pEvent = nullptr;  // the override event, while Qt passes it to the parents
+  int nKey = 0;
+  Qt::KeyboardModifiers modifiers;
+  bool bConsumed = false;
+};
+OverrideVerdict g_override;
+
+bool SameKey(const OverrideVerdict& verdict, const QKeyEvent* pKey) {
+  return verdict.bValid && verdict.nKey == pKey->key() && verdict.modifiers == pKey->modifiers();
+}
+
+// Asks the window and the windows above it about a key: true when one of them consumed it.
+bool AskChain(QWidget* pWidget, QKeyEvent* pKey, bool* pbGone) {
   QPoint ptCursor = ClampToClip(QCursor::pos());
   MSG msg{pWidget,
           IsSystemKey(pKey) ? WM_SYSKEYDOWN : WM_KEYDOWN,
-          nVirtKey,
+          VirtualKeyFromQt(pKey->key()),
           KeyParam(pKey),
           static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()),
           {ptCursor.x(), ptCursor.y()}};
   QtEntryScope scope;
   QPointer<QWidget> guard(pWidget);
-  if (PreTranslateThroughParents(pWidget, &msg) || !guard) {
+  const bool bConsumed = PreTranslateThroughParents(pWidget, &msg);
+  *pbGone = guard.isNull();
+  return bConsumed;
+}
+
+// Qt asks the focus widget whether a shortcut may take the key: the windows of its chain are
+// asked first, as the key message it will become. A consumed key is claimed from the shortcuts.
+bool PreTranslateShortcutOverride(QWidget* pWidget, QKeyEvent* pKey) {
+  if (g_override.bValid && g_override.pEvent == pKey && SameKey(g_override, pKey) &&
+      g_override.widget != nullptr && g_override.widget != pWidget &&
+      pWidget->isAncestorOf(g_override.widget))
+    return false;  // the same question passed on to a parent
+  g_override = OverrideVerdict();
+  if (!HasWindowObjectInChain(pWidget) || VirtualKeyFromQt(pKey->key()) == 0) return false;
+  bool bGone = false;
+  const bool bConsumed = AskChain(pWidget, pKey, &bGone);
+  if (bGone) {
     pKey->accept();
     return true;
   }
+  g_override.bValid = true;
+  g_override.widget = pWidget;
+  g_override.pEvent = pKey;
+  g_override.nKey = pKey->key();
+  g_override.modifiers = pKey->modifiers();
+  g_override.bConsumed = bConsumed;
+  if (!bConsumed) return false;
+  pKey->accept();
+  return true;
+}
+
+// Asks the windows of the chain once per key, before any widget sees it. The key is then
+// delivered from here, so that its propagation to the parents does not ask them again.
+bool PreTranslateKey(QWidget* pWidget, QKeyEvent* pKey) {
+  if (std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey) != g_keysInDelivery.end())
+    return false;
+  const OverrideVerdict verdict = g_override;
+  g_override = OverrideVerdict();
+  const bool bAsked = SameKey(verdict, pKey) && verdict.widget == pWidget;
+  if (bAsked && verdict.bConsumed) {
+    pKey->accept();
+    return true;
+  }
+  if (!HasWindowObjectInChain(pWidget)) return false;
+  if (!bAsked) {
+    if (VirtualKeyFromQt(pKey->key()) == 0) return false;
+    bool bGone = false;
+    if (AskChain(pWidget, pKey, &bGone) || bGone) {
+      pKey->accept();
+      return true;
+    }
+  }
+  QtEntryScope scope;
   g_keysInDelivery.push_back(pKey);
   QCoreApplication::instance()->notify(pWidget, pKey);
   g_keysInDelivery.erase(std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey));
@@ -322,8 +382,17 @@ class CApplicationFilter : public QObject {
     }
     if (ReplayingInput()) return false;
     if (ModalQueueActive() && QueueInputEvent(pWidget, pEvent)) return true;
-    if (type == QEvent::KeyPress) return PreTranslateKey(pWidget, static_cast<QKeyEvent*>(pEvent));
-    return false;
+    switch (type) {
+      case QEvent::ShortcutOverride:
+        return PreTranslateShortcutOverride(pWidget, static_cast<QKeyEvent*>(pEvent));
+      case QEvent::KeyPress:
+        return PreTranslateKey(pWidget, static_cast<QKeyEvent*>(pEvent));
+      case QEvent::KeyRelease:
+        g_override = OverrideVerdict();  // the key's press went to a shortcut
+        return false;
+      default:
+        return false;
+    }
   }
 
  private:
