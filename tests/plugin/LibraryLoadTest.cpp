@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <clocale>
 #include <cstdio>
@@ -52,6 +53,11 @@ class CEnvironmentScope {
 TEST(LibraryLoadTest, LoadingSetsTheLocaleFromTheUsersEnvironment) {
   const std::string library = LibraryPath().string();
   ASSERT_TRUE(fs::exists(library)) << library;
+  if (locale_t installed = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr)) {
+    ::freelocale(installed);
+  } else {
+    GTEST_SKIP() << "the C.UTF-8 locale is not installed";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   CEnvironmentScope locale("LC_ALL", "C.UTF-8");
   EXPECT_EXIT(
