@@ -209,17 +209,21 @@ bool IsSameOrAncestor(const QMenu* pCandidate, const QMenu* pMenu) {
   return false;
 }
 
-// Keeps right-button presses and releases from the menus while a menu that only the left button
-// may choose from is tracked.
+// Keeps right-button presses and releases on a menu's items from the menus while a menu that only
+// the left button may choose from is tracked. Outside the menus (where Qt hands the open menu the
+// mouse too) a right click goes through and closes them like any click there.
 class CRightButtonFilter final : public QObject {
  protected:
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
     switch (pEvent->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-        return qobject_cast<QMenu*>(pObject) != nullptr &&
-               static_cast<QMouseEvent*>(pEvent)->button() == Qt::RightButton;
+      case QEvent::MouseButtonDblClick: {
+        const auto* pMenu = qobject_cast<QMenu*>(pObject);
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        return pMenu != nullptr && pMouse->button() == Qt::RightButton &&
+               pMenu->rect().contains(pMouse->position().toPoint());
+      }
       default:
         return false;
     }
