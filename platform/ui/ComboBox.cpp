@@ -31,28 +31,42 @@ class ComboBoxWidget : public QComboBox {
         });
   }
 
-  // The focus moves away while QWidget's destructor runs, when this is no longer a combo box.
-  ~ComboBoxWidget() override { disconnect(m_focusConnection); }
+  // The focus moves away and the list's window hides while QWidget's destructor runs, when this
+  // is no longer a combo box.
+  ~ComboBoxWidget() override {
+    disconnect(m_focusConnection);
+    if (m_pListWindow) m_pListWindow->removeEventFilter(this);
+  }
 
   void showPopup() override {
     if (m_bDropped) return;
     QPointer<ComboBoxWidget> self(this);
     SendControlCommand(this, CBN_DROPDOWN);  // before showing: the handler may fill the list
     if (!self) return;
-    m_bDropped = true;
+    // The list is dropped while its window shows, however that window closes: by hidePopup, or
+    // by Qt itself (another application activated, a click elsewhere, every pop-up closed).
+    QWidget* pListWindow = view()->window();
+    if (pListWindow != m_pListWindow) {
+      if (m_pListWindow) m_pListWindow->removeEventFilter(this);
+      m_pListWindow = pListWindow;
+      m_pListWindow->installEventFilter(this);
+    }
     QComboBox::showPopup();
-  }
-
-  void hidePopup() override {
-    QComboBox::hidePopup();
-    if (!m_bDropped) return;
-    m_bDropped = false;
-    SendControlCommand(this, CBN_CLOSEUP);
+    // Qt does not open an empty list.
+    m_bDropped = m_pListWindow && m_pListWindow->isVisible();
   }
 
   bool IsDropped() const { return m_bDropped; }
 
  protected:
+  bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+    if (pObject == m_pListWindow && pEvent->type() == QEvent::Hide && m_bDropped) {
+      m_bDropped = false;
+      SendControlCommand(this, CBN_CLOSEUP);
+    }
+    return QComboBox::eventFilter(pObject, pEvent);
+  }
+
   // The window's style lives in a property of the widget: owner drawing starts with the style.
   bool event(QEvent* pEvent) override {
     const bool bResult = QComboBox::event(pEvent);
@@ -89,6 +103,7 @@ class ComboBoxWidget : public QComboBox {
   }
 
   bool m_bDropped = false;
+  QPointer<QWidget> m_pListWindow;  // the drop-down list's own window, followed while it shows
   QMetaObject::Connection m_focusConnection;
 };
 

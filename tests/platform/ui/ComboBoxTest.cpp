@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,57 @@ TEST_F(ComboBoxTest, DropDownIsAnnouncedBeforeTheListShowsSoTheParentCanFillIt) 
   std::vector<UINT> codes = Codes();
   std::erase_if(codes, [](UINT n) { return n == CBN_SETFOCUS || n == CBN_KILLFOCUS; });
   EXPECT_EQ(codes, (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP}));
+}
+
+// However the list closes, the box knows it is no longer dropped, says so once, and drops down
+// again when asked; a list that Qt does not open (an empty one) is not dropped either.
+TEST_F(ComboBoxTest, TheListDropsDownAgainHoweverItWasClosed) {
+  Make(CBS_DROPDOWNLIST);
+  m_parent.Widget()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_parent.Widget()));
+  auto codesWithoutFocus = [this] {
+    std::vector<UINT> codes = Codes();
+    std::erase_if(codes, [](UINT n) { return n == CBN_SETFOCUS || n == CBN_KILLFOCUS; });
+    return codes;
+  };
+
+  m_box.ShowDropDown(TRUE);
+  EXPECT_FALSE(m_box.GetDroppedState()) << "an empty list does not open";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(codesWithoutFocus(), std::vector<UINT>{CBN_DROPDOWN});
+  Fill({"one", "two"});
+
+  const struct {
+    const char* name;
+    std::function<void(QComboBox*)> close;
+  } cases[] = {
+      {"the program", [this](QComboBox*) { m_box.ShowDropDown(FALSE); }},
+      {"Escape in the list",
+       [](QComboBox* pBox) { QTest::keyClick(pBox->view(), Qt::Key_Escape); }},
+      {"a click outside the list",
+       [](QComboBox*) {
+         QWidget* pPopup = QApplication::activePopupWidget();
+         QTest::mouseClick(pPopup, Qt::LeftButton, {}, QPoint(-50, -50));
+       }},
+      {"Qt closing every pop-up", [](QComboBox*) { QApplication::activePopupWidget()->close(); }},
+      {"the application losing the focus",
+       [](QComboBox*) {
+         QEvent deactivate(QEvent::ApplicationDeactivate);
+         QApplication::sendEvent(qApp, &deactivate);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_parent.m_received.clear();
+    m_box.ShowDropDown(TRUE);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list drops down";
+    EXPECT_TRUE(m_box.GetDroppedState());
+    c.close(Box());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(m_box.GetDroppedState());
+    EXPECT_EQ(codesWithoutFocus(), (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP}));
+  }
 }
 
 TEST_F(ComboBoxTest, TheEditFieldIsLimitedSelectableAndNotifiesTyping) {
