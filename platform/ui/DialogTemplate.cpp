@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr const char* kWindowStyleProperty = "windowStyle";
+
 void SetError(std::string* pError, const std::string& text) {
   if (pError) *pError = text;
 }
@@ -59,13 +61,22 @@ class TemplateLoader : public QUiLoader {
   QString m_unknownClass;
 };
 
-// Reads the form once before Qt does: well-formed, and within the limits on widgets and nesting.
+// Reads the form once before Qt does: well-formed, and within the limits on widgets and on the
+// nesting of widgets and of elements of any kind.
 bool CheckFormShape(const QByteArray& bytes, std::string* pError) {
   QXmlStreamReader reader(bytes);
   int nWidgets = 0;
   int nDepth = 0;
+  int nElementDepth = 0;
   while (!reader.atEnd()) {
     const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement &&
+        ++nElementDepth > kMaxDialogTemplateElementDepth) {
+      SetError(pError, "dialog template: elements nested deeper than " +
+                           std::to_string(kMaxDialogTemplateElementDepth));
+      return false;
+    }
+    if (token == QXmlStreamReader::EndElement) --nElementDepth;
     if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("widget")) {
       if (++nWidgets > kMaxDialogTemplateWidgets) {
         SetError(pError, "dialog template: more than " + std::to_string(kMaxDialogTemplateWidgets) +
@@ -146,6 +157,9 @@ bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, st
 
   for (QComboBox* pBox : pDialog->findChildren<QComboBox*>()) CComboBox::AdoptControlWidget(pBox);
   if (pForm->testAttribute(Qt::WA_SetFont)) pDialog->setFont(pForm->font());
+  // The form's own style bits are the window's (its frame and caption buttons).
+  const QVariant style = pForm->property(kWindowStyleProperty);
+  if (style.isValid()) pDialog->setProperty(kWindowStyleProperty, style.toUInt());
   pDialog->setWindowTitle(pForm->windowTitle());
   pDialog->resize(pForm->size());
   return true;

@@ -7,7 +7,8 @@
 // it applied once, at the form's size, and then dropped). A widget's int property "controlId"
 // (written with stdset="0") is its control id; widgets without one are decoration. An int
 // property "windowStyle" (stdset="0") gives a control its style bits where the system reads them
-// (SS_NOTIFY, the list-view type bits, LBS_OWNERDRAWVARIABLE).
+// (SS_NOTIFY, the list-view type bits, LBS_OWNERDRAWVARIABLE); on the form's own widget it is the
+// dialog window's style (WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX).
 //
 // Widget classes a template uses for the system's controls, and the class that binds to each:
 //   push button, check box, radio button   QPushButton, QCheckBox, QRadioButton    CButton
@@ -33,6 +34,9 @@ class QWidget;
 inline constexpr UINT kMaxDialogTemplateBytes = 1u << 20;
 inline constexpr int kMaxDialogTemplateWidgets = 1024;
 inline constexpr int kMaxDialogTemplateDepth = 16;
+// Elements of any kind (layouts within layouts have no widget between them): Qt's form reader
+// descends into each, and a deep enough form would exhaust its stack.
+inline constexpr int kMaxDialogTemplateElementDepth = 64;
 
 // Builds the form in pData/nSize into pDialog: its children, client size and caption. On failure
 // pDialog is left without new children, pError (if given) says why, and the result is false.

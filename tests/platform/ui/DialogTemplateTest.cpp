@@ -40,6 +40,33 @@ std::string Nested(int nDepth) {
   return xml + "</ui>";
 }
 
+// A form whose elements nest nDepth deep (<ui> included) through layouts within layouts, which
+// have no widget between them.
+std::string NestedLayouts(int nDepth) {
+  // <ui><widget> and the leaf take 3 levels (a bare leaf) or 6 (a leaf with its geometry); each
+  // <layout><item> pair takes 2.
+  const bool bBareLeaf = (nDepth - 3) % 2 == 0;
+  const int nPairs = (nDepth - (bBareLeaf ? 3 : 6)) / 2;
+  std::string open;
+  std::string close;
+  for (int n = 0; n < nPairs; ++n) {
+    open += "<layout class=\"QVBoxLayout\"><item>";
+    close += "</item></layout>";
+  }
+  const std::string leaf =
+      bBareLeaf ? "<widget class=\"QLabel\" name=\"l\"/>" : UiControl("QLabel", 0, 0, 0, 1, 1);
+  return "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"f\">" + open + leaf + close +
+         "</widget></ui>";
+}
+
+// A form holding nCount unknown elements each within the one before.
+std::string UnknownElements(int nCount) {
+  std::string xml = "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"f\">";
+  for (int n = 0; n < nCount; ++n) xml += "<x>";
+  for (int n = 0; n < nCount; ++n) xml += "</x>";
+  return xml + "</widget></ui>";
+}
+
 // A form of nWidgets widgets in all (the form's own widget included).
 std::string Many(int nWidgets) {
   std::string controls;
@@ -84,8 +111,9 @@ TEST(DialogTemplate, ControlsBecomeChildrenOfTheDialogWithTheirIdsAndGeometry) {
 }
 
 TEST(DialogTemplate, FormsWithinTheLimitsAreMade) {
-  for (const std::string& form :
-       {Nested(kMaxDialogTemplateDepth), Many(kMaxDialogTemplateWidgets)}) {
+  for (const std::string& form : {Nested(kMaxDialogTemplateDepth), Many(kMaxDialogTemplateWidgets),
+                                  NestedLayouts(kMaxDialogTemplateElementDepth),
+                                  NestedLayouts(kMaxDialogTemplateElementDepth - 1)}) {
     QWidget dialog;
     std::string error;
     EXPECT_TRUE(Build(form, &dialog, &error)) << error;
@@ -129,6 +157,11 @@ TEST(DialogTemplate, BadTemplatesFailWithAReasonAndLeaveTheDialogEmpty) {
       {"oversized", std::string(kMaxDialogTemplateBytes + 1, ' '), "larger"},
       {"nested too deep", Nested(kMaxDialogTemplateDepth + 1), "deeper"},
       {"too many widgets", Many(kMaxDialogTemplateWidgets + 1), "widgets"},
+      {"layouts nested too deep", NestedLayouts(kMaxDialogTemplateElementDepth + 1), "deeper"},
+      {"unknown elements nested too deep", UnknownElements(kMaxDialogTemplateElementDepth),
+       "deeper"},
+      // Deep enough to exhaust the stack of Qt's form reader.
+      {"layouts nested thousands deep", NestedLayouts(8001), "deeper"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
