@@ -34,16 +34,6 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-// The widget a dialog is given as its owner, or flashed: null for no window and for one that is
-// gone or being destroyed, which then owns nothing. A caller may keep a window's handle after the
-// window went, so the handle is only compared with the widgets that exist until it is known to be
-// one of them (a new widget at a gone one's address is a window like any other).
-QWidget* LiveWidgetOf(HWND hWnd) {
-  if (hWnd == nullptr || !QApplication::allWidgets().contains(static_cast<QWidget*>(hWnd)))
-    return nullptr;
-  return pvui::LiveWidget(hWnd);
-}
-
 bool ParseClassId(const QString& text, CLSID* pClsid) {
   const QString trimmed = text.trimmed();
   std::u16string wide(reinterpret_cast<const char16_t*>(trimmed.utf16()),
@@ -117,11 +107,13 @@ bool RunInsertObjectDialog(QWidget* pOwner, InsertObjectRecord* pRecord) {
   return true;
 }
 
+// An owner's handle goes through the layer's liveness check before it is used: a caller may keep
+// a handle after its window went, and a window that is gone (or being destroyed) owns nothing.
 class CQtUiServices : public IUiServices {
  public:
   int MessageBox(HWND hOwner, const std::string& text, const std::string& caption,
                  UINT nType) override {
-    QMessageBox box(LiveWidgetOf(hOwner));
+    QMessageBox box(pvui::LiveHandle(hOwner));
     box.setWindowTitle(FromUtf8(caption));
     box.setText(FromUtf8(text));
     switch (nType & MB_ICONMASK) {
@@ -178,7 +170,7 @@ class CQtUiServices : public IUiServices {
                         std::vector<std::string>* pPaths) override {
     if (pPaths == nullptr) return false;
     pPaths->clear();
-    QFileDialog dialog(LiveWidgetOf(hOwner));
+    QFileDialog dialog(pvui::LiveHandle(hOwner));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dwFlags & OFN_ALLOWMULTISELECT) {
       dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -205,7 +197,7 @@ class CQtUiServices : public IUiServices {
     initial.setUnderline((pRecord->dwEffects & FONT_EFFECT_UNDERLINE) != 0);
     initial.setStrikeOut((pRecord->dwEffects & FONT_EFFECT_STRIKEOUT) != 0);
     bool bOk = false;
-    const QFont chosen = QFontDialog::getFont(&bOk, initial, LiveWidgetOf(hOwner));
+    const QFont chosen = QFontDialog::getFont(&bOk, initial, pvui::LiveHandle(hOwner));
     if (!bOk) return false;
     pRecord->szFaceName = ToUtf8(chosen.family());
     long twips = std::lround(chosen.pointSizeF() * 20.0);
@@ -230,7 +222,7 @@ class CQtUiServices : public IUiServices {
   }
 
   bool InsertObject(HWND hOwner, InsertObjectRecord* pRecord) override {
-    return pRecord != nullptr && RunInsertObjectDialog(LiveWidgetOf(hOwner), pRecord);
+    return pRecord != nullptr && RunInsertObjectDialog(pvui::LiveHandle(hOwner), pRecord);
   }
 
   bool ShellOpen(HWND, const std::string& target) override {
@@ -246,7 +238,7 @@ class CQtUiServices : public IUiServices {
   }
 
   void FlashWindow(HWND hWnd) override {
-    if (QWidget* widget = LiveWidgetOf(hWnd)) QApplication::alert(widget, 0);
+    if (QWidget* widget = pvui::LiveHandle(hWnd)) QApplication::alert(widget, 0);
   }
 
   HWND GetActiveWindow() override { return QApplication::activeWindow(); }
