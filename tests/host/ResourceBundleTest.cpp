@@ -158,6 +158,26 @@ TEST_F(BundleTest, DiscussionTemplateIsUsableAt390AndRevealsThePanelAt505) {
   EXPECT_LT(form.Control(1)->geometry().right(), form.Control(2)->geometry().left());
 }
 
+// The member count and the member combo box are neither moved nor hidden by the window: with the
+// panel hidden and the window widened, the display editor grows over where they are (and the
+// toggle button moves past them), and must cover them rather than show them on top.
+TEST_F(BundleTest, DiscussionTemplateStacksThePanelsFixedControlsBelowWhatMovesOverThem) {
+  CBuiltTemplate form(110);
+  ASSERT_NE(form.Form(), nullptr);
+  const QObjectList stack = form.Form()->children();  // bottom first
+  const QRect display = form.Control(1003)->geometry();
+  for (int nFixed : {1061, 1116}) {
+    SCOPED_TRACE(nFixed);
+    const QRect fixed = form.Control(nFixed)->geometry();
+    EXPECT_GE(fixed.top(), display.top()) << "in the display editor's rows";
+    EXPECT_LE(fixed.bottom(), display.bottom());
+    for (int nOver : {1003, 1062}) {
+      EXPECT_LT(stack.indexOf(form.Control(nFixed)), stack.indexOf(form.Control(nOver)))
+          << "lies above " << nOver;
+    }
+  }
+}
+
 TEST_F(BundleTest, HistoryTemplateIsOneListFillingItLessTwoPixels) {
   CBuiltTemplate form(1110);
   ASSERT_NE(form.Form(), nullptr);
