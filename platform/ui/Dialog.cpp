@@ -73,6 +73,17 @@ class DialogWindow : public QDialog {
   }
 };
 
+// The caption buttons the window's style asks for. Qt's dialog hints have neither minimize nor
+// maximize; asking for one means naming the rest of the caption too.
+void ApplyFrameStyle(QWidget* pWindow, DWORD dwStyle) {
+  if ((dwStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0) return;
+  Qt::WindowFlags flags =
+      Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  flags.setFlag(Qt::WindowMinimizeButtonHint, (dwStyle & WS_MINIMIZEBOX) != 0);
+  flags.setFlag(Qt::WindowMaximizeButtonHint, (dwStyle & WS_MAXIMIZEBOX) != 0);
+  pWindow->setWindowFlags(flags);
+}
+
 // The first control of the window, in focus order, that takes the focus by Tab.
 QWidget* FirstTabStop(QWidget* pWindow) {
   for (QWidget* pWidget = pWindow->nextInFocusChain(); pWidget && pWidget != pWindow;
@@ -96,6 +107,7 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 
 CDialog::~CDialog() {
   if (m_pModalLoop) m_pModalLoop->exit(-1);
+  if (m_pbDeletedInLoop) *m_pbDeletedInLoop = true;
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
@@ -112,7 +124,9 @@ BOOL CDialog::CreateDialogWindow(UINT nIDTemplate, CWnd* pParentWnd, bool bModal
   QWidget* pParentWidget = pParentWnd ? pParentWnd->GetWidget() : nullptr;
   if (pParentWidget) pParentWidget = pParentWidget->window();
   auto* pWindow = new DialogWindow(pParentWidget);
-  if (!BuildDialogFromResource(nIDTemplate, pWindow, &m_strError) || !CreateFromWidget(pWindow)) {
+  const bool bBuilt = BuildDialogFromResource(nIDTemplate, pWindow, &m_strError);
+  if (bBuilt) ApplyFrameStyle(pWindow, pWindow->property("windowStyle").toUInt());
+  if (!bBuilt || !CreateFromWidget(pWindow)) {
     if (m_strError.empty()) m_strError = "the dialog window could not be taken over";
     qWarning("dialog %u: %s", nIDTemplate, m_strError.c_str());
     delete pWindow;
@@ -149,8 +163,14 @@ INT_PTR CDialog::DoModal() {
     QObject::connect(window.data(), &QObject::destroyed, &loop, [&loop] { loop.exit(-1); });
     window->setWindowModality(Qt::ApplicationModal);
     window->show();
+    // The object itself may be deleted while the loop runs (its destructor ends the loop): then
+    // nothing of it may be touched once the loop is back.
+    bool bDeleted = false;
+    m_pbDeletedInLoop = &bDeleted;
     m_pModalLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
+    if (bDeleted) return -1;
+    m_pbDeletedInLoop = nullptr;
     m_pModalLoop = nullptr;
   }
   const INT_PTR nResult = m_nModalResult;

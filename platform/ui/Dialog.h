@@ -7,6 +7,11 @@
 // (UpdateData(FALSE)), then OnInitDialog runs. The window is not shown by Create: the owner shows
 // it when it wants it seen. DoModal shows it and runs a nested event loop until EndDialog.
 //
+// Frame: the template's own style (see DialogTemplate.h) becomes the window's; WS_MINIMIZEBOX and
+// WS_MAXIMIZEBOX give the caption its minimize and maximize buttons. The user may size the window
+// with or without WS_THICKFRAME: Qt knows no fixed frame short of a fixed size, which would stop
+// the program sizing the window too.
+//
 // Keys: after PreTranslateMessage of the focused control and its parents has had its chance and
 // the control has not used the key itself, Escape sends IDCANCEL and Enter the default push
 // button's id (the focused push button, else the template's default one, else IDOK); a disabled
@@ -67,5 +72,6 @@ class PV_UI_API CDialog : public CWnd {
   bool m_bEnded = false;  // EndDialog came before the modal loop started (during OnInitDialog)
   INT_PTR m_nModalResult = -1;
   QEventLoop* m_pModalLoop = nullptr;
+  bool* m_pbDeletedInLoop = nullptr;  // set by the destructor while the modal loop runs
   std::string m_strError;
 };

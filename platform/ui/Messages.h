@@ -124,6 +124,11 @@ inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
+// Frame of a top-level window (a dialog template's own "windowStyle"): a sizing border and the
+// caption's minimize and maximize buttons.
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr DWORD SS_NOTIFY = 0x00000100;
 inline constexpr DWORD LVS_TYPEMASK = 0x0003;
 inline constexpr DWORD LVS_ICON = 0x0000;

@@ -299,6 +299,60 @@ TEST_F(DialogTest, AModalDialogWhoseWindowIsDestroyedEndsWithoutAResult) {
   EXPECT_FALSE(Contains(dialog.m_events, "cancel"));
 }
 
+// Deleting the object ends its loop; DoModal, back from the loop, touches nothing of it.
+TEST_F(DialogTest, AModalDialogDeletedWhileItsLoopRunsEndsWithoutAResult) {
+  auto* pDialog = new TestDialog;
+  QPointer<QWidget> window;
+  QTimer::singleShot(0, [pDialog, &window] {
+    window = pDialog->GetWidget();
+    delete pDialog;
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    ADD_FAILURE() << "the loop went on";
+    QCoreApplication::exit(-99);  // leaves every running loop
+  });
+  guard.start(10000);
+  EXPECT_EQ(pDialog->DoModal(), -1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(DialogTest, TheFormsOwnStyleGivesTheCaptionItsButtons) {
+  const struct {
+    const char* name;
+    DWORD dwStyle;
+    bool bMinimize;
+    bool bMaximize;
+  } cases[] = {
+      {"no style", 0, false, false},
+      {"a sizing frame only", WS_THICKFRAME, false, false},
+      {"a minimize box", WS_MINIMIZEBOX, true, false},
+      {"both boxes and a sizing frame", WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME, true,
+       true},
+  };
+  UINT nID = 800;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_module.Add(++nID, UiForm("styled", 200, 100,
+                               "<property name=\"windowStyle\" stdset=\"0\"><number>" +
+                                   std::to_string(c.dwStyle) + "</number></property>" +
+                                   UiControl("QPushButton", IDOK, 10, 10, 80, 24)));
+    TestDialog dialog(nID);
+    ASSERT_TRUE(dialog.Create()) << dialog.GetLastErrorText();
+    EXPECT_EQ(dialog.GetStyle() & c.dwStyle, c.dwStyle);
+    const Qt::WindowFlags flags = dialog.GetWidget()->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.bMinimize);
+    EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.bMaximize);
+    if (c.bMinimize || c.bMaximize) {
+      EXPECT_TRUE(flags & Qt::WindowTitleHint) << "the caption stays";
+      EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << "and its close box";
+    }
+  }
+}
+
 TEST_F(DialogTest, EndingAModelessDialogHidesItAndItsOwnerDestroysIt) {
   TestDialog dialog;
   ASSERT_TRUE(dialog.Create());
@@ -403,17 +457,34 @@ TEST(DialogBundle, TheHostsTemplatesMakeDialogsWhoseControlsBind) {
   EXPECT_TRUE(discussion.m_bListBound);
   EXPECT_TRUE(discussion.m_bComboBound);
   EXPECT_EQ(discussion.m_list.InsertItem(0, "guest(88)"), 0);
+  const Qt::WindowFlags discussionFlags = discussion.GetWidget()->windowFlags();
+  EXPECT_TRUE(discussionFlags & Qt::WindowMinimizeButtonHint) << "the discussion can be minimized";
+  EXPECT_TRUE(discussionFlags & Qt::WindowMaximizeButtonHint) << "and maximized";
 
+  // The history's rows are the list object's to measure and draw.
+  class CMessageRows : public CListBox {
+   public:
+    void MeasureItem(MEASUREITEMSTRUCT* pMIS) override {
+      ++m_nMeasured;
+      pMIS->itemHeight = 40;
+    }
+    int m_nMeasured = 0;
+  };
   class MessageListDialog : public CDialog {
    public:
     MessageListDialog() : CDialog(1110) {}
     void DoDataExchange(CDataExchange* pDX) override { m_bBound = DDX_Control(pDX, 1125, m_list); }
-    CListBox m_list;
+    CMessageRows m_list;
     BOOL m_bBound = FALSE;
   } history;
   ASSERT_TRUE(history.Create()) << history.GetLastErrorText();
   EXPECT_TRUE(history.m_bBound);
+  EXPECT_EQ(history.m_list.GetStyle() & (LBS_NOTIFY | LBS_OWNERDRAWVARIABLE),
+            LBS_NOTIFY | LBS_OWNERDRAWVARIABLE);
   EXPECT_EQ(history.m_list.AddString(""), 0);
+  EXPECT_EQ(history.m_list.m_nMeasured, 1);
+  EXPECT_EQ(history.m_list.GetItemHeight(0), 40);
+  EXPECT_EQ(history.GetStyle() & WS_THICKFRAME, WS_THICKFRAME) << "the history is sized";
 
   AfxSetResourceHandle(hPrevious);
 }
