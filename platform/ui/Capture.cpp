@@ -35,6 +35,7 @@ CWnd* CWnd::SetCapture() {
   QWidget* pPrevious = CurrentHolder();
   CWnd* pPreviousWnd = FromHandle(pPrevious);
   if (pWidget == nullptr) return pPreviousWnd;
+  pvui::ForgetPendingWakes();
   g_capture = pWidget;
   pWidget->grabMouse();
   if (pPrevious != nullptr && pPrevious != pWidget) TellLoser(pPrevious, pWidget);

@@ -2,7 +2,11 @@
 // message as a posted Qt event (Qt drops it with its widget; the layer drops it for a window that
 // is being destroyed). While GetMessage or PeekMessage runs, the application-wide filter takes
 // mouse and key input of every widget out of Qt's handling and queues it here as MSGs; posted
-// messages, timers and painting are served meanwhile as usual.
+// messages, timers and painting are served meanwhile as usual. Only input of the event loop the
+// wait was entered from is taken: a dialog, message box or menu that a timer opens meanwhile runs
+// an event loop of its own and gets its input from Qt. Loops nest (a handler called by
+// DispatchMessage may run one), so each loop has its own part of the queue; what a loop left
+// there when control went back to Qt is handed to its widgets then.
 #include "platform/ui/WndInternal.h"
 
 #include <QAbstractEventDispatcher>
@@ -12,31 +16,79 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 
+#include <algorithm>
 #include <deque>
 
 namespace pvui {
 namespace {
 
-// One queued message and what DispatchMessage needs to hand the input back to Qt.
+// One queued message and what is needed to hand the input back to Qt.
 struct QueuedMessage {
   MSG msg{};
+  size_t nDepth = 0;  // the loop it was taken for
   QEvent::Type type = QEvent::None;
+  QPointer<QWidget> receiver;  // the widget Qt delivered the input to
   Qt::MouseButton button = Qt::NoButton;
   Qt::MouseButtons buttons;
   Qt::KeyboardModifiers modifiers;
-  QPoint ptClient;
+  QPoint ptClient;  // at the message's window, inside the cursor clip
   QPoint ptScreen;
+  QPointF ptReceiverLocal;  // as Qt delivered it
+  QPointF ptReceiverScreen;
   std::unique_ptr<QEvent> pKey;  // a copy of a key event
 };
 
+// A GetMessage or PeekMessage waiting, or a DispatchMessage running, innermost last. Its index is
+// the depth of the loop it belongs to: a loop run from inside one of them is one deeper.
+struct Frame {
+  bool bWait = false;
+  bool bReplay = false;  // handing a queued input event back to Qt
+  int nQtLevel = 0;      // the Qt event loop it runs in
+};
+
+// What the layer keeps of the loop of one depth.
+struct LoopRecord {
+  bool bInUse = false;
+  int nQtLevel = 0;
+  QueuedMessage lastRetrieved;
+  // The window that held the capture when the loop last took a message: a loss of its capture
+  // while the loop is busy between two GetMessage calls must still wake the next one.
+  QPointer<QWidget> captureHolder;
+  bool bWakePending = false;
+  HWND hWakeWnd = nullptr;
+};
+
 std::deque<QueuedMessage> g_queue;
-int g_nWaiting = 0;    // GetMessage / PeekMessage calls taking input
-int g_nReplaying = 0;  // DispatchMessage handing input back to Qt
-QueuedMessage g_lastRetrieved;
-// The window that held the capture when a loop last took a message: a loss of its capture while
-// that loop is busy between two GetMessage calls must still wake it.
-QPointer<QWidget> g_loopCaptureHolder;
+std::vector<Frame> g_frames;
+std::deque<LoopRecord> g_loops;  // by depth; a deque keeps references while it grows
+bool g_bCheckPosted = false;
+
+int QtLevel() {
+  return QThread::currentThread()->loopLevel();
+}
+
+LoopRecord& Loop(size_t nDepth) {
+  while (g_loops.size() <= nDepth) g_loops.emplace_back();
+  return g_loops[nDepth];
+}
+
+// Keeps a frame on the stack for the length of a call.
+class FrameScope {
+ public:
+  FrameScope(bool bWait, bool bReplay) { g_frames.push_back({bWait, bReplay, QtLevel()}); }
+  ~FrameScope() { g_frames.pop_back(); }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+};
+
+// The frame that decides where input goes now: the innermost one, while Qt runs the event loop
+// it was entered from.
+const Frame* RoutingFrame() {
+  if (g_frames.empty() || g_frames.back().nQtLevel != QtLevel()) return nullptr;
+  return &g_frames.back();
+}
 
 DWORD MessageTime() {
   return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
@@ -47,25 +99,125 @@ bool SameMessage(const MSG& a, const MSG& b) {
          a.lParam == b.lParam && a.time == b.time;
 }
 
-void Retrieve(MSG* lpMsg, bool bRemove) {
-  *lpMsg = g_queue.front().msg;
+std::deque<QueuedMessage>::iterator FirstFor(size_t nDepth) {
+  return std::find_if(g_queue.begin(), g_queue.end(),
+                      [nDepth](const QueuedMessage& queued) { return queued.nDepth == nDepth; });
+}
+
+void PushWake(size_t nDepth, HWND hWnd) {
+  QueuedMessage queued;
+  const QPoint ptCursor = ClampToClip(QCursor::pos());
+  queued.msg = {hWnd, WM_NULL, 0, 0, MessageTime(), {ptCursor.x(), ptCursor.y()}};
+  queued.nDepth = nDepth;
+  g_queue.push_back(std::move(queued));
+  if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+    pDispatcher->wakeUp();
+}
+
+// Input a loop left behind goes to the widget Qt gave it to, now, as Qt would have delivered it;
+// input of a widget that is gone is dropped, and so are wake-ups.
+void HandBack(QueuedMessage& queued) {
+  QWidget* pReceiver = queued.receiver.data();
+  if (pReceiver == nullptr || IsDestroying(pReceiver)) return;
+  if (queued.pKey != nullptr) {
+    QCoreApplication::sendEvent(pReceiver, queued.pKey.get());
+  } else if (queued.type != QEvent::None) {
+    QMouseEvent event(queued.type, queued.ptReceiverLocal, queued.ptReceiverScreen, queued.button,
+                      queued.buttons, queued.modifiers);
+    QCoreApplication::sendEvent(pReceiver, &event);
+  }
+}
+
+// A loop of depth d has ended when control is back in the Qt event loop it ran in (or an outer
+// one) and none of its calls is running.
+void ReturnAbandonedInput() {
+  const int nLevel = QtLevel();
+  for (size_t nDepth = g_frames.size(); nDepth < g_loops.size(); ++nDepth) {
+    LoopRecord& loop = g_loops[nDepth];
+    if (!loop.bInUse || nLevel > loop.nQtLevel) continue;
+    std::deque<QueuedMessage> left;
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+      if (it->nDepth == nDepth) {
+        left.push_back(std::move(*it));
+        it = g_queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    loop = LoopRecord();
+    for (QueuedMessage& queued : left) HandBack(queued);
+  }
+}
+
+// Looks for ended loops once control is back in Qt: at the next posted events, and whenever
+// Qt is about to wait (a nested event loop that was running then may have ended since).
+class CLoopWatcher : public QObject {
+ public:
+  static QEvent::Type CheckType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  bool event(QEvent* pEvent) override {
+    if (pEvent->type() != CheckType()) return QObject::event(pEvent);
+    g_bCheckPosted = false;
+    ReturnAbandonedInput();
+    return true;
+  }
+};
+
+CLoopWatcher* Watcher() {
+  static CLoopWatcher* pWatcher = [] {
+    auto* p = new CLoopWatcher();
+    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+      QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, p, [] {
+        if (!g_loops.empty()) ReturnAbandonedInput();
+      });
+    return p;
+  }();
+  return pWatcher;
+}
+
+void PostLoopCheck() {
+  if (g_bCheckPosted) return;
+  g_bCheckPosted = true;
+  QCoreApplication::postEvent(Watcher(), new QEvent(CLoopWatcher::CheckType()));
+}
+
+// Starts a wait of the loop at the current depth; false without an application.
+bool EnterWait(MSG* lpMsg, size_t* pnDepth) {
+  if (lpMsg == nullptr || QCoreApplication::instance() == nullptr) return false;
+  EnsureApplicationFilter();
+  Watcher();
+  *pnDepth = g_frames.size();
+  LoopRecord& loop = Loop(*pnDepth);
+  loop.bInUse = true;
+  loop.nQtLevel = QtLevel();
+  return true;
+}
+
+void Retrieve(size_t nDepth, MSG* lpMsg, bool bRemove) {
+  auto it = FirstFor(nDepth);
+  *lpMsg = it->msg;
   if (!bRemove) return;
-  g_lastRetrieved = std::move(g_queue.front());
-  g_queue.pop_front();
+  Loop(nDepth).lastRetrieved = std::move(*it);
+  g_queue.erase(it);
 }
 
 }  // namespace
 
 bool ModalQueueActive() {
-  return g_nWaiting > 0 && g_nReplaying == 0;
+  const Frame* pFrame = RoutingFrame();
+  return pFrame != nullptr && pFrame->bWait;
 }
 
 bool ReplayingInput() {
-  return g_nReplaying > 0;
+  const Frame* pFrame = RoutingFrame();
+  return pFrame != nullptr && pFrame->bReplay;
 }
 
 bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
   const QEvent::Type type = pEvent->type();
+  const size_t nDepth = g_frames.size() - 1;
   switch (type) {
     case QEvent::ShortcutOverride:
       // A shortcut must not fire either: claim the key so that it comes as a key press.
@@ -84,7 +236,9 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
                     static_cast<LPARAM>(1 | (bSystem ? 1u << 29 : 0)),
                     MessageTime(),
                     {ptCursor.x(), ptCursor.y()}};
+      queued.nDepth = nDepth;
       queued.type = type;
+      queued.receiver = pReceiver;
       queued.pKey.reset(pKey->clone());
       g_queue.push_back(std::move(queued));
       pEvent->accept();
@@ -105,18 +259,20 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
       QueuedMessage queued;
       queued.ptScreen = ClampToClip(pMouse->globalPosition().toPoint());
       queued.ptClient = pTarget->mapFromGlobal(queued.ptScreen);
-      WPARAM nFlags = 0;
-      if (pMouse->buttons() & Qt::LeftButton) nFlags |= MK_LBUTTON;
-      if (pMouse->buttons() & Qt::RightButton) nFlags |= MK_RBUTTON;
-      if (pMouse->modifiers() & Qt::ShiftModifier) nFlags |= MK_SHIFT;
-      if (pMouse->modifiers() & Qt::ControlModifier) nFlags |= MK_CONTROL;
-      queued.msg = {pTarget,       message,
-                    nFlags,        PointParam(queued.ptClient),
-                    MessageTime(), {queued.ptScreen.x(), queued.ptScreen.y()}};
+      queued.msg = {pTarget,
+                    message,
+                    MouseKeyFlags(pMouse->buttons(), pMouse->modifiers()),
+                    PointParam(queued.ptClient),
+                    MessageTime(),
+                    {queued.ptScreen.x(), queued.ptScreen.y()}};
+      queued.nDepth = nDepth;
       queued.type = type;
+      queued.receiver = pReceiver;
       queued.button = pMouse->button();
       queued.buttons = pMouse->buttons();
       queued.modifiers = pMouse->modifiers();
+      queued.ptReceiverLocal = pMouse->position();
+      queued.ptReceiverScreen = pMouse->globalPosition();
       g_queue.push_back(std::move(queued));
       return true;
     }
@@ -126,15 +282,34 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
 }
 
 void WakeModalLoop(HWND hWnd) {
-  const bool bHolderOfALoop = hWnd != nullptr && hWnd == g_loopCaptureHolder.data();
-  if (g_nWaiting == 0 && !bHolderOfALoop) return;
-  if (bHolderOfALoop) g_loopCaptureHolder = nullptr;
-  QueuedMessage queued;
-  const QPoint ptCursor = ClampToClip(QCursor::pos());
-  queued.msg = {hWnd, WM_NULL, 0, 0, MessageTime(), {ptCursor.x(), ptCursor.y()}};
-  g_queue.push_back(std::move(queued));
-  if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
-    pDispatcher->wakeUp();
+  // The loop whose capture holder lost the capture: woken now when it waits, at its next wait
+  // when it is busy between two messages.
+  for (size_t nDepth = 0; hWnd != nullptr && nDepth < g_loops.size(); ++nDepth) {
+    LoopRecord& loop = g_loops[nDepth];
+    if (loop.captureHolder.data() != hWnd) continue;
+    loop.captureHolder = nullptr;
+    if (nDepth < g_frames.size() && g_frames[nDepth].bWait) {
+      PushWake(nDepth, hWnd);
+    } else {
+      loop.bWakePending = true;
+      loop.hWakeWnd = hWnd;
+    }
+    return;
+  }
+  // Any other change of the capture wakes the innermost waiting loop.
+  for (size_t nDepth = g_frames.size(); nDepth-- > 0;) {
+    if (g_frames[nDepth].bWait) {
+      PushWake(nDepth, hWnd);
+      return;
+    }
+  }
+}
+
+void ForgetPendingWakes() {
+  for (LoopRecord& loop : g_loops) {
+    loop.bWakePending = false;
+    loop.hWakeWnd = nullptr;
+  }
 }
 
 }  // namespace pvui
@@ -152,27 +327,39 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL GetMessage(MSG* lpMsg) {
-  if (lpMsg == nullptr || QCoreApplication::instance() == nullptr) return FALSE;
-  pvui::EnsureApplicationFilter();
-  ++pvui::g_nWaiting;
-  while (pvui::g_queue.empty() && !QCoreApplication::closingDown())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  --pvui::g_nWaiting;
-  if (pvui::g_queue.empty()) return FALSE;
-  pvui::Retrieve(lpMsg, true);
+  size_t nDepth = 0;
+  if (!pvui::EnterWait(lpMsg, &nDepth)) return FALSE;
+  pvui::LoopRecord& loop = pvui::Loop(nDepth);
+  if (loop.bWakePending) {
+    loop.bWakePending = false;
+    const QPoint ptCursor = pvui::ClampToClip(QCursor::pos());
+    *lpMsg = {loop.hWakeWnd, WM_NULL, 0, 0, pvui::MessageTime(), {ptCursor.x(), ptCursor.y()}};
+    loop.hWakeWnd = nullptr;
+    return TRUE;
+  }
+  {
+    pvui::FrameScope frame(true, false);
+    while (pvui::FirstFor(nDepth) == pvui::g_queue.end() && !QCoreApplication::closingDown())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  if (pvui::FirstFor(nDepth) == pvui::g_queue.end()) return FALSE;
+  pvui::Retrieve(nDepth, lpMsg, true);
   CWnd* pCapture = CWnd::GetCapture();
-  pvui::g_loopCaptureHolder = pCapture != nullptr ? pCapture->GetWidget() : nullptr;
+  pvui::Loop(nDepth).captureHolder = pCapture != nullptr ? pCapture->GetWidget() : nullptr;
+  pvui::PostLoopCheck();
   return TRUE;
 }
 
 BOOL PeekMessage(MSG* lpMsg, BOOL bRemove) {
-  if (lpMsg == nullptr || QCoreApplication::instance() == nullptr) return FALSE;
-  pvui::EnsureApplicationFilter();
-  ++pvui::g_nWaiting;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  --pvui::g_nWaiting;
-  if (pvui::g_queue.empty()) return FALSE;
-  pvui::Retrieve(lpMsg, bRemove != FALSE);
+  size_t nDepth = 0;
+  if (!pvui::EnterWait(lpMsg, &nDepth)) return FALSE;
+  {
+    pvui::FrameScope frame(true, false);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  pvui::PostLoopCheck();
+  if (pvui::FirstFor(nDepth) == pvui::g_queue.end()) return FALSE;
+  pvui::Retrieve(nDepth, lpMsg, bRemove != FALSE);
   return TRUE;
 }
 
@@ -180,21 +367,32 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
   if (lpMsg == nullptr) return 0;
   QWidget* pWidget = pvui::LiveHandle(lpMsg->hwnd);
   if (pWidget == nullptr) return 0;
-  pvui::QueuedMessage& last = pvui::g_lastRetrieved;
-  if (last.type == QEvent::None || !pvui::SameMessage(last.msg, *lpMsg))
+  // The input the loop of this depth took last, moved here: a loop run by the handler takes
+  // messages of its own meanwhile.
+  const size_t nDepth = pvui::g_frames.size();
+  pvui::QueuedMessage replay;
+  if (nDepth < pvui::g_loops.size()) {
+    pvui::QueuedMessage& last = pvui::g_loops[nDepth].lastRetrieved;
+    if (last.type != QEvent::None && pvui::SameMessage(last.msg, *lpMsg)) replay = std::move(last);
+    last = pvui::QueuedMessage();
+  }
+  if (replay.type == QEvent::None) {
+    pvui::FrameScope frame(false, false);
     return SendMessage(pWidget, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+  }
   // Input taken from Qt goes back through Qt, so that the window's translation and, where the
   // window leaves it to default processing, the widget's own handling see it.
-  pvui::QtEntryScope scope;
-  ++pvui::g_nReplaying;
-  if (last.pKey != nullptr) {
-    QCoreApplication::sendEvent(pWidget, last.pKey.get());
-  } else {
-    QMouseEvent event(last.type, QPointF(last.ptClient), QPointF(last.ptScreen), last.button,
-                      last.buttons, last.modifiers);
-    QCoreApplication::sendEvent(pWidget, &event);
+  {
+    pvui::QtEntryScope scope;
+    pvui::FrameScope frame(false, true);
+    if (replay.pKey != nullptr) {
+      QCoreApplication::sendEvent(pWidget, replay.pKey.get());
+    } else {
+      QMouseEvent event(replay.type, QPointF(replay.ptClient), QPointF(replay.ptScreen),
+                        replay.button, replay.buttons, replay.modifiers);
+      QCoreApplication::sendEvent(pWidget, &event);
+    }
   }
-  --pvui::g_nReplaying;
-  last = pvui::QueuedMessage();
+  pvui::PostLoopCheck();
   return 0;
 }

@@ -295,6 +295,10 @@ class PV_UI_API CCmdUI {
 // The thread's message queue, for modal loops: GetMessage waits for the next message (input of
 // every window, posted messages, timers) and takes it out of Qt's handling; DispatchMessage hands
 // it to its window. While a loop runs, input taken by GetMessage never reaches Qt's own handlers.
+// Input of an event loop that Qt runs meanwhile (a dialog, message box or menu a timer opens) is
+// that loop's own; a loop run by a handler that DispatchMessage called takes its own messages;
+// input a loop leaves in the queue goes to its widgets once control is back in Qt. Losing the
+// capture wakes the loop of its holder, at its next GetMessage when it is busy meanwhile.
 PV_UI_API BOOL GetMessage(MSG* lpMsg);
 PV_UI_API BOOL PeekMessage(MSG* lpMsg, BOOL bRemove);
 PV_UI_API LRESULT DispatchMessage(const MSG* lpMsg);

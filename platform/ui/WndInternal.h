@@ -170,6 +170,8 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent);
 // True while DispatchMessage hands a queued input event back to Qt.
 bool ReplayingInput();
 void WakeModalLoop(HWND hWnd);
+// A window takes the capture: wake-ups still owed to loops whose holder lost it are void.
+void ForgetPendingWakes();
 // The cursor confinement applied to a screen position.
 QPoint ClampToClip(QPoint ptScreen);
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -130,24 +131,17 @@ TEST(WndMessages, HandlesFromOutsideAreCheckedAgainstTheLiveWidgets) {
   EXPECT_EQ(SendMessage(hStale, WM_GETTEXTLENGTH, 0, 0), 0);
   EXPECT_EQ(CWnd::FromHandle(hStale), nullptr);
 
-  std::unique_ptr<QWidget> pReused;
-  std::vector<std::unique_ptr<QWidget>> misses;
-  for (int i = 0; i < 1000 && pReused == nullptr; ++i) {
-    auto* pSeen = new QWidget();
-    CWnd::FromHandle(pSeen);
-    const void* pAddress = pSeen;
-    delete pSeen;
-    auto pNew = std::make_unique<QWidget>();
-    if (pNew.get() == pAddress)
-      pReused = std::move(pNew);
-    else
-      misses.push_back(std::move(pNew));
-  }
-  ASSERT_NE(pReused, nullptr) << "no freed address was used again";
-  EXPECT_EQ(SendMessage(pReused.get(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("again")), TRUE);
+  // The same place for two widgets one after the other, whatever the allocator does.
+  alignas(QWidget) unsigned char storage[sizeof(QWidget)];
+  auto* pSeen = new (storage) QWidget();
+  CWnd::FromHandle(pSeen);
+  pSeen->~QWidget();
+  auto* pReused = new (storage) QWidget();
+  EXPECT_EQ(SendMessage(pReused, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("again")), TRUE);
   EXPECT_EQ(pReused->windowTitle(), "again");
-  EXPECT_TRUE(PostMessage(pReused.get(), kPing, 0, 0));
+  EXPECT_TRUE(PostMessage(pReused, kPing, 0, 0));
   Settle();
+  pReused->~QWidget();
 }
 
 // Records the messages of destruction and deletes itself at the end, as windows that own

@@ -8,8 +8,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -234,6 +238,121 @@ TEST_F(ModalQueueTest, TheCursorClipBoundsReportedPositionsAndTheCaptureGetsTheI
   ClipCursor(nullptr);
   ASSERT_TRUE(GetClipCursor(&read));
   EXPECT_FALSE(CRect(read) == CRect(clip));  // the whole screen again
+}
+
+// A key dispatched from the queue whose handler takes messages itself (a loop of its own).
+class CNestingWnd : public CWnd {
+ public:
+  std::vector<UINT> innerKeys;
+
+ protected:
+  void OnKeyDown(UINT nChar, UINT, UINT) {
+    if (nChar == 'A') {
+      QTimer::singleShot(0, GetWidget(), [this] { QTest::keyClick(GetWidget(), Qt::Key_B); });
+      MSG msg{};
+      for (int i = 0; i < 1000 && innerKeys.empty(); ++i)
+        if (PeekMessage(&msg, TRUE) && msg.message == WM_KEYDOWN) innerKeys.push_back(msg.wParam);
+    }
+    Default();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestingWnd, CWnd)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+TEST(ModalQueueNesting, ALoopInsideADispatchedKeyGetsItsOwnInput) {
+  QLineEdit edit;
+  CNestingWnd wnd;
+  ASSERT_TRUE(wnd.Attach(&edit));
+  edit.show();
+  QTimer::singleShot(0, &edit, [&] { QTest::keyClick(&edit, Qt::Key_A); });
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  ASSERT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+  DispatchMessage(&msg);  // the key handed back to Qt outlives the inner loop
+  EXPECT_EQ(wnd.innerKeys, (std::vector<UINT>{'B'}));
+  EXPECT_EQ(edit.text(), "a");
+  while (PeekMessage(&msg, TRUE)) {
+  }
+  wnd.Detach();
+}
+
+// While a loop waits, a timer opens a modal dialog and runs a nested event loop: both get their
+// own input, and the waiting loop gets the input that comes after them.
+TEST_F(ModalQueueTest, ADialogOpenedWhileTheLoopWaitsGetsItsInput) {
+  bool bDialogClosed = false;
+  QString typed;
+  QTimer::singleShot(0, &m_top, [&] {
+    QDialog dialog;
+    auto* pOk = new QPushButton("OK", &dialog);
+    QObject::connect(pOk, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QTimer::singleShot(0, pOk, [pOk] { QTest::mouseClick(pOk, Qt::LeftButton); });
+    QTimer guard;  // ends a dialog that never got its click, so that the case fails
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &dialog, &QDialog::reject);
+    guard.start(5000);
+    bDialogClosed = dialog.exec() == QDialog::Accepted;
+
+    QLineEdit box;
+    box.show();
+    QEventLoop inner;
+    QTimer::singleShot(0, &box, [&] {
+      QTest::keyClicks(&box, "ok");
+      inner.quit();
+    });
+    inner.exec();
+    typed = box.text();
+    SendMouseSoon(QEvent::MouseButtonRelease, QPoint(3, 4), Qt::LeftButton, Qt::NoButton);
+  });
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_TRUE(bDialogClosed);
+  EXPECT_EQ(typed, "ok");
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_FALSE(PeekMessage(&msg, TRUE));
+}
+
+// The user lets go and types at once: what came after the loop's last message goes back to Qt,
+// to a widget still there, and nothing of the finished loop reaches the next one.
+TEST_F(ModalQueueTest, InputLeftWhenTheLoopEndsGoesBackToQtAndNoWakeUpOutlivesIt) {
+  auto* pEdit = new QLineEdit(&m_top);
+  auto* pDoomed = new QWidget(&m_top);
+  pDoomed->setGeometry(0, 100, 50, 50);
+  pEdit->show();
+  pDoomed->show();
+  pEdit->setFocus();
+  m_wnd.SetCapture();
+  QTimer::singleShot(0, &m_top, [&] {
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(1, 1),
+                   QPointF(m_top.mapToGlobal(QPoint(1, 1))), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_top, &up);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(pEdit, &key);
+    const QPoint pt = pDoomed->mapToGlobal(QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(pt), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(pDoomed, &move);
+  });
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONUP));
+  delete pDoomed;  // its move is left in the queue
+  CWnd::ReleaseCapture();
+  QCoreApplication::processEvents();  // control is back in Qt: the loop is over
+  EXPECT_EQ(pEdit->text(), "a");
+  EXPECT_TRUE(m_wnd.mouse.empty());  // the gone widget's move went nowhere else
+
+  // The next loop's first message is its own input, not a leftover nor a wake-up.
+  m_wnd.SetCapture();
+  CWnd::ReleaseCapture();
+  EXPECT_FALSE(PeekMessage(&msg, TRUE));
+  SendMouseSoon(QEvent::MouseMove, QPoint(7, 8), Qt::NoButton, Qt::NoButton);
+  ASSERT_TRUE(GetMessage(&msg));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(GET_X_LPARAM(msg.lParam), 7);
 }
 
 }  // namespace
