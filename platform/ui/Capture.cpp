@@ -10,9 +10,11 @@ namespace {
 
 QPointer<QWidget> g_capture;
 
+// Only an object attached to the loser hears of it: a temporary one made here would outlive a
+// widget that is being destroyed, and keep its address on record as a live window.
 void TellLoser(QWidget* pLoser, QWidget* pNew) {
   pvui::WakeModalLoop(pLoser);
-  if (CWnd* pWnd = CWnd::FromHandle(pLoser))
+  if (CWnd* pWnd = CWnd::FromHandlePermanent(pLoser))
     pvui::CallWindowProc(pWnd, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(pNew));
 }
 

@@ -54,10 +54,10 @@ struct LoopRecord {
   int nQtLevel = 0;
   QueuedMessage lastRetrieved;
   // The window that held the capture when the loop last took a message: a loss of its capture
-  // while the loop is busy between two GetMessage calls must still wake the next one.
+  // while the loop dispatches a message must still wake its next GetMessage.
   QPointer<QWidget> captureHolder;
   bool bWakePending = false;
-  HWND hWakeWnd = nullptr;
+  QPointer<QWidget> wakeWnd;  // a window destroyed meanwhile gives a wake-up without a window
 };
 
 std::deque<QueuedMessage> g_queue;
@@ -283,16 +283,19 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
 
 void WakeModalLoop(HWND hWnd) {
   // The loop whose capture holder lost the capture: woken now when it waits, at its next wait
-  // when it is busy between two messages.
+  // when the loss comes from a message it is dispatching. A loss with no call of the loop
+  // running comes from the loop's own code, which knows of it, or from code after the loop has
+  // ended: no wake-up is owed then, and none may reach the next, unrelated loop.
   for (size_t nDepth = 0; hWnd != nullptr && nDepth < g_loops.size(); ++nDepth) {
     LoopRecord& loop = g_loops[nDepth];
     if (loop.captureHolder.data() != hWnd) continue;
     loop.captureHolder = nullptr;
-    if (nDepth < g_frames.size() && g_frames[nDepth].bWait) {
+    if (nDepth >= g_frames.size()) continue;
+    if (g_frames[nDepth].bWait) {
       PushWake(nDepth, hWnd);
     } else {
       loop.bWakePending = true;
-      loop.hWakeWnd = hWnd;
+      loop.wakeWnd = static_cast<QWidget*>(hWnd);
     }
     return;
   }
@@ -308,7 +311,7 @@ void WakeModalLoop(HWND hWnd) {
 void ForgetPendingWakes() {
   for (LoopRecord& loop : g_loops) {
     loop.bWakePending = false;
-    loop.hWakeWnd = nullptr;
+    loop.wakeWnd = nullptr;
   }
 }
 
@@ -333,8 +336,9 @@ BOOL GetMessage(MSG* lpMsg) {
   if (loop.bWakePending) {
     loop.bWakePending = false;
     const QPoint ptCursor = pvui::ClampToClip(QCursor::pos());
-    *lpMsg = {loop.hWakeWnd, WM_NULL, 0, 0, pvui::MessageTime(), {ptCursor.x(), ptCursor.y()}};
-    loop.hWakeWnd = nullptr;
+    QWidget* pWakeWnd = loop.wakeWnd.data();
+    loop.wakeWnd = nullptr;
+    *lpMsg = {pWakeWnd, WM_NULL, 0, 0, pvui::MessageTime(), {ptCursor.x(), ptCursor.y()}};
     return TRUE;
   }
   {

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@ class CTimerWnd : public CWnd {
   std::vector<UINT> mouse;
   int nPings = 0;
   int nCaptureChanges = 0;
+  bool bReleaseOnMove = false;
 
  protected:
   void OnTimer(UINT_PTR nID) {
@@ -41,7 +43,10 @@ class CTimerWnd : public CWnd {
       EXPECT_FALSE(KillTimer(nID));  // a second kill is harmless
     }
   }
-  void OnMouseMove(UINT, CPoint) { mouse.push_back(WM_MOUSEMOVE); }
+  void OnMouseMove(UINT, CPoint) {
+    mouse.push_back(WM_MOUSEMOVE);
+    if (bReleaseOnMove) ReleaseCapture();
+  }
   LRESULT OnPing(WPARAM, LPARAM) {
     ++nPings;
     return 0;
@@ -155,7 +160,7 @@ TEST_F(ModalQueueTest, KeysAreQueuedTimersKeepRunningWhileTheLoopWaits) {
   m_wnd.nKillOnFire = 5;
   m_wnd.SetTimer(5, 1);
   // The key arrives only after the timer has had its turn inside the wait.
-  QTimer::singleShot(5, [this] {
+  QTimer::singleShot(5, &m_top, [this] {
     QCoreApplication::postEvent(&m_top,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   });
@@ -172,20 +177,23 @@ TEST_F(ModalQueueTest, LosingTheCaptureWakesTheLoop) {
   ASSERT_TRUE(other.Attach(&otherWidget));
   EXPECT_EQ(m_wnd.SetCapture(), nullptr);
   EXPECT_EQ(CWnd::GetCapture(), &m_wnd);
-  QTimer::singleShot(0, [&] { other.SetCapture(); });
+  QTimer::singleShot(0, &otherWidget, [&] { other.SetCapture(); });
   MSG msg{};
   ASSERT_TRUE(GetMessage(&msg));
   EXPECT_EQ(msg.hwnd, &m_top);
   EXPECT_EQ(CWnd::GetCapture(), &other);
   EXPECT_EQ(m_wnd.nCaptureChanges, 1);
 
-  // Lost while the loop is busy between two messages: the next wait still ends.
+  // Lost while the loop dispatches a message: the next wait still ends.
   MSG move{};
   SendMouseSoon(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
   ASSERT_TRUE(GetMessage(&move));
   EXPECT_EQ(move.message, static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(move.hwnd, &otherWidget);
   EXPECT_EQ(CWnd::GetCapture(), &other);
-  other.ReleaseCapture();
+  other.bReleaseOnMove = true;
+  DispatchMessage(&move);
+  EXPECT_EQ(other.mouse, (std::vector<UINT>{WM_MOUSEMOVE}));
   QTimer safety;  // without the wake-up the wait would last for ever: fail instead
   safety.setSingleShot(true);
   QObject::connect(&safety, &QTimer::timeout,
@@ -194,6 +202,7 @@ TEST_F(ModalQueueTest, LosingTheCaptureWakesTheLoop) {
   ASSERT_TRUE(GetMessage(&msg));
   safety.stop();
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
+  EXPECT_EQ(msg.hwnd, &otherWidget);
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
   other.SetCapture();
 
@@ -238,6 +247,46 @@ TEST_F(ModalQueueTest, TheCursorClipBoundsReportedPositionsAndTheCaptureGetsTheI
   ClipCursor(nullptr);
   ASSERT_TRUE(GetClipCursor(&read));
   EXPECT_FALSE(CRect(read) == CRect(clip));  // the whole screen again
+}
+
+// The capture goes after the loop's last message, by the loop's own code or after the loop has
+// ended, with no return to Qt before the next loop: that loop's first message is its own input.
+TEST_F(ModalQueueTest, ACaptureLostOutsideTheLoopsCallsWakesNoLaterLoop) {
+  const struct {
+    const char* szHow;
+    void (*lose)(QWidget* pHolder);
+  } cases[] = {
+      {"released", [](QWidget*) { CWnd::ReleaseCapture(); }},
+      {"hidden", [](QWidget* pHolder) { pHolder->hide(); }},
+      {"destroyed", [](QWidget* pHolder) { delete pHolder; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szHow);
+    auto* pHolder = new QWidget(&m_top);
+    pHolder->setGeometry(0, 0, 50, 50);
+    pHolder->show();
+    const QPointer<QWidget> guard(pHolder);
+    CTimerWnd holder;
+    ASSERT_TRUE(holder.Attach(pHolder));
+    holder.SetCapture();
+    SendMouseSoon(QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::LeftButton);
+    MSG msg{};
+    ASSERT_TRUE(GetMessage(&msg));
+    EXPECT_EQ(msg.hwnd, pHolder);
+    c.lose(pHolder);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    if (guard.isNull()) {
+      EXPECT_EQ(CWnd::FromHandle(pHolder), nullptr);  // nothing of the gone holder is kept
+    }
+
+    SendMouseSoon(QEvent::MouseMove, QPoint(70, 80), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(GetMessage(&msg));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(msg.hwnd, &m_top);
+    EXPECT_EQ(GET_X_LPARAM(msg.lParam), 70);
+    holder.Detach();
+    delete guard.data();
+  }
 }
 
 // A key dispatched from the queue whose handler takes messages itself (a loop of its own).
