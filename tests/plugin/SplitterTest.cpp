@@ -219,8 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                   QTest::mousePress(pBar, Qt::RightButton, Qt::NoModifier, {100, 28});
                 }},
         // Lost once the move has been taken (a loss is noticed before the next message).
-        EndCase{"CaptureLost",
-                [](QWidget*) { QTimer::singleShot(0, [] { CWnd::ReleaseCapture(); }); }}),
+        EndCase{
+            "CaptureLost",
+            [](QWidget* pBar) { QTimer::singleShot(0, pBar, [] { CWnd::ReleaseCapture(); }); }}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.szName; });
 
 TEST_F(SplitterTest, DragThatEndsWhereItBeganDoesNothing) {
@@ -260,7 +261,7 @@ TEST_F(SplitterTest, PressWhileAnotherWindowHoldsTheCaptureDoesNothing) {
   CWnd* pOther = m_parent.GetDlgItem(kAboveId);
   pOther->SetCapture();
   // The press straight to the bar, as the capture would send it elsewhere.
-  QTimer::singleShot(0, [this] {
+  QTimer::singleShot(0, Bar(), [this] {
     QTest::mouseMove(Bar(), {100, 43});
     QTest::mouseRelease(Bar(), Qt::LeftButton, Qt::NoModifier, {100, 43});
   });
@@ -282,8 +283,8 @@ TEST_F(SplitterTest, DragSwallowsKeysAndServesPostedMessages) {
   pEdit->setFocus();
   bool bServedDuringDrag = false;
   Drag({100, 3}, {MoveTo({100, 13}), [pEdit](QWidget*) { QTest::keyClicks(pEdit, "abc"); },
-                  [this, &bServedDuringDrag](QWidget*) {
-                    QTimer::singleShot(0, [this, &bServedDuringDrag] {
+                  [this, &bServedDuringDrag](QWidget* pBar) {
+                    QTimer::singleShot(0, pBar, [this, &bServedDuringDrag] {
                       bServedDuringDrag = CWnd::GetCapture() == &m_bar;
                       // Ends the drag once the timer has been served inside it.
                       QTest::mouseRelease(Bar(), Qt::LeftButton, Qt::NoModifier, {100, 13});
@@ -349,8 +350,8 @@ TEST_F(SplitterTest, BarDestroyedDuringTheDragEndsTheLoop) {
   QWidget* pStatic = Bar();
   Drag({100, 3},
        {MoveTo({100, 30}),
-        [pBar](QWidget*) {
-          QTimer::singleShot(0, [pBar] {
+        [pBar](QWidget* pStatic) {
+          QTimer::singleShot(0, pStatic, [pBar] {
             pBar->DestroyWindow();
             delete pBar;
           });

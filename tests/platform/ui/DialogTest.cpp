@@ -125,7 +125,8 @@ bool Contains(const std::vector<std::string>& events, const std::string& event) 
 // Runs the dialog modally and does `action` once its loop runs. A guard ends a dialog that the
 // action failed to end, so that a broken case fails instead of hanging.
 INT_PTR RunModal(TestDialog& dialog, const std::function<void(TestDialog&)>& action) {
-  QTimer::singleShot(0, [&dialog, action] { action(dialog); });
+  QObject scope;  // a dialog that never ran its loop takes the action with it
+  QTimer::singleShot(0, &scope, [&dialog, action] { action(dialog); });
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [&dialog] { dialog.EndDialog(-99); });
@@ -303,7 +304,8 @@ TEST_F(DialogTest, AModalDialogWhoseWindowIsDestroyedEndsWithoutAResult) {
 TEST_F(DialogTest, AModalDialogDeletedWhileItsLoopRunsEndsWithoutAResult) {
   auto* pDialog = new TestDialog;
   QPointer<QWidget> window;
-  QTimer::singleShot(0, [pDialog, &window] {
+  QObject scope;
+  QTimer::singleShot(0, &scope, [pDialog, &window] {
     window = pDialog->GetWidget();
     delete pDialog;
   });

@@ -73,9 +73,10 @@ QMenu* OpenMenu() {
 }
 
 // Runs what once the tracked menu is up; closes the menu afterwards if it is still open, so that a
-// test never hangs on a menu nobody answers.
-void WhenMenuOpens(std::function<void(QMenu*)> what) {
-  QTimer::singleShot(0, [what] {
+// test never hangs on a menu nobody answers. A menu that never opened leaves nothing behind: the
+// action goes with pContext.
+void WhenMenuOpens(QObject* pContext, std::function<void(QMenu*)> what) {
+  QTimer::singleShot(0, pContext, [what] {
     QMenu* pMenu = OpenMenu();
     if (pMenu == nullptr) return;
     QPointer<QMenu> guard(pMenu);
@@ -341,7 +342,7 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredOnceAndDrawnByTheirMenu) {
 TEST_F(MenuTest, ChosenCommandReachesTheWindowAfterTheMenuCloses) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(152));
-  WhenMenuOpens([](QMenu* pMenu) { Click(pMenu, 57634); });
+  WhenMenuOpens(&m_widget, [](QMenu* pMenu) { Click(pMenu, 57634); });
   EXPECT_TRUE(menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, 120, 80, &m_wnd));
   EXPECT_EQ(m_wnd.commands, std::vector<UINT>{57634});
   EXPECT_FALSE(m_wnd.bMenuOpenAtCommand);
@@ -351,7 +352,7 @@ TEST_F(MenuTest, ChosenCommandReachesTheWindowAfterTheMenuCloses) {
 TEST_F(MenuTest, ReturnCommandGivesTheChoiceAndSendsNothing) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(152));
-  WhenMenuOpens([](QMenu* pMenu) { Click(pMenu, 57635); });
+  WhenMenuOpens(&m_widget, [](QMenu* pMenu) { Click(pMenu, 57635); });
   EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 120, 80, &m_wnd), 57635);
   EXPECT_TRUE(m_wnd.commands.empty());
 }
@@ -362,7 +363,7 @@ TEST_F(MenuTest, GreyItemsAndDismissalChooseNothing) {
   CMenu* pEdit = menu.GetSubMenu(0);
   pEdit->EnableMenuItem(57635, MF_BYCOMMAND | MF_DISABLED);
   bool bStayedOpen = false;
-  WhenMenuOpens([&bStayedOpen](QMenu* pMenu) {
+  WhenMenuOpens(&m_widget, [&bStayedOpen](QMenu* pMenu) {
     Click(pMenu, 57856);  // grey in the document
     Click(pMenu, 57635);  // disabled just now
     bStayedOpen = pMenu->isVisible();
@@ -370,7 +371,7 @@ TEST_F(MenuTest, GreyItemsAndDismissalChooseNothing) {
   EXPECT_FALSE(pEdit->TrackPopupMenu(TPM_LEFTBUTTON, 120, 80, &m_wnd));
   EXPECT_TRUE(bStayedOpen);
   EXPECT_TRUE(m_wnd.commands.empty());
-  WhenMenuOpens([](QMenu* pMenu) { QTest::keyClick(pMenu, Qt::Key_Escape); });
+  WhenMenuOpens(&m_widget, [](QMenu* pMenu) { QTest::keyClick(pMenu, Qt::Key_Escape); });
   EXPECT_EQ(pEdit->TrackPopupMenu(TPM_RETURNCMD, 120, 80, &m_wnd), 0);
 }
 
@@ -378,10 +379,10 @@ TEST_F(MenuTest, RightButtonChoosesOnlyWhenAskedFor) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(152));
   CMenu* pEdit = menu.GetSubMenu(0);
-  WhenMenuOpens([](QMenu* pMenu) { Click(pMenu, 57634, Qt::RightButton); });
+  WhenMenuOpens(&m_widget, [](QMenu* pMenu) { Click(pMenu, 57634, Qt::RightButton); });
   EXPECT_FALSE(pEdit->TrackPopupMenu(TPM_LEFTBUTTON, 120, 80, &m_wnd));
   EXPECT_TRUE(m_wnd.commands.empty());
-  WhenMenuOpens([](QMenu* pMenu) { Click(pMenu, 57634, Qt::RightButton); });
+  WhenMenuOpens(&m_widget, [](QMenu* pMenu) { Click(pMenu, 57634, Qt::RightButton); });
   EXPECT_TRUE(pEdit->TrackPopupMenu(TPM_RIGHTBUTTON, 120, 80, &m_wnd));
   EXPECT_EQ(m_wnd.commands, std::vector<UINT>{57634});
 }
@@ -395,7 +396,7 @@ TEST_F(MenuTest, ARightClickOutsideClosesTheMenuWhicheverButtonChooses) {
   for (UINT nButton : {TPM_LEFTBUTTON, TPM_RIGHTBUTTON}) {
     SCOPED_TRACE(nButton == TPM_LEFTBUTTON ? "left button menu" : "right button menu");
     bool bOpenAfterClick = true;
-    WhenMenuOpens([&bOpenAfterClick](QMenu* pMenu) {
+    WhenMenuOpens(&m_widget, [&bOpenAfterClick](QMenu* pMenu) {
       QPointer<QMenu> guard(pMenu);
       QTest::mouseClick(pMenu, Qt::RightButton, {}, QPoint(-40, -40));
       bOpenAfterClick = guard && guard->isVisible();
@@ -410,13 +411,13 @@ TEST_F(MenuTest, NoWindowOrAWindowGoneMeanwhileGetsNothing) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(152));
   CMenu* pEdit = menu.GetSubMenu(0);
-  WhenMenuOpens([](QMenu* pMenu) { Click(pMenu, 57634); });
+  WhenMenuOpens(&m_widget, [](QMenu* pMenu) { Click(pMenu, 57634); });
   EXPECT_TRUE(pEdit->TrackPopupMenu(TPM_LEFTBUTTON, 120, 80, nullptr));
 
   auto* pWidget = new QWidget;
   CCommandWnd wnd;
   ASSERT_TRUE(wnd.Attach(pWidget));
-  WhenMenuOpens([pWidget](QMenu* pMenu) {
+  WhenMenuOpens(&m_widget, [pWidget](QMenu* pMenu) {
     delete pWidget;
     Click(pMenu, 57634);
   });

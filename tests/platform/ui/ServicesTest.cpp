@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -201,13 +202,16 @@ TEST(FileDialogNameFilters, TurnsTheSystemsPairsIntoQtFilters) {
   for (const Case& c : cases) EXPECT_EQ(FileDialogNameFilters(c.filter), c.expected) << c.filter;
 }
 
-// Runs the action on the modal dialog that the next call opens.
-void OnNextModal(std::function<void(QWidget*)> action) {
-  QTimer::singleShot(0, [action]() {
+// Runs the action on the modal dialog that the next call opens. The action goes with the object
+// returned, so that one whose dialog never opened cannot run in a later case.
+[[nodiscard]] std::unique_ptr<QObject> OnNextModal(std::function<void(QWidget*)> action) {
+  auto pScope = std::make_unique<QObject>();
+  QTimer::singleShot(0, pScope.get(), [action]() {
     QWidget* modal = QApplication::activeModalWidget();
     ASSERT_NE(modal, nullptr);
     action(modal);
   });
+  return pScope;
 }
 
 TEST(DefaultUiServices, AMessageBoxShowsTheIconAndAnswersTheButtonPressed) {
@@ -227,7 +231,7 @@ TEST(DefaultUiServices, AMessageBoxShowsTheIconAndAnswersTheButtonPressed) {
   for (const Case& c : cases) {
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    OnNextModal([&](QWidget* modal) {
+    const auto pending = OnNextModal([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
       title = box->windowTitle();
@@ -277,7 +281,7 @@ TEST(DefaultUiServices, DialogsForAWindowThatIsGoneHaveNoOwner) {
     for (const HWND hOwner : {hGone, static_cast<HWND>(&live)}) {
       bool bShown = false;
       QWidget* pParent = nullptr;
-      OnNextModal([&](QWidget* modal) {
+      const auto pending = OnNextModal([&](QWidget* modal) {
         bShown = true;
         pParent = modal->parentWidget();
         modal->close();
@@ -299,7 +303,7 @@ TEST(DefaultUiServices, TheFontDialogKeepsTheSizeInTheAllowedRange) {
     record.nSizeMin = 9;
     record.nSizeMax = 24;
     record.crTextColor = RGB(1, 2, 3);
-    OnNextModal([&](QWidget* modal) {
+    const auto pending = OnNextModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFontDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       QFont font(QStringLiteral("DejaVu Sans"));
@@ -316,7 +320,7 @@ TEST(DefaultUiServices, TheFontDialogKeepsTheSizeInTheAllowedRange) {
     EXPECT_EQ(record.crTextColor, RGB(1, 2, 3));
   }
   FontDialogRecord record;
-  OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  const auto pending = OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(services->ChooseFont(nullptr, &record));
 }
 
@@ -325,7 +329,7 @@ TEST(DefaultUiServices, TheInsertObjectDialogOffersOkOnlyWithWhatTheChoiceNeeds)
   InsertObjectRecord record;  // create new first, no class yet
   bool bOkAtFirst = true;
   bool bOkWithClass = false;
-  OnNextModal([&](QWidget* modal) {
+  auto pending = OnNextModal([&](QWidget* modal) {
     auto* buttons = modal->findChild<QDialogButtonBox*>();
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     bOkAtFirst = ok->isEnabled();
@@ -345,7 +349,7 @@ TEST(DefaultUiServices, TheInsertObjectDialogOffersOkOnlyWithWhatTheChoiceNeeds)
 
   record = InsertObjectRecord{};
   record.choice = InsertObjectRecord::Choice::CreateFromFile;
-  OnNextModal([&](QWidget* modal) {
+  pending = OnNextModal([&](QWidget* modal) {
     const auto edits = modal->findChildren<QLineEdit*>();
     edits[1]->setText(QStringLiteral("/tmp/报告.doc"));
     modal->findChildren<QCheckBox*>()[0]->setChecked(true);  // link
