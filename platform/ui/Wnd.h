@@ -298,7 +298,8 @@ class PV_UI_API CCmdUI {
 // Input of an event loop that Qt runs meanwhile (a dialog, message box or menu a timer opens) is
 // that loop's own; a loop run by a handler that DispatchMessage called takes its own messages;
 // input a loop leaves in the queue goes to its widgets once control is back in Qt. Losing the
-// capture wakes the loop of its holder, at its next GetMessage when it is busy meanwhile.
+// capture wakes the loop of its holder: at once while it waits, at its next GetMessage when the
+// loss happens while it dispatches a message; a loss outside the loop's calls wakes nobody.
 PV_UI_API BOOL GetMessage(MSG* lpMsg);
 PV_UI_API BOOL PeekMessage(MSG* lpMsg, BOOL bRemove);
 PV_UI_API LRESULT DispatchMessage(const MSG* lpMsg);
