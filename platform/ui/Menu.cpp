@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/MenuDocument.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Wnd.h"
@@ -78,11 +79,6 @@ QMenu* KnownMenu(HMENU hMenu) {
   return pMenu && Registry().known.count(pMenu) ? pMenu : nullptr;
 }
 
-COLORREF ColorOf(const QColor& color) {
-  return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
-             static_cast<BYTE>(color.blue()));
-}
-
 void ApplyState(QAction* pAction, UINT nFlags) {
   pAction->setProperty(kFlagsProperty, nFlags & kStateFlags);
   pAction->setEnabled((nFlags & kStateFlags) == 0);
@@ -114,8 +110,8 @@ class COwnerDrawnItem final : public QWidget {
     QPainter painter(this);
     CDC dc(&painter);
     const QPalette& palette = m_pMenu->palette();
-    dc.SetBkColor(ColorOf(palette.color(QPalette::Window)));
-    dc.SetTextColor(ColorOf(palette.color(QPalette::WindowText)));
+    dc.SetBkColor(ColorRefFromQColor(palette.color(QPalette::Window)));
+    dc.SetTextColor(ColorRefFromQColor(palette.color(QPalette::WindowText)));
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_MENU;
     dis.itemID = MenuItemCommand(m_pAction);
