@@ -44,12 +44,6 @@ void AppendDecimal(std::u16string& out, T value) {
       out, std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
 }
 
-void AppendHex(std::u16string& out, uint32_t value, int nDigits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = (nDigits - 1) * 4; shift >= 0; shift -= 4)
-    out.push_back(static_cast<char16_t>(kHex[(value >> shift) & 0xF]));
-}
-
 }  // namespace
 
 uint32_t LeadingNumber(std::u16string_view text) {
@@ -118,19 +112,7 @@ std::u16string FormatIdentifier(const IdentifierFields& fields, bool bLong) {
   } else if (IsTextIdKind(fields.nKind)) {
     out = fields.szText;
   } else if (fields.nKind == IdGuid) {
-    const GUID& g = fields.guid;
-    out.push_back(u'{');
-    AppendHex(out, g.Data1, 8);
-    out.push_back(u'-');
-    AppendHex(out, g.Data2, 4);
-    out.push_back(u'-');
-    AppendHex(out, g.Data3, 4);
-    out.push_back(u'-');
-    AppendHex(out, g.Data4[0], 2);
-    AppendHex(out, g.Data4[1], 2);
-    out.push_back(u'-');
-    for (int i = 2; i < 8; ++i) AppendHex(out, g.Data4[i], 2);
-    out.push_back(u'}');
+    out = GuidToWideString(fields.guid);
   } else {
     return out;
   }
