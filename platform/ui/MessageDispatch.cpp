@@ -2,6 +2,7 @@
 // the most derived class to its bases, and default processing (Default / DefWindowProc).
 #include "platform/ui/WndInternal.h"
 
+#include "platform/text/CodePage.h"
 #include "platform/ui/MessageMap.h"
 
 #include <QWidget>
@@ -175,8 +176,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_GETTEXT:
       if (pWidget == nullptr) return 0;
-      return pvui::CopyTextToBuffer(pvui::ReadWidgetText(pWidget), reinterpret_cast<char*>(lParam),
-                                    static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
+      return static_cast<LRESULT>(text::CopyToField(reinterpret_cast<char*>(lParam),
+                                                    static_cast<std::size_t>(wParam),
+                                                    pvui::ReadWidgetText(pWidget)));
     case WM_GETTEXTLENGTH:
       return pWidget != nullptr ? static_cast<LRESULT>(pvui::ReadWidgetText(pWidget).size()) : 0;
     case WM_SYSCOMMAND:

@@ -8,8 +8,6 @@
 #include <QTextEdit>
 #include <QVariant>
 
-#include <cstring>
-
 namespace pvui {
 
 std::string ReadWidgetText(const QWidget* pWidget) {
@@ -48,18 +46,6 @@ void WriteWidgetText(QWidget* pWidget, const char* pszUtf8) {
   } else {
     pWidget->setWindowTitle(text);
   }
-}
-
-int CopyTextToBuffer(const std::string& text, char* pBuffer, int nMax) {
-  if (pBuffer == nullptr || nMax <= 0) return 0;
-  size_t nCount = std::min(text.size(), static_cast<size_t>(nMax - 1));
-  // Never end inside a UTF-8 sequence: step back over continuation bytes.
-  while (nCount > 0 && nCount < text.size() &&
-         (static_cast<unsigned char>(text[nCount]) & 0xC0) == 0x80)
-    --nCount;
-  std::memcpy(pBuffer, text.data(), nCount);
-  pBuffer[nCount] = '\0';
-  return static_cast<int>(nCount);
 }
 
 }  // namespace pvui

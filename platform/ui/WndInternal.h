@@ -129,9 +129,6 @@ UINT VirtualKeyFromQt(int nQtKey);
 // The text a window shows (its caption, a control's text), in UTF-8.
 std::string ReadWidgetText(const QWidget* pWidget);
 void WriteWidgetText(QWidget* pWidget, const char* pszUtf8);
-// Copies text into a buffer of nMax bytes with its ending zero, cut at a character boundary;
-// the bytes copied.
-int CopyTextToBuffer(const std::string& text, char* pBuffer, int nMax);
 
 // Sends WM_COMMAND with BN_CLICKED to the window a button reports to, when clicked.
 void ConnectButton(QWidget* pButton);
