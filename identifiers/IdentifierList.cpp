@@ -1,7 +1,6 @@
 #include "identifiers/IdentifierList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -382,16 +381,11 @@ bool CIdentifierList::GetBuffer(BYTE** ppBuffer, int32_t* pnLength) const {
 
 VARIANT MakeIdVariant(uint32_t nNumber, uint32_t nKind, int32_t a) {
   std::u16string text;
-  const auto append = [&text](uint32_t value) {
-    char buf[16];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    for (const char* p = buf; p != result.ptr; ++p) text.push_back(static_cast<char16_t>(*p));
-  };
-  append(nNumber);
+  AppendDecimal(text, nNumber);
   text.push_back(u'.');
-  append(static_cast<uint32_t>(a));
+  AppendDecimal(text, static_cast<uint32_t>(a));
   text.push_back(u'.');
-  append(nKind & 0xFFu);
+  AppendDecimal(text, nKind & 0xFFu);
   VARIANT value;
   VariantInit(&value);
   if (BSTR bstr = AllocText(text)) {

@@ -36,15 +36,14 @@ void AppendAscii(std::u16string& out, std::string_view ascii) {
   for (char c : ascii) out.push_back(static_cast<char16_t>(c));
 }
 
-template <typename T>
-void AppendDecimal(std::u16string& out, T value) {
-  std::array<char, 16> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+}  // namespace
+
+void AppendDecimal(std::u16string& out, int64_t nValue) {
+  std::array<char, 24> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), nValue);
   AppendAscii(
       out, std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
 }
-
-}  // namespace
 
 uint32_t LeadingNumber(std::u16string_view text) {
   std::size_t pos = 0;

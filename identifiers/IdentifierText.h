@@ -22,6 +22,9 @@ constexpr bool IsLowSurrogate(char16_t c) {
 // (a minus sign negates modulo 2^32); 0 when no digit follows.
 uint32_t LeadingNumber(std::u16string_view text);
 
+// Appends the decimal digits of nValue (with a minus sign when negative).
+void AppendDecimal(std::u16string& out, int64_t nValue);
+
 // The kind a bare head gets when the automatic kind is asked for.
 BYTE ClassifyHead(std::u16string_view head);
 
