@@ -171,20 +171,13 @@ class CListenerList {
   // from a listener releases the lock and goes on to the caller; that listener stays.
   void Fire(Args... args) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    Listener* pPrevious = nullptr;
-    Listener* pCurrent = m_pHead;
-    while (pCurrent) {
-      if (pCurrent->Invoke(args...)) {
-        pPrevious = pCurrent;
-        pCurrent = pCurrent->m_pNext;
-      } else if (pPrevious) {
-        pPrevious->m_pNext = pCurrent->m_pNext;
-        delete pCurrent;
-        pCurrent = pPrevious->m_pNext;
+    for (Listener** pp = &m_pHead; *pp;) {
+      Listener* p = *pp;
+      if (p->Invoke(args...)) {
+        pp = &p->m_pNext;
       } else {
-        m_pHead = pCurrent->m_pNext;
-        delete pCurrent;
-        pCurrent = m_pHead;
+        *pp = p->m_pNext;
+        delete p;
       }
     }
   }
@@ -195,7 +188,10 @@ class CListenerList {
     for (const Listener* p = m_pHead; p; p = p->m_pNext) ++n;
     return n;
   }
-  bool IsEmpty() const { return Count() == 0; }
+  bool IsEmpty() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_pHead == nullptr;
+  }
 
  private:
   mutable std::recursive_mutex m_lock;
