@@ -1,6 +1,7 @@
 // The cursor: its position, its confinement and its shape. The windowing system here cannot
 // confine the pointer, so ClipCursor records the rectangle, and the positions the layer reports
 // (GetCursorPos, the mouse messages of the modal queue) are kept inside it.
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/WndInternal.h"
 
 #include <QApplication>
@@ -59,8 +60,7 @@ BOOL GetClipCursor(LPRECT lpRect) {
     return TRUE;
   }
   QScreen* pScreen = QGuiApplication::primaryScreen();
-  const QRect r = pScreen != nullptr ? pScreen->virtualGeometry() : QRect();
-  *lpRect = {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+  *lpRect = RectFromQRect(pScreen != nullptr ? pScreen->virtualGeometry() : QRect());
   return TRUE;
 }
 

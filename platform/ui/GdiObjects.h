@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QPen>
 #include <QPixmap>
+#include <QRect>
 
 #include <optional>
 
@@ -99,6 +100,10 @@ struct BITMAP {
 // The colour of a COLORREF as Qt wants it, and back.
 PV_UI_API QColor QColorFromColorRef(COLORREF cr);
 PV_UI_API COLORREF ColorRefFromQColor(const QColor& color);
+// A Qt rectangle as a RECT, whose right and bottom edges lie just outside it.
+inline RECT RectFromQRect(const QRect& r) {
+  return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
 // The FF_* family of a Qt style hint (a font without one counts as modern when fixed-pitch,
 // Swiss otherwise).
 PV_UI_API BYTE FontFamilyBits(QFont::StyleHint hint, bool bFixedPitch);

@@ -1,5 +1,6 @@
 #include "platform/ui/ListBox.h"
 
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/OwnerDrawItems.h"
 
 #include <QKeyEvent>
@@ -171,8 +172,7 @@ int CListBox::SetItemHeight(int nIndex, UINT cyItemHeight) {
 int CListBox::GetItemRect(int nIndex, LPRECT lpRect) const {
   const QListWidget* pList = GetListWidget();
   if (!pList || !lpRect || nIndex < 0 || nIndex >= pList->count()) return LB_ERR;
-  const QRect rect = pList->visualItemRect(pList->item(nIndex));
-  *lpRect = RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+  *lpRect = RectFromQRect(pList->visualItemRect(pList->item(nIndex)));
   return 0;
 }
 

@@ -47,8 +47,7 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
     if (!(option.state & QStyle::State_Enabled)) dis.itemState |= ODS_DISABLED;
     dis.hwndItem = m_pControl.data();
     dis.hDC = dc.GetSafeHdc();
-    dis.rcItem = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1,
-                      option.rect.bottom() + 1};
+    dis.rcItem = RectFromQRect(option.rect);
     dis.itemData = static_cast<std::uintptr_t>(index.data(kItemDataRole).toULongLong());
     pOwner->SendMessage(WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     pPainter->restore();

@@ -43,13 +43,6 @@ QRect OuterScreenRect(const QWidget* pWidget) {
   return QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
 }
 
-void ToRect(const QRect& r, LPRECT lpRect) {
-  lpRect->left = r.x();
-  lpRect->top = r.y();
-  lpRect->right = r.x() + r.width();
-  lpRect->bottom = r.y() + r.height();
-}
-
 DWORD StoredStyle(const QWidget* pWidget) {
   QVariant v = pWidget->property(kStyleProperty);
   return v.isValid() ? static_cast<DWORD>(v.toUInt()) : 0;
@@ -326,13 +319,13 @@ BOOL CWnd::IsWindow() const {
 void CWnd::GetWindowRect(LPRECT lpRect) const {
   if (lpRect == nullptr) return;
   QWidget* pWidget = GetWidget();
-  ToRect(pWidget != nullptr ? OuterScreenRect(pWidget) : QRect(), lpRect);
+  *lpRect = RectFromQRect(pWidget != nullptr ? OuterScreenRect(pWidget) : QRect());
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
   if (lpRect == nullptr) return;
   QWidget* pWidget = GetWidget();
-  ToRect(pWidget != nullptr ? QRect(QPoint(0, 0), pWidget->size()) : QRect(), lpRect);
+  *lpRect = RectFromQRect(pWidget != nullptr ? QRect(QPoint(0, 0), pWidget->size()) : QRect());
 }
 
 namespace {
