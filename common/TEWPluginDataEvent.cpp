@@ -1,6 +1,6 @@
 #include "common/TEWPluginDataEvent.h"
 
-#include "platform/com/ConnectionPoint.h"
+#include "platform/com/ConnectionPointImpl.h"
 
 #include <utility>
 
@@ -19,11 +19,8 @@ BOOL CTEWPluginDataEvent::Advise(ITEWPluginData* pItem) {
   ComPtr<ITEWPluginData> pKeep(pItem);
   Unadvise();
   if (!pItem) return FALSE;
-  auto pContainer = ComPtr<IConnectionPointContainer>::Query(pItem, IID_IConnectionPointContainer);
-  if (!pContainer) return FALSE;
-  ComPtr<IConnectionPoint> pPoint;
-  if (FAILED(pContainer->FindConnectionPoint(IID_ITEWPluginDataEvents, pPoint.Put())) || !pPoint)
-    return FALSE;
+  ComPtr<IConnectionPoint> pPoint = FindConnectionPointOf(pItem, IID_ITEWPluginDataEvents);
+  if (!pPoint) return FALSE;
   DWORD dwCookie = 0;
   if (FAILED(pPoint->Advise(&m_xEvents, &dwCookie))) return FALSE;
   m_pSource = std::move(pKeep);
@@ -37,11 +34,8 @@ void CTEWPluginDataEvent::Unadvise() {
   // the sink is touched once the item has been told.
   ComPtr<ITEWPluginData> pSource = std::move(m_pSource);
   const DWORD dwCookie = std::exchange(m_dwCookie, 0);
-  auto pContainer =
-      ComPtr<IConnectionPointContainer>::Query(pSource.Get(), IID_IConnectionPointContainer);
-  ComPtr<IConnectionPoint> pPoint;
-  if (pContainer &&
-      SUCCEEDED(pContainer->FindConnectionPoint(IID_ITEWPluginDataEvents, pPoint.Put())) && pPoint)
+  if (ComPtr<IConnectionPoint> pPoint =
+          FindConnectionPointOf(pSource.Get(), IID_ITEWPluginDataEvents))
     pPoint->Unadvise(dwCookie);
 }
 

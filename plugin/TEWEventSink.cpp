@@ -1,7 +1,7 @@
 #include "plugin/TEWEventSink.h"
 
 #include "kestrum/HostModules.h"
-#include "platform/com/ConnectionPoint.h"
+#include "platform/com/ConnectionPointImpl.h"
 
 #include <utility>
 
@@ -9,18 +9,6 @@ BEGIN_INTERFACE_MAP(CTEWEventSink, CCmdTarget)
 INTERFACE_PART(IID_IDispatch, m_xDispatch)
 INTERFACE_PART(IID_HostEventInterface, m_xDispatch)
 END_INTERFACE_MAP()
-
-namespace {
-
-ComPtr<IConnectionPoint> HostEventPoint(IUnknown* pSource) {
-  auto pContainer =
-      ComPtr<IConnectionPointContainer>::Query(pSource, IID_IConnectionPointContainer);
-  ComPtr<IConnectionPoint> pPoint;
-  if (pContainer) pContainer->FindConnectionPoint(IID_HostEventInterface, pPoint.Put());
-  return pPoint;
-}
-
-}  // namespace
 
 CTEWEventSink::~CTEWEventSink() {
   // A maker that let go without Unadvise must not leave the source referenced.
@@ -34,7 +22,7 @@ BOOL CTEWEventSink::Addvise(IUnknown* pSource) {
   Unadvise();
   if (!pSource) return FALSE;
   m_pSource = std::move(pKeep);
-  ComPtr<IConnectionPoint> pPoint = HostEventPoint(pSource);
+  ComPtr<IConnectionPoint> pPoint = FindConnectionPointOf(pSource, IID_HostEventInterface);
   DWORD dwCookie = 0;
   if (!pPoint || FAILED(pPoint->Advise(&m_xDispatch, &dwCookie))) return FALSE;
   m_dwCookie = dwCookie;
@@ -47,7 +35,9 @@ void CTEWEventSink::Unadvise() {
   ComPtr<IUnknown> pSource = std::move(m_pSource);
   const DWORD dwCookie = std::exchange(m_dwCookie, 0);
   if (!pSource || dwCookie == 0) return;
-  if (ComPtr<IConnectionPoint> pPoint = HostEventPoint(pSource.Get())) pPoint->Unadvise(dwCookie);
+  if (ComPtr<IConnectionPoint> pPoint =
+          FindConnectionPointOf(pSource.Get(), IID_HostEventInterface))
+    pPoint->Unadvise(dwCookie);
 }
 
 HRESULT CTEWEventSink::InvokeEvent(DISPID dispid, CEventCall& call) {

@@ -261,3 +261,11 @@ HRESULT EnumSingleConnectionPoint(CConnectionPoint& point, IEnumConnectionPoints
   }
   return S_OK;
 }
+
+ComPtr<IConnectionPoint> FindConnectionPointOf(IUnknown* pSource, REFIID riid) {
+  auto pContainer =
+      ComPtr<IConnectionPointContainer>::Query(pSource, IID_IConnectionPointContainer);
+  ComPtr<IConnectionPoint> pPoint;
+  if (!pContainer || FAILED(pContainer->FindConnectionPoint(riid, pPoint.Put()))) return {};
+  return pPoint;
+}

@@ -1,6 +1,6 @@
 // The event-source side of connection points: a point that keeps the sinks connected for one
 // outgoing interface, the container part of an object with one such point, and delivery of a
-// dispatch call to every connected sink.
+// dispatch call to every connected sink; and, for the sink side, finding a source's point.
 //
 // A point lives inside its container object and has no count of its own: AddRef and Release act
 // on the container's count (through its IConnectionPointContainer), so a point handed out keeps
@@ -74,6 +74,10 @@ PV_COM_API HRESULT FindSingleConnectionPoint(CConnectionPoint& point, REFIID rii
                                              IConnectionPoint** ppCP);
 PV_COM_API HRESULT EnumSingleConnectionPoint(CConnectionPoint& point,
                                              IEnumConnectionPoints** ppEnum);
+
+// The point source offers for riid through its IConnectionPointContainer, or null when it has no
+// container, no such point, or fails the call.
+PV_COM_API ComPtr<IConnectionPoint> FindConnectionPointOf(IUnknown* pSource, REFIID riid);
 
 // The IConnectionPointContainer interface part of a command target with one connection point:
 //

@@ -171,6 +171,21 @@ TEST(ConnectionPoint, SharesTheContainersCountAndFindsItsWayBack) {
   EXPECT_EQ(source.RefCount(), 1u);
 }
 
+TEST(ConnectionPoint, FindConnectionPointOfGivesThePointOrNothing) {
+  CSource source;
+  CCountingUnknown noContainer;
+  {
+    ComPtr<IConnectionPoint> pPoint = FindConnectionPointOf(source.Container(), IID_ITestEvents);
+    EXPECT_EQ(pPoint.Get(), &source.Point());
+    EXPECT_EQ(source.RefCount(), 2u);
+    EXPECT_FALSE(FindConnectionPointOf(source.Container(), IID_IOther));
+    EXPECT_FALSE(FindConnectionPointOf(&noContainer, IID_ITestEvents));
+    EXPECT_FALSE(FindConnectionPointOf(nullptr, IID_ITestEvents));
+  }
+  EXPECT_EQ(source.RefCount(), 1u);
+  EXPECT_EQ(noContainer.Extra(), 0u);
+}
+
 TEST(ConnectionPoint, EnumConnectionPointsGivesTheOnePoint) {
   CSource source;
   IEnumConnectionPoints* points = nullptr;
