@@ -537,20 +537,12 @@ Qt::KeyboardModifiers CurrentModifiers() {
   return g_modifiers;
 }
 
-void SetCurrentModifiers(Qt::KeyboardModifiers modifiers) {
-  g_modifiers = modifiers;
-}
-
 Qt::MouseButtons CurrentMouseButtons() {
   return g_buttons;
 }
 
 CursorRequest* CurrentCursorRequest() {
   return g_pCursorRequest;
-}
-
-void SetCurrentCursorRequest(CursorRequest* pRequest) {
-  g_pCursorRequest = pRequest;
 }
 
 UINT VirtualKeyFromQt(int nQtKey) {

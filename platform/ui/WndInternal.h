@@ -116,7 +116,6 @@ void EnsureApplicationFilter();
 bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg);
 // The window-layer's view of the keyboard state while an input event is being handled.
 Qt::KeyboardModifiers CurrentModifiers();
-void SetCurrentModifiers(Qt::KeyboardModifiers modifiers);
 Qt::MouseButtons CurrentMouseButtons();
 // The parameters of mouse messages: a position as two signed 16-bit halves, the MK_ flags, and
 // the message of a Qt mouse event (0 for buttons the system does not use).
@@ -179,7 +178,6 @@ struct CursorRequest {
   HCURSOR hCursor = nullptr;
 };
 CursorRequest* CurrentCursorRequest();
-void SetCurrentCursorRequest(CursorRequest* pRequest);
 
 }  // namespace pvui
 
