@@ -89,3 +89,20 @@ HRESULT CEventCall::Raised(const char* szWhat) {
   }
   return DISP_E_EXCEPTION;
 }
+
+HRESULT NoTypeInfoCount(UINT* pctinfo) {
+  if (!pctinfo) return E_INVALIDARG;
+  *pctinfo = 0;
+  return S_OK;
+}
+
+HRESULT NoTypeInfo(ITypeInfo** ppTInfo) {
+  if (ppTInfo) *ppTInfo = nullptr;
+  return DISP_E_BADINDEX;
+}
+
+HRESULT NoIDsOfNames(UINT cNames, DISPID* rgDispId) {
+  if (rgDispId)
+    for (UINT i = 0; i < cNames; ++i) rgDispId[i] = -1;  // DISPID_UNKNOWN
+  return DISP_E_UNKNOWNNAME;
+}

@@ -78,6 +78,12 @@ class CEventCall {
   UINT* m_puArgErr;
 };
 
+// The type-information members of a dispatch interface whose members have no names and no type
+// information: no type information to give, and every name unknown.
+HRESULT NoTypeInfoCount(UINT* pctinfo);
+HRESULT NoTypeInfo(ITypeInfo** ppTInfo);
+HRESULT NoIDsOfNames(UINT cNames, DISPID* rgDispId);
+
 // The IDispatch part of an event sink. The members have no names and no type information; a call
 // goes to Owner::InvokeEvent(dispid, call), with a reference held on the owner for its duration so
 // that a handler that lets go of the sink does not destroy it under its own feet.
@@ -86,19 +92,10 @@ class CEventDispatchPart : public CInterfacePart<Owner, IDispatch> {
  public:
   using CInterfacePart<Owner, IDispatch>::CInterfacePart;
 
-  HRESULT GetTypeInfoCount(UINT* pctinfo) override {
-    if (!pctinfo) return E_INVALIDARG;
-    *pctinfo = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return DISP_E_BADINDEX;
-  }
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override { return NoTypeInfoCount(pctinfo); }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override { return NoTypeInfo(ppTInfo); }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* rgDispId) override {
-    if (rgDispId)
-      for (UINT i = 0; i < cNames; ++i) rgDispId[i] = -1;  // DISPID_UNKNOWN
-    return DISP_E_UNKNOWNNAME;
+    return NoIDsOfNames(cNames, rgDispId);
   }
   HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
                  VARIANT* /*pVarResult: the members return nothing*/, EXCEPINFO* pExcepInfo,

@@ -1,9 +1,10 @@
 // The data item: its stored properties, the two interfaces over them and its event source.
 #include "common/TEWPluginData.h"
 
+#include "common/EventDispatch.h"
+#include "common/ModuleTraceFlag.h"
 #include "platform/com/Date.h"
 #include "platform/com/SafeArray.h"
-#include "common/ModuleTraceFlag.h"
 #include "tewdbug/Trace.h"
 
 #include <cstring>
@@ -160,21 +161,16 @@ HRESULT CTEWPluginData::GetResult(LONG* pCode, VARIANT* pValue) const {
 // --- ITEWPluginData, and IDispatch through it ---
 
 HRESULT CTEWPluginData::XPluginData::GetTypeInfoCount(UINT* pctinfo) {
-  if (!pctinfo) return E_INVALIDARG;
-  *pctinfo = 0;
-  return S_OK;
+  return NoTypeInfoCount(pctinfo);
 }
 
 HRESULT CTEWPluginData::XPluginData::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-  if (ppTInfo) *ppTInfo = nullptr;
-  return DISP_E_BADINDEX;
+  return NoTypeInfo(ppTInfo);
 }
 
 HRESULT CTEWPluginData::XPluginData::GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID,
                                                    DISPID* rgDispId) {
-  if (rgDispId)
-    for (UINT i = 0; i < cNames; ++i) rgDispId[i] = -1;  // DISPID_UNKNOWN
-  return DISP_E_UNKNOWNNAME;
+  return NoIDsOfNames(cNames, rgDispId);
 }
 
 HRESULT CTEWPluginData::XPluginData::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
