@@ -264,7 +264,12 @@ void CHostResources::ReadHotSpots() {
       Report(where, "cursor " + id + " has a hot spot already");
       continue;
     }
-    m_hotSpots[nID] = POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+    // Clamped before it is narrowed: a coordinate beyond any picture must stay beyond it, not
+    // wrap onto one.
+    const auto coordinate = [](long v) {
+      return static_cast<LONG>(std::clamp<long>(v, -1, kMaxPictureSide));
+    };
+    m_hotSpots[nID] = POINT{coordinate(x), coordinate(y)};
   }
 
   // A cursor is served only with a hot spot on its picture.

@@ -170,28 +170,31 @@ TEST_F(ResourceFolderTest, CursorIsServedOnlyWithAHotSpotOnItsPicture) {
   Write("cursors/1.png", Png(32, 32));
   Write("cursors/2.png", Png(32, 32));
   Write("cursors/3.png", Png(32, 32));
+  Write("cursors/6.png", Png(32, 32));
   Write("cursors/hotspots.txt",
         "# id x y\n"
         "1 15 16\n"
         "3 32 0\n"
-        "4 0 0\n"  // a hot spot without a cursor: dropped quietly
-        "1 0 0\n"  // the same cursor again
-        "5 1\n");  // a field missing
+        "4 0 0\n"             // a hot spot without a cursor: dropped quietly
+        "1 0 0\n"             // the same cursor again
+        "5 1\n"               // a field missing
+        "6 4294967301 0\n");  // 2^32 + 5: outside, not 5 once cut to 32 bits
   CHostResources module(m_folder.string());
   POINT spot{-1, -1};
   ASSERT_TRUE(module.GetCursorHotSpot(1, &spot));
   EXPECT_EQ(spot.x, 15);
   EXPECT_EQ(spot.y, 16);
   EXPECT_TRUE(Serves(module, RT_CURSOR, 1));
-  for (UINT nID : {2u, 3u, 4u}) {
+  for (UINT nID : {2u, 3u, 4u, 6u}) {
     EXPECT_FALSE(Serves(module, RT_CURSOR, nID)) << nID;
     EXPECT_FALSE(module.GetCursorHotSpot(nID, &spot)) << nID;
   }
   EXPECT_TRUE(Reported(module, "cursor 2"));  // no hot spot
   EXPECT_TRUE(Reported(module, "cursor 3"));  // outside the picture
+  EXPECT_TRUE(Reported(module, "cursor 6"));
   EXPECT_TRUE(Reported(module, "cursors/hotspots.txt:5"));
   EXPECT_TRUE(Reported(module, "cursors/hotspots.txt:6"));
-  EXPECT_EQ(module.Problems().size(), 4u);
+  EXPECT_EQ(module.Problems().size(), 5u);
   EXPECT_FALSE(module.GetCursorHotSpot(1, nullptr));
 }
 
