@@ -10,8 +10,6 @@
 #include <QImageReader>
 #include <QXmlStreamReader>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +25,8 @@ namespace {
 constexpr int kMaxPictureSide = 4096;
 
 bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ec;
+  return fs::is_directory(path, ec);
 }
 
 // A resource number written in decimal: 0 to 65535, digits only.
