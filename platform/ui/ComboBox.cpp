@@ -151,10 +151,11 @@ int CComboBox::AddString(const char* lpszString) {
   // its place before it is measured.
   const bool bHadSelection = pBox->currentIndex() >= 0;
   pBox->insertItem(pBox->count(), FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
-  const int nLast = pBox->count() - 1;
   const int nAt = SortedPlaceOfLast();
-  if (nAt != nLast) {
-    pBox->removeItem(nLast);
+  pBox = GetComboBox();  // a comparison may have destroyed the box
+  if (!pBox) return CB_ERR;
+  if (nAt != pBox->count() - 1) {
+    pBox->removeItem(pBox->count() - 1);
     pBox->insertItem(nAt, FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
   }
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
@@ -175,9 +176,10 @@ int CComboBox::SortedPlaceOfLast() {
     cis.itemData1 = GetItemData(nLast);
     cis.itemID2 = static_cast<UINT>(n);
     cis.itemData2 = GetItemData(n);
-    if (CompareItem(&cis) < 0) return n;
-    // A comparison may change the box; an item it removed ends the search where it is.
+    const int nOrder = CompareItem(&cis);
+    // A comparison that changed the box ends the search, its answer void: the new item stays last.
     if (!GetComboBox() || GetComboBox()->count() != nLast + 1) return GetCount() - 1;
+    if (nOrder < 0) return n;
   }
   return nLast;
 }

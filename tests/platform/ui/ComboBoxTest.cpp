@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -349,6 +350,47 @@ TEST(ComboBoxSorted, APlainSortedBoxOrdersTextsIgnoringCase) {
   for (int n = 0; n < 4; ++n) box.GetLBText(n, texts[n]);
   EXPECT_EQ(texts, (std::vector<std::string>{"alpha", "Beta", "beta", "Gamma"}));
   EXPECT_EQ(box.InsertString(0, "zulu"), 0) << "InsertString does not sort";
+}
+
+// A sorted box whose comparison, the first time it is asked, removes the first item or destroys
+// the box.
+class ChangingBox : public CComboBox {
+ public:
+  explicit ChangingBox(bool bDestroy) : m_bDestroy(bDestroy) {}
+  int CompareItem(COMPAREITEMSTRUCT* pCIS) override {
+    if (!m_bChanged) {
+      m_bChanged = true;
+      if (m_bDestroy) {
+        DestroyWindow();
+      } else {
+        DeleteString(0);
+      }
+    }
+    return CComboBox::CompareItem(pCIS);
+  }
+  const bool m_bDestroy;
+  bool m_bChanged = false;
+};
+
+TEST(ComboBoxSorted, AComparisonThatChangesTheBoxLeavesTheNewItemAtTheEndOnce) {
+  struct Case {
+    bool bDestroy;
+    int nExpectedIndex;
+    std::vector<std::string> expectedTexts;
+  };
+  for (const Case& c : {Case{false, 1, {"c", "a"}}, Case{true, CB_ERR, {}}}) {
+    SCOPED_TRACE(c.bDestroy ? "destroyed" : "item removed");
+    ControlParent parent;
+    ChangingBox box(c.bDestroy);
+    ASSERT_TRUE(
+        box.Create(CBS_DROPDOWNLIST | CBS_SORT | WS_VISIBLE, CRect(0, 0, 150, 22), &parent, 1));
+    box.InsertString(-1, "b");
+    box.InsertString(-1, "c");
+    EXPECT_EQ(box.AddString("a"), c.nExpectedIndex);
+    std::vector<std::string> texts(static_cast<size_t>(std::max(0, box.GetCount())));
+    for (size_t n = 0; n < texts.size(); ++n) box.GetLBText(static_cast<int>(n), texts[n]);
+    EXPECT_EQ(texts, c.expectedTexts);
+  }
 }
 
 }  // namespace
