@@ -81,12 +81,12 @@ void CSplitterBar::OffsetAlong(CRect& rc, int nDelta) const {
   }
 }
 
-bool CSplitterBar::GetPaneRect(int32_t nID, CRect* pRect) const {
+CWnd* CSplitterBar::GetPane(int32_t nID, CRect* pRect) const {
   CWnd* pPane = m_pParent->GetDlgItem(nID);
-  if (pPane == nullptr) return false;
+  if (pPane == nullptr) return nullptr;
   pPane->GetWindowRect(pRect);
   m_pParent->ScreenToClient(pRect);
-  return true;
+  return pPane;
 }
 
 void CSplitterBar::RecalcLayout() {
@@ -96,24 +96,26 @@ void CSplitterBar::RecalcLayout() {
   GetWindowRect(&rcBar);
   m_pParent->ScreenToClient(&rcBar);
 
-  const auto movePane = [this](int32_t nID, CRect rc) {
+  const auto movePane = [this](CWnd* pPane, CRect rc) {
     // A pane squeezed past the bar keeps no negative size.
     Trail(rc) = std::max(Trail(rc), Lead(rc));
-    m_pParent->GetDlgItem(nID)->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
-                                             SWP_NOZORDER | SWP_NOREDRAW);
+    pPane->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
+                        SWP_NOZORDER | SWP_NOREDRAW);
   };
   for (int32_t nID : m_arrLeading) {
     CRect rc;
-    if (!GetPaneRect(nID, &rc)) continue;
+    CWnd* pPane = GetPane(nID, &rc);
+    if (pPane == nullptr) continue;
     Trail(rc) = Lead(rcBar) - 1;  // one pixel row (or column) free before the bar
-    movePane(nID, rc);
+    movePane(pPane, rc);
   }
   for (int32_t nID : m_arrTrailing) {
     CRect rc;
-    if (!GetPaneRect(nID, &rc)) continue;
+    CWnd* pPane = GetPane(nID, &rc);
+    if (pPane == nullptr) continue;
     Lead(rc) = Trail(rcBar) + 1;  // and one after it
     Lead(rc) = std::min(Lead(rc), Trail(rc));
-    movePane(nID, rc);
+    movePane(pPane, rc);
   }
   m_pParent->Invalidate(TRUE);
 }

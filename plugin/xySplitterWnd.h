@@ -70,8 +70,8 @@ class CSplitterBar : public CWnd {
   LONG& Lead(RECT& rc) const;
   LONG& Trail(RECT& rc) const;
   void OffsetAlong(CRect& rc, int nDelta) const;
-  // The window rectangle of a pane in parent client coordinates; false for a missing pane.
-  bool GetPaneRect(int32_t nID, CRect* pRect) const;
+  // The pane nID, with its window rectangle in parent client coordinates; null when it is missing.
+  CWnd* GetPane(int32_t nID, CRect* pRect) const;
   // The position of a drag message along the axis, in the bar's client coordinates.
   int DragPosition(const MSG& msg) const;
 
