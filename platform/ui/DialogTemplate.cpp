@@ -123,17 +123,16 @@ bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, st
   buffer.open(QIODevice::ReadOnly);
   TemplateLoader loader;
   std::unique_ptr<QWidget> pForm(loader.load(&buffer, nullptr));
-  if (!pForm) {
-    QString reason = loader.errorString();
-    if (!loader.m_unknownClass.isEmpty())
-      reason = QStringLiteral("unknown widget class '%1'").arg(loader.m_unknownClass);
-    if (reason.isEmpty()) reason = QStringLiteral("the dialog template is not a form");
-    SetError(pError, "dialog template: " + reason.toStdString());
-    return false;
-  }
+  // A class the loader could not make fails the template whether or not Qt still made a form.
   if (!loader.m_unknownClass.isEmpty()) {
     SetError(pError,
              "dialog template: unknown widget class '" + loader.m_unknownClass.toStdString() + "'");
+    return false;
+  }
+  if (!pForm) {
+    const QString reason = loader.errorString();
+    SetError(pError, "dialog template: " + (reason.isEmpty() ? "the dialog template is not a form"
+                                                             : reason.toStdString()));
     return false;
   }
 
