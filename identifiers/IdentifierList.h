@@ -27,9 +27,6 @@ enum IdentifierKind : BYTE {
   IdText = 10,          // a text of 11 or more characters that does not start with a number
 };
 
-constexpr bool IsValidIdKind(BYTE nKind) {
-  return (nKind >= IdNumber && nKind <= IdNumberBillion) || nKind == IdText;
-}
 constexpr bool IsNumberIdKind(BYTE nKind) {
   return nKind == IdNumber || nKind == IdNumberLarge || nKind == IdNumberSmall ||
          nKind == IdNumberHigh || nKind == IdNumberBillion;
