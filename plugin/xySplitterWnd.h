@@ -93,8 +93,6 @@ class CySplitterWnd : public CSplitterBar {
   // Control ids of the parent's children above and below the bar; the owner fills them.
   std::vector<int32_t>& m_arrAbove = m_arrLeading;
   std::vector<int32_t>& m_arrBelow = m_arrTrailing;
-  int32_t GetMinAbove() const { return m_nMinLeading; }
-  int32_t GetMinBelow() const { return m_nMinTrailing; }
 };
 
 class CxSplitterWnd : public CSplitterBar {
@@ -103,6 +101,4 @@ class CxSplitterWnd : public CSplitterBar {
   void SetMinWidth(int nMinLeft, int nMinRight);
   std::vector<int32_t>& m_arrLeft = m_arrLeading;
   std::vector<int32_t>& m_arrRight = m_arrTrailing;
-  int32_t GetMinLeft() const { return m_nMinLeading; }
-  int32_t GetMinRight() const { return m_nMinTrailing; }
 };
