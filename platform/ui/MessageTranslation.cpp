@@ -66,11 +66,6 @@ LPARAM KeyParam(const QKeyEvent* pKey) {
   return static_cast<LPARAM>(n);
 }
 
-CWnd* LiveObject(QWidget* pWidget) {
-  WidgetRecord* pRecord = FindRecord(pWidget);
-  return pRecord != nullptr && !pRecord->bDestroying ? pRecord->pPermanent : nullptr;
-}
-
 std::vector<const QEvent*> g_eventsInQtHandling;  // handed to Qt by default processing
 
 // WM_SETCURSOR for the window under the mouse; a handler's cursor is put on the widget.
@@ -102,9 +97,9 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
   LRESULT nHitTest = HTCLIENT;
   if (message != WM_LBUTTONUP && message != WM_RBUTTONUP) {
     nHitTest = CallWindowProc(pWnd, WM_NCHITTEST, 0, PointParam(ptScreen));
-    if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+    if ((pWnd = CWnd::FromHandlePermanent(pTarget)) == nullptr) return true;
     SendSetCursor(pWnd, pTarget, pSource, nHitTest, message);
-    if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+    if ((pWnd = CWnd::FromHandlePermanent(pTarget)) == nullptr) return true;
   }
   if (message == WM_LBUTTONDBLCLK && nHitTest != HTCLIENT)
     return SendEventMessage(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK,
@@ -123,7 +118,7 @@ bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
     if (SendEventMessage(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
                          KeyParam(pEvent), true))
       return true;
-    if ((pWnd = LiveObject(pTarget)) == nullptr) return true;
+    if ((pWnd = CWnd::FromHandlePermanent(pTarget)) == nullptr) return true;
   }
   // The character the key types, when key-down was left to default processing.
   const QString text = pEvent->text();
@@ -184,7 +179,8 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       bool bConsumed = ReportSize(pWnd, pTarget, pEvent);
       WidgetRecord* pRecord = guard ? FindRecord(pTarget) : nullptr;
       if (pRecord != nullptr && pRecord->nInSetWindowPos == 0)
-        ReportPositionChanged(LiveObject(pTarget), pTarget, SWP_NOMOVE | SWP_NOZORDER);
+        ReportPositionChanged(CWnd::FromHandlePermanent(pTarget), pTarget,
+                              SWP_NOMOVE | SWP_NOZORDER);
       return bConsumed;
     }
     case QEvent::Move: {
@@ -257,7 +253,7 @@ CWidgetTranslator* WidgetTranslator() {
 
 bool HasWindowObjectInChain(QWidget* pWidget) {
   for (QWidget* p = pWidget; p != nullptr; p = p->isWindow() ? nullptr : p->parentWidget())
-    if (LiveObject(p) != nullptr) return true;
+    if (CWnd::FromHandlePermanent(p) != nullptr) return true;
   return false;
 }
 
@@ -429,7 +425,7 @@ void ConnectScrollBar(QAbstractScrollArea* pArea, QScrollBar* pBar, UINT nMessag
   if (pBar == nullptr || pBar->property(kButtonConnectedProperty).toBool()) return;
   pBar->setProperty(kButtonConnectedProperty, true);
   auto send = [pArea, nMessage](WORD nCode, int nPos) {
-    CWnd* pWnd = LiveObject(pArea);
+    CWnd* pWnd = CWnd::FromHandlePermanent(pArea);
     if (pWnd == nullptr) return;
     QtEntryScope scope;
     CallWindowProc(pWnd, nMessage, MAKEWPARAM(nCode, static_cast<WORD>(nPos)), 0);
@@ -526,7 +522,7 @@ bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg) {
   QPointer<QWidget> current(pWidget);
   while (current) {
     QPointer<QWidget> next(current->isWindow() ? nullptr : current->parentWidget());
-    CWnd* pWnd = LiveObject(current.data());
+    CWnd* pWnd = CWnd::FromHandlePermanent(current.data());
     if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg)) return true;
     current = next;
   }
@@ -636,7 +632,7 @@ CWnd* NotifyTarget(QWidget* pControl) {
     return CWnd::FromHandle(pRecord->owner.data());
   if (pControl->isWindow()) return nullptr;
   for (QWidget* p = pControl->parentWidget(); p != nullptr; p = p->parentWidget()) {
-    if (CWnd* pWnd = LiveObject(p)) return pWnd;
+    if (CWnd* pWnd = CWnd::FromHandlePermanent(p)) return pWnd;
     if (p->isWindow()) break;
   }
   return CWnd::FromHandle(pControl->parentWidget());

@@ -92,9 +92,9 @@ QWidget* LiveHandle(HWND hWnd) {
 }  // namespace pvui
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-  QWidget* pWidget = pvui::LiveWidget(hWnd);
-  pvui::WidgetRecord* pRecord = pvui::FindRecord(pWidget);
-  return pRecord != nullptr ? pRecord->pPermanent : nullptr;
+  // One lookup: the input path asks this for every event it translates.
+  pvui::WidgetRecord* pRecord = pvui::FindRecord(static_cast<QWidget*>(hWnd));
+  return pRecord != nullptr && !pRecord->bDestroying ? pRecord->pPermanent : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
