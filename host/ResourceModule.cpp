@@ -174,6 +174,18 @@ void CHostResources::Report(const std::string& file, const std::string& why) {
   m_problems.push_back(std::move(line));
 }
 
+std::string CHostResources::ReadOptionalFile(const std::string& name) {
+  const fs::path path = fs::path(m_strFolder) / name;
+  std::error_code ec;
+  std::string bytes;
+  std::string why;
+  if (fs::exists(path, ec) && !ReadWholeFile(path, &bytes, &why)) {
+    Report(name, why);
+    bytes.clear();
+  }
+  return bytes;
+}
+
 void CHostResources::ReadFolder(UINT type, const char* szFolder) {
   static const std::map<UINT, std::vector<std::string>> kExtensions = {
       {RT_DIALOG, {".ui"}},
@@ -237,13 +249,7 @@ void CHostResources::ReadFolder(UINT type, const char* szFolder) {
 void CHostResources::ReadHotSpots() {
   std::map<UINT, std::string>& cursors = m_resources[RT_CURSOR];
   const std::string name = "cursors/hotspots.txt";
-  std::string bytes;
-  std::string why;
-  const fs::path path = fs::path(m_strFolder) / name;
-  std::error_code ec;
-  if (fs::exists(path, ec) && !ReadWholeFile(path, &bytes, &why)) Report(name, why);
-
-  std::istringstream lines(bytes);
+  std::istringstream lines(ReadOptionalFile(name));
   std::string line;
   for (int nLine = 1; std::getline(lines, line); ++nLine) {
     if (line.empty() || line[0] == '#') continue;
@@ -294,16 +300,7 @@ void CHostResources::ReadHotSpots() {
 
 void CHostResources::ReadStrings() {
   const std::string name = "strings.txt";
-  const fs::path path = fs::path(m_strFolder) / name;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return;
-  std::string bytes;
-  std::string why;
-  if (!ReadWholeFile(path, &bytes, &why)) {
-    Report(name, why);
-    return;
-  }
-  std::istringstream lines(bytes);
+  std::istringstream lines(ReadOptionalFile(name));
   std::string line;
   for (int nLine = 1; std::getline(lines, line); ++nLine) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -59,6 +59,9 @@ class CHostResources final : public HostResourceModule {
   void ReadStrings();
   void ReadHotSpots();
   void Report(const std::string& file, const std::string& why);
+  // The bytes of a file of the folder that may be absent: empty when it is, and when it cannot be
+  // read (which is reported).
+  std::string ReadOptionalFile(const std::string& name);
 
   std::string m_strFolder;
   std::map<UINT, std::map<UINT, std::string>> m_resources;  // type → id → bytes
