@@ -1,6 +1,7 @@
 // Commands and notifications: WM_COMMAND and WM_NOTIFY reach the parent, which lets the control
 // handle its own first (reflection), then its map; commands of a top-level window go on to its
 // owner. Command-state updates (CCmdUI) ask the same route for update handlers.
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/WndInternal.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QVariant>
 
 namespace {
 
@@ -144,10 +144,10 @@ void CWnd::UpdateDialogControls(CWnd* pTarget, BOOL bDisableIfNoHndler) {
   QPointer<QWidget> guard(pWidget);
   for (QWidget* pChild : pWidget->findChildren<QWidget*>()) {
     if (!guard) return;
-    QVariant id = pChild->property("controlId");
-    if (!id.isValid() || id.toInt() == 0 || pvui::IsDestroying(pChild)) continue;
+    const int nID = ControlIdOf(pChild);
+    if (nID == 0 || pvui::IsDestroying(pChild)) continue;
     CCmdUI state;
-    state.m_nID = static_cast<UINT>(id.toInt());
+    state.m_nID = static_cast<UINT>(nID);
     state.m_pOther = FromHandle(pChild);
     // An update handler of this window's own map answers first.
     if (OnCmdMsg(state.m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &state)) continue;

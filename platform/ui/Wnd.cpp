@@ -2,6 +2,7 @@
 // and relations, rectangles, moving and sizing, state, styles and text.
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WndInternal.h"
 
@@ -240,8 +241,7 @@ void CWnd::PostNcDestroy() {}
 // ---- identity and relations ------------------------------------------------------------------
 
 int CWnd::GetDlgCtrlID() const {
-  QWidget* pWidget = GetWidget();
-  return pWidget != nullptr ? pWidget->property(kControlIdProperty).toInt() : 0;
+  return ControlIdOf(GetWidget());
 }
 
 int CWnd::SetDlgCtrlID(int nID) {
