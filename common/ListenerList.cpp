@@ -1,17 +1,9 @@
 #include "common/ListenerList.h"
 
-#include <cstring>
-
-namespace {
-
-struct AlivePattern {
-  unsigned char bytes[CLivenessGuard::kSize];
-  AlivePattern() { std::memset(bytes, CLivenessGuard::kAliveByte, sizeof bytes); }
-};
-
-}  // namespace
+#include <algorithm>
+#include <iterator>
 
 bool CLivenessGuard::IsAlive() const {
-  static const AlivePattern pattern;
-  return std::memcmp(m_bytes, pattern.bytes, kSize) == 0;
+  return std::all_of(std::begin(m_bytes), std::end(m_bytes),
+                     [](unsigned char b) { return b == kAliveByte; });
 }
