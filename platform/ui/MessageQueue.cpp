@@ -94,6 +94,12 @@ DWORD MessageTime() {
   return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
 }
 
+// A message stamped now, with the cursor where it is (inside the clip).
+MSG MessageAtCursor(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const QPoint ptCursor = ClampToClip(QCursor::pos());
+  return MSG{hWnd, message, wParam, lParam, MessageTime(), {ptCursor.x(), ptCursor.y()}};
+}
+
 bool SameMessage(const MSG& a, const MSG& b) {
   return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam &&
          a.lParam == b.lParam && a.time == b.time;
@@ -106,8 +112,7 @@ std::deque<QueuedMessage>::iterator FirstFor(size_t nDepth) {
 
 void PushWake(size_t nDepth, HWND hWnd) {
   QueuedMessage queued;
-  const QPoint ptCursor = ClampToClip(QCursor::pos());
-  queued.msg = {hWnd, WM_NULL, 0, 0, MessageTime(), {ptCursor.x(), ptCursor.y()}};
+  queued.msg = MessageAtCursor(hWnd, WM_NULL, 0, 0);
   queued.nDepth = nDepth;
   g_queue.push_back(std::move(queued));
   if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
@@ -228,14 +233,11 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
       auto* pKey = static_cast<QKeyEvent*>(pEvent);
       const bool bSystem = (pKey->modifiers() & Qt::AltModifier) != 0;
       QueuedMessage queued;
-      const QPoint ptCursor = ClampToClip(QCursor::pos());
-      queued.msg = {pReceiver,
-                    type == QEvent::KeyPress ? (bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                             : (bSystem ? WM_SYSKEYUP : WM_KEYUP),
-                    VirtualKeyFromQt(pKey->key()),
-                    static_cast<LPARAM>(1 | (bSystem ? 1u << 29 : 0)),
-                    MessageTime(),
-                    {ptCursor.x(), ptCursor.y()}};
+      queued.msg = MessageAtCursor(pReceiver,
+                                   type == QEvent::KeyPress ? (bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                                            : (bSystem ? WM_SYSKEYUP : WM_KEYUP),
+                                   VirtualKeyFromQt(pKey->key()),
+                                   static_cast<LPARAM>(1 | (bSystem ? 1u << 29 : 0)));
       queued.nDepth = nDepth;
       queued.type = type;
       queued.receiver = pReceiver;
@@ -335,10 +337,8 @@ BOOL GetMessage(MSG* lpMsg) {
   pvui::LoopRecord& loop = pvui::Loop(nDepth);
   if (loop.bWakePending) {
     loop.bWakePending = false;
-    const QPoint ptCursor = pvui::ClampToClip(QCursor::pos());
-    QWidget* pWakeWnd = loop.wakeWnd.data();
+    *lpMsg = pvui::MessageAtCursor(loop.wakeWnd.data(), WM_NULL, 0, 0);
     loop.wakeWnd = nullptr;
-    *lpMsg = {pWakeWnd, WM_NULL, 0, 0, pvui::MessageTime(), {ptCursor.x(), ptCursor.y()}};
     return TRUE;
   }
   {
