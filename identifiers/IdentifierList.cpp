@@ -23,6 +23,16 @@ BSTR AllocText(const std::u16string& text) {
   return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
+// The text of a record into *pText: null for a record of an invalid kind (or none); false when
+// the text cannot be allocated.
+bool FormatRecord(const BYTE* pRecord, bool bLong, BSTR* pText) {
+  *pText = nullptr;
+  IdentifierFields fields;
+  if (!DecodeRecord(pRecord, &fields)) return true;
+  *pText = AllocText(FormatIdentifier(fields, bLong));
+  return *pText != nullptr;
+}
+
 // A 1-to-127-character prefix of text that does not end between the halves of a surrogate pair.
 std::size_t StoredTextLength(std::u16string_view text) {
   std::size_t nLength = text.size();
@@ -196,9 +206,9 @@ bool CIdentifierList::GetItemFields(int32_t i, IdentifierFields* pOut) const {
 }
 
 BSTR CIdentifierList::FormatItem(const BYTE* pRecord, bool bLong) {
-  IdentifierFields fields;
-  if (!DecodeRecord(pRecord, &fields)) return nullptr;
-  return AllocText(FormatIdentifier(fields, bLong));
+  BSTR text = nullptr;
+  FormatRecord(pRecord, bLong, &text);
+  return text;
 }
 
 bool CIdentifierList::ToVariant(VARIANT* pOut, bool bLong, int32_t nIndex) const {
@@ -207,13 +217,8 @@ bool CIdentifierList::ToVariant(VARIANT* pOut, bool bLong, int32_t nIndex) const
   if (nIndex == -1 && m_nCount == 0) return true;
 
   if (nIndex >= 0 || m_nCount == 1) {
-    const BYTE* pRecord = GetItem(nIndex >= 0 ? nIndex : 0);
-    IdentifierFields fields;
     BSTR text = nullptr;
-    if (DecodeRecord(pRecord, &fields)) {
-      text = AllocText(FormatIdentifier(fields, bLong));
-      if (!text) return false;
-    }
+    if (!FormatRecord(GetItem(nIndex >= 0 ? nIndex : 0), bLong, &text)) return false;
     VariantClear(pOut);
     pOut->vt = VT_BSTR;
     pOut->bstrVal = text;
@@ -231,10 +236,8 @@ bool CIdentifierList::ToVariant(VARIANT* pOut, bool bLong, int32_t nIndex) const
   bool bComplete = true;
   const BYTE* pRecord = m_pBuffer.get() + kIdHeaderSize;
   for (int32_t i = 0; i < m_nCount; ++i, pRecord += ReadU32(pRecord)) {
-    IdentifierFields fields;
-    if (!DecodeRecord(pRecord, &fields)) continue;  // an invalid kind stays a null element
-    pTexts[i] = AllocText(FormatIdentifier(fields, bLong));
-    if (!pTexts[i]) {
+    // A record of an invalid kind stays a null element.
+    if (!FormatRecord(pRecord, bLong, &pTexts[i])) {
       bComplete = false;
       break;
     }
