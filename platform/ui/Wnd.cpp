@@ -81,9 +81,10 @@ QWidget* CWnd::GetWidget() const {
 
 namespace pvui {
 
-// Attaches the object; sends WM_CREATE when asked and the widget has not had one.
+// Attaches the object; sends WM_CREATE when asked and the widget has not had one. The handle may
+// come from outside (a host's window): an address where no widget lives is refused.
 static BOOL AttachObject(CWnd* pWnd, HWND hWnd, bool bSendCreate, bool bOwned) {
-  QWidget* pWidget = LiveWidget(hWnd);
+  QWidget* pWidget = LiveHandle(hWnd);
   if (pWidget == nullptr || pWnd->m_hWnd != nullptr) return FALSE;
   WidgetRecord* pRecord = EnsureRecord(pWidget);
   if (pRecord->pPermanent != nullptr) return FALSE;

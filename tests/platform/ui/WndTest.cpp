@@ -130,6 +130,11 @@ TEST(WndMessages, HandlesFromOutsideAreCheckedAgainstTheLiveWidgets) {
   EXPECT_FALSE(PostMessage(hStale, kPing, 0, 0));
   EXPECT_EQ(SendMessage(hStale, WM_GETTEXTLENGTH, 0, 0), 0);
   EXPECT_EQ(CWnd::FromHandle(hStale), nullptr);
+  CWnd object;
+  EXPECT_FALSE(object.Attach(hStale));
+  EXPECT_FALSE(object.SubclassWindow(hStale));
+  EXPECT_FALSE(object.CreateFromWidget(hStale));
+  EXPECT_EQ(object.m_hWnd, nullptr);
 
   // The same place for two widgets one after the other, whatever the allocator does.
   alignas(QWidget) unsigned char storage[sizeof(QWidget)];
