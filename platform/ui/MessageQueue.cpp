@@ -230,14 +230,14 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
       return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+      // The same message the window's own translation makes of the key.
       auto* pKey = static_cast<QKeyEvent*>(pEvent);
-      const bool bSystem = (pKey->modifiers() & Qt::AltModifier) != 0;
+      const bool bSystem = IsSystemKey(pKey);
       QueuedMessage queued;
       queued.msg = MessageAtCursor(pReceiver,
                                    type == QEvent::KeyPress ? (bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                                             : (bSystem ? WM_SYSKEYUP : WM_KEYUP),
-                                   VirtualKeyFromQt(pKey->key()),
-                                   static_cast<LPARAM>(1 | (bSystem ? 1u << 29 : 0)));
+                                   VirtualKeyFromQt(pKey->key()), KeyParam(pKey));
       queued.nDepth = nDepth;
       queued.type = type;
       queued.receiver = pReceiver;

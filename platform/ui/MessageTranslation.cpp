@@ -54,18 +54,6 @@ constexpr UINT kVkOem5 = 0xDC;  // \ |
 constexpr UINT kVkOem6 = 0xDD;  // ] }
 constexpr UINT kVkOem7 = 0xDE;  // ' "
 
-bool IsSystemKey(const QKeyEvent* pKey) {
-  return (pKey->modifiers() & Qt::AltModifier) != 0 || pKey->key() == Qt::Key_Alt;
-}
-
-// Repeat count 1, the scan code, Alt held (bit 29) and auto-repeat (bit 30).
-LPARAM KeyParam(const QKeyEvent* pKey) {
-  DWORD n = 1 | ((pKey->nativeScanCode() & 0xFF) << 16);
-  if (IsSystemKey(pKey)) n |= 1u << 29;
-  if (pKey->isAutoRepeat()) n |= 1u << 30;
-  return static_cast<LPARAM>(n);
-}
-
 std::vector<const QEvent*> g_eventsInQtHandling;  // handed to Qt by default processing
 
 // WM_SETCURSOR for the window under the mouse; a handler's cursor is put on the widget.
@@ -539,6 +527,17 @@ Qt::MouseButtons CurrentMouseButtons() {
 
 CursorRequest* CurrentCursorRequest() {
   return g_pCursorRequest;
+}
+
+bool IsSystemKey(const QKeyEvent* pKey) {
+  return (pKey->modifiers() & Qt::AltModifier) != 0 || pKey->key() == Qt::Key_Alt;
+}
+
+LPARAM KeyParam(const QKeyEvent* pKey) {
+  DWORD n = 1 | ((pKey->nativeScanCode() & 0xFF) << 16);
+  if (IsSystemKey(pKey)) n |= 1u << 29;
+  if (pKey->isAutoRepeat()) n |= 1u << 30;
+  return static_cast<LPARAM>(n);
 }
 
 UINT VirtualKeyFromQt(int nQtKey) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QEvent;
+class QKeyEvent;
 class QTimer;
 
 namespace pvui {
@@ -124,6 +125,11 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button);
 // A virtual key code for a Qt key (0 when the key has none).
 UINT VirtualKeyFromQt(int nQtKey);
+// Key messages of a Qt key event: the system ones (WM_SYSKEYDOWN...) while Alt is held or is the
+// key; the parameter with repeat count 1, the scan code, Alt held (bit 29) and auto-repeat (bit
+// 30).
+bool IsSystemKey(const QKeyEvent* pKey);
+LPARAM KeyParam(const QKeyEvent* pKey);
 
 // The text a window shows (its caption, a control's text), in UTF-8.
 std::string ReadWidgetText(const QWidget* pWidget);

@@ -171,6 +171,39 @@ TEST_F(ModalQueueTest, KeysAreQueuedTimersKeepRunningWhileTheLoopWaits) {
   EXPECT_EQ(m_wnd.fired[5], 1);
 }
 
+// A queued key carries what the window's own translation gives it: the system message for Alt,
+// the scan code, the Alt bit and the repeat bit.
+TEST_F(ModalQueueTest, QueuedKeysCarryTheirScanCodeAltAndRepeat) {
+  struct Case {
+    const char* name;
+    int nKey;
+    Qt::KeyboardModifiers modifiers;
+    quint32 nScanCode;
+    bool bRepeat;
+    UINT nExpectedMessage;
+    LPARAM nExpectedParam;
+  };
+  const Case cases[] = {
+      {"repeated letter", Qt::Key_A, Qt::NoModifier, 0x1E, true, WM_KEYDOWN,
+       static_cast<LPARAM>(1 | (0x1Eu << 16) | (1u << 30))},
+      {"Alt itself", Qt::Key_Alt, Qt::NoModifier, 0x38, false, WM_SYSKEYDOWN,
+       static_cast<LPARAM>(1 | (0x38u << 16) | (1u << 29))},
+      {"Alt+F", Qt::Key_F, Qt::AltModifier, 0x21, false, WM_SYSKEYDOWN,
+       static_cast<LPARAM>(1 | (0x21u << 16) | (1u << 29))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTimer::singleShot(0, &m_top, [&] {
+      QCoreApplication::postEvent(&m_top, new QKeyEvent(QEvent::KeyPress, c.nKey, c.modifiers,
+                                                        c.nScanCode, 0, 0, QString(), c.bRepeat));
+    });
+    MSG msg{};
+    ASSERT_TRUE(GetMessage(&msg));
+    EXPECT_EQ(msg.message, c.nExpectedMessage);
+    EXPECT_EQ(msg.lParam, c.nExpectedParam);
+  }
+}
+
 TEST_F(ModalQueueTest, LosingTheCaptureWakesTheLoop) {
   QWidget otherWidget;
   CTimerWnd other;
