@@ -5,6 +5,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
 int ControlIdOf(const QWidget* pControl) {
   return pControl ? pControl->property("controlId").toInt() : 0;
 }
@@ -25,13 +28,29 @@ LRESULT SendControlNotify(QWidget* pControl, NMHDR* pHeader, UINT nCode) {
                        reinterpret_cast<LPARAM>(pHeader));
 }
 
+namespace {
+
+int FittingExtent(LONG nStart, LONG nEnd) {
+  const long long nRoom = static_cast<long long>(std::numeric_limits<int>::max()) - nStart + 1;
+  const long long nLimit = std::min<long long>(QWIDGETSIZE_MAX, nRoom);
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(nEnd) - nStart, 0, nLimit));
+}
+
+}  // namespace
+
+void PlaceWidget(QWidget* pWidget, const RECT& rect) {
+  if (pWidget == nullptr) return;
+  pWidget->setGeometry(rect.left, rect.top, FittingExtent(rect.left, rect.right),
+                       FittingExtent(rect.top, rect.bottom));
+}
+
 BOOL AttachNewControl(CWnd* pControl, QWidget* pWidget, const RECT& rect, UINT nID, DWORD dwStyle) {
   if (!pControl || !pWidget) {
     delete pWidget;
     return FALSE;
   }
   pWidget->setProperty("controlId", static_cast<int>(nID));
-  pWidget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  PlaceWidget(pWidget, rect);
   if (!pControl->SubclassWindow(pWidget)) {
     delete pWidget;
     return FALSE;

@@ -30,5 +30,10 @@ PV_UI_API LRESULT SendControlNotify(QWidget* pControl, NMHDR* pHeader, UINT nCod
 PV_UI_API BOOL AttachNewControl(CWnd* pControl, QWidget* pWidget, const RECT& rect, UINT nID,
                                 DWORD dwStyle);
 
+// Places a child widget at a caller's rectangle (right and bottom exclusive). An inverted
+// rectangle gives an empty widget; a size is worked out without overflow and ends where Qt's
+// coordinates and widget sizes end.
+PV_UI_API void PlaceWidget(QWidget* pWidget, const RECT& rect);
+
 // The control id a widget carries (its "controlId" property), 0 without one.
 PV_UI_API int ControlIdOf(const QWidget* pControl);

@@ -161,8 +161,7 @@ BOOL CWnd::CreateChild(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle)
   auto* pWidget = new QWidget(pParentWidget);
   pWidget->setProperty(kControlIdProperty, static_cast<int>(nID));
   pWidget->setProperty(kStyleProperty, static_cast<uint>(dwStyle & ~kStateStyles));
-  pWidget->setGeometry(rect.left, rect.top, std::max<LONG>(0, rect.right - rect.left),
-                       std::max<LONG>(0, rect.bottom - rect.top));
+  PlaceWidget(pWidget, rect);
   pWidget->setEnabled((dwStyle & WS_DISABLED) == 0);
   // Without WS_VISIBLE it stays hidden even when its parent is shown.
   if ((dwStyle & WS_VISIBLE) == 0) pWidget->hide();

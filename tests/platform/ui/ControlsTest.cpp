@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using uitest::ControlParent;
@@ -135,6 +136,42 @@ TEST(Edit, SelectionLimitAndChangesOfTheText) {
   EXPECT_TRUE(edit.SetReadOnly());
   EXPECT_TRUE(pLine->isReadOnly());
   edit.UnsubclassWindow();
+}
+
+// Windows made in code are placed from the caller's rectangle: an inverted one gives an empty
+// window, and one spanning every int neither overflows nor leaves a negative size.
+TEST(ChildPlacement, RectanglesOfAnyCoordinatesPlaceTheWindow) {
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  struct Case {
+    const char* name;
+    RECT rect;
+    QPoint expectedPos;
+    bool bEmpty;
+  };
+  const Case cases[] = {
+      {"plain", {10, 20, 60, 50}, QPoint(10, 20), false},
+      {"inverted", {60, 50, 10, 20}, QPoint(60, 50), true},
+      {"every int", {kMin, kMin, kMax, kMax}, QPoint(kMin, kMin), false},
+      {"far right", {kMax - 5, 0, kMax, 10}, QPoint(kMax - 5, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlParent parent;
+    CWnd child;
+    CStatic label;
+    ASSERT_TRUE(child.CreateChild(&parent, 1, c.rect, WS_VISIBLE));
+    ASSERT_TRUE(label.Create("x", WS_VISIBLE, c.rect, &parent, 2));
+    for (CWnd* pWnd : {&child, static_cast<CWnd*>(&label)}) {
+      const QWidget* pWidget = pWnd->GetWidget();
+      EXPECT_EQ(pWidget->pos(), c.expectedPos);
+      EXPECT_GE(pWidget->width(), 0);
+      EXPECT_GE(pWidget->height(), 0);
+      if (c.bEmpty) {
+        EXPECT_EQ(pWidget->size(), QSize(0, 0));
+      }
+    }
+  }
 }
 
 }  // namespace
