@@ -25,9 +25,10 @@ QPoint ClampToClip(QPoint pt) {
   if (!g_clip) return pt;
   const RECT& r = *g_clip;
   // Right and bottom are exclusive; an empty rectangle holds the pointer at its corner.
-  const LONG nRight = std::max(r.left, r.right - 1);
-  const LONG nBottom = std::max(r.top, r.bottom - 1);
-  return QPoint(std::clamp<LONG>(pt.x(), r.left, nRight), std::clamp<LONG>(pt.y(), r.top, nBottom));
+  const long long nRight = std::max<long long>(r.left, static_cast<long long>(r.right) - 1);
+  const long long nBottom = std::max<long long>(r.top, static_cast<long long>(r.bottom) - 1);
+  return QPoint(static_cast<int>(std::clamp<long long>(pt.x(), r.left, nRight)),
+                static_cast<int>(std::clamp<long long>(pt.y(), r.top, nBottom)));
 }
 
 }  // namespace pvui

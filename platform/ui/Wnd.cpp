@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -378,7 +379,8 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (bMove) pWidget->move(x, y);  // a top-level window's position is its frame's
   if (bSize && guard) {
     QSize extra = FrameExtra(pWidget);
-    pWidget->resize(std::max(0, cx - extra.width()), std::max(0, cy - extra.height()));
+    pWidget->resize(std::max(0, std::max(0, cx) - extra.width()),
+                    std::max(0, std::max(0, cy) - extra.height()));
   }
   if (!guard) return FALSE;
   --pRecord->nInSetWindowPos;
@@ -414,8 +416,13 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
   if (lpRect == nullptr) return;
-  MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
-             bRepaint);
+  // The size in 64 bits: a rectangle may span every int; an inverted one is empty.
+  auto extent = [](LONG nStart, LONG nEnd) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(nEnd) - nStart, 0,
+                                                  std::numeric_limits<int>::max()));
+  };
+  MoveWindow(lpRect->left, lpRect->top, extent(lpRect->left, lpRect->right),
+             extent(lpRect->top, lpRect->bottom), bRepaint);
 }
 
 namespace pvui {

@@ -162,7 +162,10 @@ TEST(ChildPlacement, RectanglesOfAnyCoordinatesPlaceTheWindow) {
     CStatic label;
     ASSERT_TRUE(child.CreateChild(&parent, 1, c.rect, WS_VISIBLE));
     ASSERT_TRUE(label.Create("x", WS_VISIBLE, c.rect, &parent, 2));
-    for (CWnd* pWnd : {&child, static_cast<CWnd*>(&label)}) {
+    CWnd moved;
+    ASSERT_TRUE(moved.CreateChild(&parent, 3, CRect(1, 1, 5, 5), WS_VISIBLE));
+    moved.MoveWindow(&c.rect);
+    for (CWnd* pWnd : {&child, static_cast<CWnd*>(&label), &moved}) {
       const QWidget* pWidget = pWnd->GetWidget();
       EXPECT_EQ(pWidget->pos(), c.expectedPos);
       EXPECT_GE(pWidget->width(), 0);
@@ -172,6 +175,29 @@ TEST(ChildPlacement, RectanglesOfAnyCoordinatesPlaceTheWindow) {
       }
     }
   }
+}
+
+// The cursor confinement holds the pointer inside whatever rectangle it is given, an inverted
+// one at its corner, even at the ends of an int.
+TEST(CursorClip, PositionsStayInsideAnyRectangle) {
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  struct Case {
+    RECT clip;
+    POINT expected;
+  };
+  const Case cases[] = {
+      {{kMin, kMin, kMin, kMin}, {kMin, kMin}},
+      {{kMax, kMax, kMin, kMin}, {kMax, kMax}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ClipCursor(&c.clip));
+    POINT pt{};
+    EXPECT_TRUE(GetCursorPos(&pt));
+    EXPECT_EQ(pt.x, c.expected.x);
+    EXPECT_EQ(pt.y, c.expected.y);
+  }
+  ClipCursor(nullptr);
 }
 
 }  // namespace
