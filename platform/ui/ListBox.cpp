@@ -193,12 +193,13 @@ int CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
   }
   // Off every row: the nearest one by height.
   int nBest = 0;
-  int nBestDistance = -1;
+  long long nBestDistance = -1;
+  const long long y = pt.y;  // the distances may span more than an int
   for (int n = 0; n < pList->count(); ++n) {
     const QRect rect = pList->visualItemRect(pList->item(n));
-    const int nDistance = pt.y < rect.top()      ? rect.top() - pt.y
-                          : pt.y > rect.bottom() ? pt.y - rect.bottom()
-                                                 : 0;
+    const long long nDistance = y < rect.top()      ? rect.top() - y
+                                : y > rect.bottom() ? y - rect.bottom()
+                                                    : 0;
     if (nBestDistance < 0 || nDistance < nBestDistance) {
       nBest = n;
       nBestDistance = nDistance;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ TEST_F(ListBoxTest, RowsTextsAndDataFollowTheSystemsRules) {
   list.GetItemRect(0, &rect);
   EXPECT_EQ(list.ItemFromPoint(CPoint(5, rect.top + 1), bOutside), 0);
   EXPECT_FALSE(bOutside);
+  for (const LONG y : {std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()}) {
+    EXPECT_EQ(list.ItemFromPoint(CPoint(5, y), bOutside), 0) << y;
+    EXPECT_TRUE(bOutside);
+  }
   list.ResetContent();
   EXPECT_EQ(list.ItemFromPoint(CPoint(5, 5), bOutside), LB_ERR);
 }
