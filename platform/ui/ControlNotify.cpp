@@ -9,7 +9,7 @@
 #include <limits>
 
 int ControlIdOf(const QWidget* pControl) {
-  return pControl ? pControl->property("controlId").toInt() : 0;
+  return pControl ? pControl->property(pvui::kControlIdProperty).toInt() : 0;
 }
 
 void SendControlCommand(QWidget* pControl, UINT nCode) {
@@ -49,7 +49,7 @@ BOOL AttachNewControl(CWnd* pControl, QWidget* pWidget, const RECT& rect, UINT n
     delete pWidget;
     return FALSE;
   }
-  pWidget->setProperty("controlId", static_cast<int>(nID));
+  pWidget->setProperty(pvui::kControlIdProperty, static_cast<int>(nID));
   PlaceWidget(pWidget, rect);
   if (!pControl->SubclassWindow(pWidget)) {
     delete pWidget;

@@ -13,6 +13,13 @@
 class CWnd;
 class QWidget;
 
+namespace pvui {
+// The widget properties that carry a window's control id and its style bits: a template's widgets
+// come with them, and the layer keeps them there for the windows it makes.
+inline constexpr char kControlIdProperty[] = "controlId";
+inline constexpr char kWindowStyleProperty[] = "windowStyle";
+}  // namespace pvui
+
 // The value an application attaches to an item of a list control (combo box, list box, list view).
 using DWORD_PTR = std::uintptr_t;
 

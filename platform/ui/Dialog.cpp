@@ -125,7 +125,7 @@ BOOL CDialog::CreateDialogWindow(UINT nIDTemplate, CWnd* pParentWnd, bool bModal
   if (pParentWidget) pParentWidget = pParentWidget->window();
   auto* pWindow = new DialogWindow(pParentWidget);
   const bool bBuilt = BuildDialogFromResource(nIDTemplate, pWindow, &m_strError);
-  if (bBuilt) ApplyFrameStyle(pWindow, pWindow->property("windowStyle").toUInt());
+  if (bBuilt) ApplyFrameStyle(pWindow, pWindow->property(pvui::kWindowStyleProperty).toUInt());
   if (!bBuilt || !CreateFromWidget(pWindow)) {
     if (m_strError.empty()) m_strError = "the dialog window could not be taken over";
     qWarning("dialog %u: %s", nIDTemplate, m_strError.c_str());

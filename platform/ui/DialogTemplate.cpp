@@ -1,6 +1,7 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kWindowStyleProperty = "windowStyle";
+using pvui::kWindowStyleProperty;
 
 void SetError(std::string* pError, const std::string& text) {
   if (pError) *pError = text;

@@ -3,6 +3,7 @@
 // its window object; what the handler leaves to default processing gets Qt's own handling, the
 // rest is consumed. An application-wide filter delivers posted messages, asks PreTranslateMessage
 // of the window chain before a key reaches its widget, and feeds the modal loops' queue.
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/WndInternal.h"
 
 #include <QAbstractButton>
@@ -642,7 +643,7 @@ void ConnectButton(QWidget* pWidget) {
   if (pButton == nullptr || pButton->property(kButtonConnectedProperty).toBool()) return;
   pButton->setProperty(kButtonConnectedProperty, true);
   QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pButton]() {
-    QVariant id = pButton->property("controlId");
+    QVariant id = pButton->property(kControlIdProperty);
     if (!id.isValid() || IsDestroying(pButton)) return;
     QtEntryScope scope;
     CWnd* pTarget = NotifyTarget(pButton);

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr const char* kControlIdProperty = "controlId";
-// The style bits a window keeps for itself (templates may set them on the widget too).
-constexpr const char* kStyleProperty = "windowStyle";
+// The style bits a window keeps for itself live in its widget's property, as a template's do.
+using pvui::kControlIdProperty;
+using pvui::kWindowStyleProperty;
 // Style bits that the widget's own state answers.
 constexpr DWORD kStateStyles = WS_VISIBLE | WS_DISABLED | WS_CHILD;
 
@@ -46,7 +46,7 @@ QRect OuterScreenRect(const QWidget* pWidget) {
 }
 
 DWORD StoredStyle(const QWidget* pWidget) {
-  QVariant v = pWidget->property(kStyleProperty);
+  QVariant v = pWidget->property(kWindowStyleProperty);
   return v.isValid() ? static_cast<DWORD>(v.toUInt()) : 0;
 }
 
@@ -161,7 +161,7 @@ BOOL CWnd::CreateChild(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle)
   if (pParentWidget == nullptr || m_hWnd != nullptr) return FALSE;
   auto* pWidget = new QWidget(pParentWidget);
   pWidget->setProperty(kControlIdProperty, static_cast<int>(nID));
-  pWidget->setProperty(kStyleProperty, static_cast<uint>(dwStyle & ~kStateStyles));
+  pWidget->setProperty(kWindowStyleProperty, static_cast<uint>(dwStyle & ~kStateStyles));
   PlaceWidget(pWidget, rect);
   pWidget->setEnabled((dwStyle & WS_DISABLED) == 0);
   // Without WS_VISIBLE it stays hidden even when its parent is shown.
@@ -600,7 +600,7 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   const DWORD dwOld = GetStyle();
   const DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
   if (dwNew == dwOld) return FALSE;
-  pWidget->setProperty(kStyleProperty, static_cast<uint>(dwNew & ~kStateStyles));
+  pWidget->setProperty(kWindowStyleProperty, static_cast<uint>(dwNew & ~kStateStyles));
   if (((dwOld ^ dwNew) & WS_DISABLED) != 0) pWidget->setEnabled((dwNew & WS_DISABLED) == 0);
   if (((dwOld ^ dwNew) & WS_VISIBLE) != 0) pWidget->setVisible((dwNew & WS_VISIBLE) != 0);
   if (nFlags != 0)
