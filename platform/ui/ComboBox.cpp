@@ -3,6 +3,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/OwnerDrawItems.h"
+#include "platform/ui/QtText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -114,10 +115,6 @@ void KeepNoSelection(QComboBox* pBox) {
   if (pBox->isEditable()) pBox->setEditText(text);
 }
 
-QString FromUtf8(const char* lpsz) {
-  return lpsz ? QString::fromUtf8(lpsz) : QString();
-}
-
 }  // namespace
 
 QWidget* CComboBox::CreateControlWidget(QWidget* pParent) {
@@ -150,13 +147,14 @@ int CComboBox::AddString(const char* lpszString) {
   // The new item goes in at the end, takes part in the comparisons with its index, then moves to
   // its place before it is measured.
   const bool bHadSelection = pBox->currentIndex() >= 0;
-  pBox->insertItem(pBox->count(), FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
+  pBox->insertItem(pBox->count(), pvui::QStringFromUtf8(lpszString),
+                   QVariant::fromValue<qulonglong>(0));
   const int nAt = SortedPlaceOfLast();
   pBox = GetComboBox();  // a comparison may have destroyed the box
   if (!pBox) return CB_ERR;
   if (nAt != pBox->count() - 1) {
     pBox->removeItem(pBox->count() - 1);
-    pBox->insertItem(nAt, FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
+    pBox->insertItem(nAt, pvui::QStringFromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
   }
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
   pvui::MeasureOwnerDrawnRow(this, pBox->model(), nAt, ODT_COMBOBOX, pBox->width(),
@@ -189,7 +187,7 @@ int CComboBox::InsertString(int nIndex, const char* lpszString) {
   if (!pBox || nIndex < -1 || nIndex > pBox->count()) return CB_ERR;
   const int nAt = nIndex == -1 ? pBox->count() : nIndex;
   const bool bHadSelection = pBox->currentIndex() >= 0;
-  pBox->insertItem(nAt, FromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
+  pBox->insertItem(nAt, pvui::QStringFromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
   // Adding never selects (Qt selects the first item of a list that was empty).
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
   pvui::MeasureOwnerDrawnRow(this, pBox->model(), nAt, ODT_COMBOBOX, pBox->width(),

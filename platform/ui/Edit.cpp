@@ -1,5 +1,7 @@
 #include "platform/ui/Edit.h"
 
+#include "platform/ui/QtText.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
@@ -70,8 +72,7 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
 }
 
 void CEdit::ReplaceSel(const char* lpszNewText) {
-  if (QLineEdit* pEdit = GetLineEdit())
-    pEdit->insert(lpszNewText ? QString::fromUtf8(lpszNewText) : QString());
+  if (QLineEdit* pEdit = GetLineEdit()) pEdit->insert(pvui::QStringFromUtf8(lpszNewText));
 }
 
 BOOL CEdit::SetReadOnly(BOOL bReadOnly) {

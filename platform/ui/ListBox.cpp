@@ -2,6 +2,7 @@
 
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/OwnerDrawItems.h"
+#include "platform/ui/QtText.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -81,7 +82,7 @@ int CListBox::InsertString(int nIndex, const char* lpszItem) {
   QListWidget* pList = GetListWidget();
   if (!pList || nIndex < -1 || nIndex > pList->count()) return LB_ERR;
   const int nAt = nIndex == -1 ? pList->count() : nIndex;
-  auto* pItem = new QListWidgetItem(lpszItem ? QString::fromUtf8(lpszItem) : QString());
+  auto* pItem = new QListWidgetItem(pvui::QStringFromUtf8(lpszItem));
   pItem->setData(kItemDataRole, QVariant::fromValue<qulonglong>(0));
   pList->insertItem(nAt, pItem);
   MeasureRow(nAt);

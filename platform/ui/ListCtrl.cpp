@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/QtText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -117,10 +118,6 @@ ListViewWidget* AsListView(QTreeWidget* pTree) {
   return dynamic_cast<ListViewWidget*>(pTree);
 }
 
-QString FromUtf8(const char* lpsz) {
-  return lpsz ? QString::fromUtf8(lpsz) : QString();
-}
-
 }  // namespace
 
 QWidget* CListCtrl::CreateControlWidget(QWidget* pParent) {
@@ -199,7 +196,7 @@ int CListCtrl::InsertColumn(int nCol, const char* lpszColumnHeading, int nFormat
     }
   }
   ++pView->m_nColumns;
-  pHeader->setText(nAt, FromUtf8(lpszColumnHeading));
+  pHeader->setText(nAt, pvui::QStringFromUtf8(lpszColumnHeading));
   const Qt::Alignment alignment = nFormat == LVCFMT_RIGHT    ? Qt::AlignRight
                                   : nFormat == LVCFMT_CENTER ? Qt::AlignHCenter
                                                              : Qt::AlignLeft;
@@ -311,7 +308,8 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem) {
     return FALSE;
   if (pItem->iSubItem < 0 || pItem->iSubItem >= pTree->columnCount()) return FALSE;
   QTreeWidgetItem* pTarget = pTree->topLevelItem(pItem->iItem);
-  if (pItem->mask & LVIF_TEXT) pTarget->setText(pItem->iSubItem, FromUtf8(pItem->pszText));
+  if (pItem->mask & LVIF_TEXT)
+    pTarget->setText(pItem->iSubItem, pvui::QStringFromUtf8(pItem->pszText));
   if (pItem->iSubItem == 0) {
     if (pItem->mask & LVIF_PARAM)
       pTarget->setData(0, kDataRole, QVariant::fromValue<qulonglong>(pItem->lParam));

@@ -4,6 +4,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/MenuDocument.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Wnd.h"
 
@@ -319,7 +320,7 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem
     QMenu* pSub = KnownMenu(reinterpret_cast<HMENU>(nIDNewItem));
     // A menu cannot hold itself, nor one that holds it.
     if (pSub == nullptr || IsSameOrAncestor(pSub, pMenu)) return FALSE;
-    pSub->setTitle(QString::fromUtf8(lpszNewItem ? lpszNewItem : ""));
+    pSub->setTitle(pvui::QStringFromUtf8(lpszNewItem));
     pSub->setParent(pMenu, pSub->windowFlags());  // it now goes with this menu
     pMenu->addMenu(pSub);
     ApplyState(pSub->menuAction(), nFlags);

@@ -1,5 +1,7 @@
 #include "platform/ui/Static.h"
 
+#include "platform/ui/QtText.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -46,7 +48,7 @@ BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWnd
                      UINT nID) {
   if (m_hWnd || !pParentWnd || !pParentWnd->GetWidget()) return FALSE;
   auto* pLabel = static_cast<QLabel*>(CreateControlWidget(pParentWnd->GetWidget()));
-  pLabel->setText(lpszText ? QString::fromUtf8(lpszText) : QString());
+  pLabel->setText(pvui::QStringFromUtf8(lpszText));
   if (!AttachNewControl(this, pLabel, rect, nID, dwStyle)) return FALSE;
   ModifyStyle(SS_NOTIFY, dwStyle & SS_NOTIFY);
   return TRUE;

@@ -2,6 +2,8 @@
 // button's text, an edit's content, an editable combo box's edit text, a group box's title.
 #include "platform/ui/WndInternal.h"
 
+#include "platform/ui/QtText.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -30,7 +32,7 @@ std::string ReadWidgetText(const QWidget* pWidget) {
 }
 
 void WriteWidgetText(QWidget* pWidget, const char* pszUtf8) {
-  const QString text = QString::fromUtf8(pszUtf8 != nullptr ? pszUtf8 : "");
+  const QString text = pvui::QStringFromUtf8(pszUtf8);
   if (pWidget->isWindow()) {
     pWidget->setWindowTitle(text);
   } else if (auto* pEdit = qobject_cast<QTextEdit*>(pWidget)) {
