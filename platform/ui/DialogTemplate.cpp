@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QUiLoader>
+
+#include <map>
 #include <QWidget>
 #include <QXmlStreamReader>
 
@@ -29,7 +31,14 @@ void SetError(std::string* pError, const std::string& text) {
 
 // The layer's own widgets for the controls that notify their parent (drop-downs, clicks, owner
 // drawing); the other classes are Qt's.
+std::map<QString, ControlWidgetFactory>& RegisteredControlWidgets() {
+  static std::map<QString, ControlWidgetFactory> factories;
+  return factories;
+}
+
 QWidget* CreateControlWidget(const QString& className, QWidget* pParent) {
+  const auto& registered = RegisteredControlWidgets();
+  if (auto it = registered.find(className); it != registered.end()) return it->second(pParent);
   if (className == QLatin1String("QComboBox")) return CComboBox::CreateControlWidget(pParent);
   if (className == QLatin1String("QTreeWidget")) return CListCtrl::CreateControlWidget(pParent);
   if (className == QLatin1String("QListWidget")) return CListBox::CreateControlWidget(pParent);
@@ -178,4 +187,13 @@ bool BuildDialogFromResource(UINT nIDTemplate, QWidget* pDialog, std::string* pE
     return false;
   }
   return BuildDialogFromTemplate(pData, nSize, pDialog, pError);
+}
+
+void RegisterControlWidgetClass(const char* szClassName, ControlWidgetFactory pFactory) {
+  if (!szClassName || !*szClassName) return;
+  const QString className = QString::fromUtf8(szClassName);
+  if (pFactory)
+    RegisteredControlWidgets()[className] = pFactory;
+  else
+    RegisteredControlWidgets().erase(className);
 }

@@ -47,3 +47,9 @@ PV_UI_API bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* p
 // template: false with the reason.
 PV_UI_API bool BuildDialogFromResource(UINT nIDTemplate, QWidget* pDialog,
                                        std::string* pError = nullptr);
+
+// A library's own widget for a class that templates name (the rich edit control's for
+// "QTextEdit"): the loader makes it instead of Qt's. A later registration for the same class
+// replaces the earlier one; a null factory removes it. Call on the user-interface thread.
+using ControlWidgetFactory = QWidget* (*)(QWidget* pParent);
+PV_UI_API void RegisterControlWidgetClass(const char* szClassName, ControlWidgetFactory pFactory);

@@ -30,16 +30,6 @@ QPointer<QWidget> g_lastFocusOut;             // the widget that lost the focus 
 std::vector<const QEvent*> g_keysInDelivery;  // keys delivered after their pre-translation
 CursorRequest* g_pCursorRequest = nullptr;
 
-// Scroll-bar request codes of WM_VSCROLL / WM_HSCROLL.
-constexpr WORD kSbLineUp = 0;
-constexpr WORD kSbLineDown = 1;
-constexpr WORD kSbPageUp = 2;
-constexpr WORD kSbPageDown = 3;
-constexpr WORD kSbThumbTrack = 5;
-constexpr WORD kSbTop = 6;
-constexpr WORD kSbBottom = 7;
-constexpr WORD kSbEndScroll = 8;
-
 constexpr const char* kButtonConnectedProperty = "pvClickConnected";
 
 // Key codes of the punctuation keys.
@@ -394,19 +384,19 @@ class CApplicationFilter : public QObject {
 WORD ScrollCode(int nAction) {
   switch (nAction) {
     case QAbstractSlider::SliderSingleStepAdd:
-      return kSbLineDown;
+      return SB_LINEDOWN;
     case QAbstractSlider::SliderSingleStepSub:
-      return kSbLineUp;
+      return SB_LINEUP;
     case QAbstractSlider::SliderPageStepAdd:
-      return kSbPageDown;
+      return SB_PAGEDOWN;
     case QAbstractSlider::SliderPageStepSub:
-      return kSbPageUp;
+      return SB_PAGEUP;
     case QAbstractSlider::SliderToMinimum:
-      return kSbTop;
+      return SB_TOP;
     case QAbstractSlider::SliderToMaximum:
-      return kSbBottom;
+      return SB_BOTTOM;
     default:
-      return kSbThumbTrack;
+      return SB_THUMBTRACK;
   }
 }
 
@@ -423,7 +413,7 @@ void ConnectScrollBar(QAbstractScrollArea* pArea, QScrollBar* pBar, UINT nMessag
     send(ScrollCode(nAction), pBar->sliderPosition());
   });
   QObject::connect(pBar, &QAbstractSlider::sliderReleased, pArea,
-                   [pBar, send]() { send(kSbEndScroll, pBar->value()); });
+                   [pBar, send]() { send(SB_ENDSCROLL, pBar->value()); });
 }
 
 }  // namespace

@@ -187,6 +187,21 @@ class CQtUiServices : public IUiServices {
     return !pPaths->empty();
   }
 
+  bool GetSaveFileName(HWND hOwner, const std::string& filter, const std::string& szSuggested,
+                       std::string* pPath) override {
+    if (pPath == nullptr) return false;
+    pPath->clear();
+    QFileDialog dialog(pvui::LiveHandle(hOwner));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = FileDialogNameFilters(filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!szSuggested.empty()) dialog.selectFile(FromUtf8(szSuggested));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    *pPath = ToUtf8(dialog.selectedFiles().front());
+    return !pPath->empty();
+  }
+
   bool ChooseFont(HWND hOwner, FontDialogRecord* pRecord) override {
     if (pRecord == nullptr) return false;
     QFont initial = QApplication::font();

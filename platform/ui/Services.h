@@ -76,6 +76,10 @@ class PV_UI_API IUiServices {
   // (at least one), false when cancelled.
   virtual bool GetOpenFileNames(HWND hOwner, const std::string& filter, DWORD dwFlags,
                                 std::vector<std::string>* pPaths) = 0;
+  // A path to save to, starting from szSuggested (a file name or a path); true with the chosen
+  // path, false when cancelled. The dialog asks before an existing file is replaced.
+  virtual bool GetSaveFileName(HWND hOwner, const std::string& filter,
+                               const std::string& szSuggested, std::string* pPath) = 0;
   // True when the user confirmed; the record then holds the choice.
   virtual bool ChooseFont(HWND hOwner, FontDialogRecord* pRecord) = 0;
   virtual bool InsertObject(HWND hOwner, InsertObjectRecord* pRecord) = 0;

@@ -208,3 +208,19 @@ struct MEASUREITEMSTRUCT {
   UINT itemHeight;
   std::uintptr_t itemData;
 };
+
+// A scroll bar's range, page and position (GetScrollInfo), in the window's own units.
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;  // SIF_*
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;

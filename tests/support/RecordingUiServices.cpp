@@ -41,6 +41,17 @@ bool CRecordingUiServices::GetOpenFileNames(HWND hOwner, const std::string& filt
   return !pPaths->empty();
 }
 
+bool CRecordingUiServices::GetSaveFileName(HWND hOwner, const std::string& filter,
+                                           const std::string& szSuggested, std::string* pPath) {
+  Record("GetSaveFileName(" + NameOf(hOwner) + ", " + filter + ", " + szSuggested + ")");
+  if (pPath == nullptr) return false;
+  pPath->clear();
+  if (m_saveFileAnswers.empty()) return false;
+  *pPath = std::move(m_saveFileAnswers.front());
+  m_saveFileAnswers.pop_front();
+  return !pPath->empty();
+}
+
 bool CRecordingUiServices::ChooseFont(HWND hOwner, FontDialogRecord* pRecord) {
   if (pRecord == nullptr) {
     Record("ChooseFont(" + NameOf(hOwner) + ", null)");

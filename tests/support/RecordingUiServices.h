@@ -24,6 +24,8 @@ class CRecordingUiServices : public IUiServices {
   void QueueOpenFileAnswer(std::vector<std::string> paths) {
     m_openFileAnswers.push_back(std::move(paths));
   }
+  // The next save dialog chooses this path; an empty path (and the default) cancels.
+  void QueueSaveFileAnswer(std::string path) { m_saveFileAnswers.push_back(std::move(path)); }
   // The next font dialog confirms with this record; without one it is cancelled.
   void QueueFontAnswer(const FontDialogRecord& record) { m_fontAnswers.push_back(record); }
   // The next insert-object dialog confirms with this record; without one it is cancelled.
@@ -53,6 +55,8 @@ class CRecordingUiServices : public IUiServices {
                  UINT nType) override;
   bool GetOpenFileNames(HWND hOwner, const std::string& filter, DWORD dwFlags,
                         std::vector<std::string>* pPaths) override;
+  bool GetSaveFileName(HWND hOwner, const std::string& filter, const std::string& szSuggested,
+                       std::string* pPath) override;
   bool ChooseFont(HWND hOwner, FontDialogRecord* pRecord) override;
   bool InsertObject(HWND hOwner, InsertObjectRecord* pRecord) override;
   bool ShellOpen(HWND hOwner, const std::string& target) override;
@@ -71,6 +75,7 @@ class CRecordingUiServices : public IUiServices {
   std::vector<std::string> m_calls;
   std::deque<int> m_messageBoxAnswers;
   std::deque<std::vector<std::string>> m_openFileAnswers;
+  std::deque<std::string> m_saveFileAnswers;
   std::deque<FontDialogRecord> m_fontAnswers;
   std::deque<InsertObjectRecord> m_insertObjectAnswers;
   std::vector<FontDialogRecord> m_fontRequests;
