@@ -14,6 +14,7 @@
 #include "platform/richedit/RichEditTypes.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/ui/Wnd.h"
 
 // ---- global memory, as clipboard data travels ------------------------------------------------
 

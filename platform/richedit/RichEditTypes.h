@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/com/Guid.h"
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/UiTypes.h"
 
 #include <cstddef>
