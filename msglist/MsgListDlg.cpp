@@ -1,0 +1,263 @@
+#include "msglist/MsgListDlg.h"
+
+#include "common/ModuleTraceFlag.h"
+#include "msglist/EntryText.h"
+#include "msglist/HostModule.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/Services.h"
+#include "tewdbug/Trace.h"
+
+#include <algorithm>
+
+#define MSGLIST_TRACE(name) TEW_TRACE_SCOPE(IsDiscussTraceOn(), "Discuss", name)
+
+BEGIN_MESSAGE_MAP(CMsgListDlg, CDialog)
+ON_WM_SIZE()
+ON_WM_NCHITTEST()
+ON_WM_CONTEXTMENU()
+ON_CONTROL(LBN_DBLCLK, CMsgListDlg::kListId, OnListDblClk)
+ON_COMMAND(CMsgListDlg::ID_MSGLIST_DELETE, OnDeleteEntry)
+ON_COMMAND(CMsgListDlg::ID_MSGLIST_COPY, OnCopyEntry)
+ON_COMMAND(CMsgListDlg::ID_MSGLIST_CUT, OnCutEntry)
+END_MESSAGE_MAP()
+
+CMsgListDlg::CMsgListDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd) {
+  VariantInit(&m_varDiscussId);
+  for (VARIANT& key : m_keys) VariantInit(&key);
+}
+
+CMsgListDlg::~CMsgListDlg() {
+  // The window goes first, while the list box and the keys it shows still exist.
+  if (GetSafeHwnd() != nullptr) DestroyWindow();
+  ClearKeys();
+  ReleaseHostObjects();
+  VariantClear(&m_varDiscussId);
+}
+
+void CMsgListDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kListId, m_wndList);
+}
+
+BOOL CMsgListDlg::OnInitDialog() {
+  MSGLIST_TRACE("CMsgListDlg::OnInitDialog");
+  CDialog::OnInitDialog();
+  // A window made again opens the store again.
+  ReleaseHostObjects();
+  m_pUserInfo = static_cast<IHostUserInfo*>(GetModule(&GUID_HostUserInfo));
+  m_pUserInfo2 = static_cast<IHostUserInfo2*>(GetModule(&GUID_HostUserInfo2));
+  if (auto* pManager = static_cast<IHostStoreManager*>(GetModule(&GUID_HostStoreManager))) {
+    IUnknown* pStore = nullptr;
+    if (SUCCEEDED(pManager->GetPluginStore(&m_guidStoreOwner, &pStore)) && pStore != nullptr) {
+      void* pInterface = nullptr;
+      if (SUCCEEDED(pStore->QueryInterface(IID_ITEWPluginDataStore, &pInterface)))
+        m_pDataStore = static_cast<ITEWPluginDataStore*>(pInterface);
+      pStore->Release();
+    }
+  }
+  DockBelowOwner();
+  TEW_TRACE_RETURN(TRUE);
+}
+
+void CMsgListDlg::ReleaseHostObjects() {
+  if (m_pKeyEnum != nullptr) std::exchange(m_pKeyEnum, nullptr)->Release();
+  if (m_pDataStore != nullptr) std::exchange(m_pDataStore, nullptr)->Release();
+  m_pUserInfo = nullptr;
+  m_pUserInfo2 = nullptr;
+}
+
+int CMsgListDlg::ShowList(HWND hAnchor, BOOL bModal) {
+  MSGLIST_TRACE("CMsgListDlg::ShowList");
+  m_hAnchor = hAnchor;
+  m_bModalList = bModal;
+  if (bModal) TEW_TRACE_RETURN(DoModal() == IDOK ? 1 : 0);
+  if (!Create(IDD, nullptr)) TEW_TRACE_RETURN(FALSE);
+  ShowWindow(SW_SHOW);
+  // Docked again now that it is shown: a window's frame is known only then.
+  DockBelowOwner();
+  TEW_TRACE_RETURN(TRUE);
+}
+
+BOOL CMsgListDlg::ParsePluginData(ITEWPluginData*, MsgListItem*) {
+  return FALSE;
+}
+
+const VARIANT* CMsgListDlg::GetKey(int nRow) const {
+  if (nRow < 0 || static_cast<UINT>(nRow) >= m_nKeyCount) return nullptr;
+  return &m_keys[nRow];
+}
+
+void CMsgListDlg::ClearKeys() {
+  for (UINT n = 0; n < m_nKeyCount; ++n) VariantClear(&m_keys[n]);
+  m_nKeyCount = 0;
+}
+
+void CMsgListDlg::RemoveKey(UINT nRow) {
+  if (nRow >= m_nKeyCount) return;
+  VariantClear(&m_keys[nRow]);
+  // VARIANTs move as their bytes: the moved-from slot is left empty, not cleared.
+  std::copy(m_keys + nRow + 1, m_keys + m_nKeyCount, m_keys + nRow);
+  --m_nKeyCount;
+  VariantInit(&m_keys[m_nKeyCount]);
+}
+
+void CMsgListDlg::ReloadKeys() {
+  MSGLIST_TRACE("CMsgListDlg::ReloadKeys");
+  ClearKeys();
+  if (m_pDataStore == nullptr) return;
+  if (m_pKeyEnum != nullptr) std::exchange(m_pKeyEnum, nullptr)->Release();
+
+  IUnknown* pQueryObject = nullptr;
+  if (SUCCEEDED(m_pDataStore->QueryDataItems(m_varDiscussId, &pQueryObject)) &&
+      pQueryObject != nullptr) {
+    void* pQuery = nullptr;
+    if (SUCCEEDED(pQueryObject->QueryInterface(IID_ITEWPluginDataQuery, &pQuery)) && pQuery) {
+      IUnknown* pEnumObject = nullptr;
+      auto* pDataQuery = static_cast<ITEWPluginDataQuery*>(pQuery);
+      if (SUCCEEDED(pDataQuery->GetEnumerator(&pEnumObject)) && pEnumObject != nullptr) {
+        void* pEnum = nullptr;
+        if (SUCCEEDED(pEnumObject->QueryInterface(IID_IEnumVARIANT, &pEnum)))
+          m_pKeyEnum = static_cast<IEnumVARIANT*>(pEnum);
+        pEnumObject->Release();
+      }
+      pDataQuery->Release();
+    }
+    pQueryObject->Release();
+  }
+  if (m_pKeyEnum == nullptr) return;
+
+  // One request; an enumerator's count is believed only as far as the room asked for.
+  ULONG nFetched = 0;
+  const HRESULT hr = m_pKeyEnum->Next(kMaxListedKeys, m_keys, &nFetched);
+  m_nKeyCount = SUCCEEDED(hr) ? static_cast<UINT>(std::min<ULONG>(nFetched, kMaxListedKeys)) : 0;
+  for (UINT n = m_nKeyCount; n < kMaxListedKeys; ++n) VariantClear(&m_keys[n]);
+}
+
+void CMsgListDlg::LoadList(const VARIANT* pId) {
+  MSGLIST_TRACE("CMsgListDlg::LoadList");
+  VariantClear(&m_varDiscussId);
+  if (pId != nullptr && FAILED(VariantCopy(&m_varDiscussId, pId))) VariantInit(&m_varDiscussId);
+  ReloadKeys();
+  m_wndList.RemoveAllEntries();
+
+  // An item that cannot be fetched or is turned down gets no row, and its key goes too, so that
+  // the key of row n stays key n.
+  UINT nListed = 0;
+  for (UINT n = 0; n < m_nKeyCount; ++n) {
+    bool bListed = false;
+    ITEWPluginData* pItem = nullptr;
+    if (m_pDataStore != nullptr && SUCCEEDED(m_pDataStore->GetDataItem(m_keys[n], 0, &pItem)) &&
+        pItem != nullptr) {
+      MsgListItem entry{};
+      if (ParsePluginData(pItem, &entry)) {
+        NormaliseEntry(&entry);
+        bListed = m_wndList.AddEntry(entry) >= 0;
+      }
+      pItem->Release();
+    }
+    if (!bListed) {
+      VariantClear(&m_keys[n]);
+      continue;
+    }
+    if (nListed != n) {
+      m_keys[nListed] = m_keys[n];
+      VariantInit(&m_keys[n]);
+    }
+    ++nListed;
+  }
+  m_nKeyCount = nListed;
+}
+
+void CMsgListDlg::DockBelowOwner() {
+  MSGLIST_TRACE("CMsgListDlg::DockBelowOwner");
+  CWnd* pAnchor = CWnd::FromHandle(m_hAnchor);
+  if (pAnchor == nullptr || GetSafeHwnd() == nullptr) return;
+  CRect rcAnchor;
+  CRect rcSelf;
+  pAnchor->GetWindowRect(&rcAnchor);
+  GetWindowRect(&rcSelf);
+  MoveWindow(rcAnchor.left, rcAnchor.bottom, rcAnchor.Width(), rcSelf.Height(), TRUE);
+  if (!pAnchor->IsWindowVisible()) ShowWindow(SW_HIDE);
+}
+
+int CMsgListDlg::SelectedRow() const {
+  const int nRow = m_wndList.GetCurSel();
+  if (nRow < 0 || nRow >= m_wndList.GetEntryCount() || static_cast<UINT>(nRow) >= m_nKeyCount)
+    return -1;
+  return nRow;
+}
+
+void CMsgListDlg::OnCopyEntry() {
+  MSGLIST_TRACE("CMsgListDlg::OnCopyEntry");
+  const int nRow = SelectedRow();
+  if (nRow < 0 || m_pDataStore == nullptr) return;
+  GetUiServices()->SetClipboardText(m_wndList.GetEntry(nRow)->szText);
+}
+
+void CMsgListDlg::OnDeleteEntry() {
+  MSGLIST_TRACE("CMsgListDlg::OnDeleteEntry");
+  const int nRow = SelectedRow();
+  if (m_pDataStore != nullptr && nRow >= 0 &&
+      m_pDataStore->DeleteDataItem(m_varDiscussId, m_keys[nRow]) == S_OK) {
+    m_wndList.RemoveEntry(nRow);
+    RemoveKey(static_cast<UINT>(nRow));
+  }
+  m_wndList.Invalidate();
+}
+
+void CMsgListDlg::OnCutEntry() {
+  OnCopyEntry();
+  OnDeleteEntry();
+}
+
+BOOL CMsgListDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg != nullptr && pMsg->message == WM_KEYDOWN) {
+    const bool bControl = GetKeyState(VK_CONTROL) < 0;
+    if (pMsg->wParam == VK_DELETE) {
+      OnDeleteEntry();
+    } else if (bControl && (pMsg->wParam == 'C' || pMsg->wParam == 'X')) {
+      if (pMsg->wParam == 'C')
+        OnCopyEntry();
+      else
+        OnCutEntry();
+      // The list's own copy would put its row's empty text on the clipboard over the entry's.
+      return TRUE;
+    }
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMsgListDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  if (m_wndList.GetSafeHwnd() == nullptr) return;
+  m_wndList.MoveWindow(2, 2, std::max(0, cx - 4), std::max(0, cy - 4));
+  m_wndList.Invalidate();
+}
+
+LRESULT CMsgListDlg::OnNcHitTest(CPoint point) {
+  // The body drags the dialog, as a caption would.
+  const LRESULT nHit = CDialog::OnNcHitTest(point);
+  return nHit == HTCLIENT ? HTCAPTION : nHit;
+}
+
+void CMsgListDlg::OnContextMenu(CWnd*, CPoint point) {
+  if (m_wndList.GetSafeHwnd() == nullptr || m_wndList.GetCount() <= 0) return;
+  const int nRow = m_wndList.RowFromScreenPoint(point);
+  if (nRow >= 0) m_wndList.SetCurSel(nRow);
+  CMenu menu;
+  if (!menu.LoadMenu(kMenuId)) return;
+  if (CMenu* pPopup = menu.GetSubMenu(0))
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, this);
+}
+
+void CMsgListDlg::OnListDblClk() {
+  const int nRow = SelectedRow();
+  if (nRow < 0) return;
+  // A copy: a listener may list the discussion again while it holds the key.
+  VARIANT key;
+  VariantInit(&key);
+  if (FAILED(VariantCopy(&key, &m_keys[nRow]))) return;
+  OnItemActivated.Fire(&key);
+  VariantClear(&key);
+}
