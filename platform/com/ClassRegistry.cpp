@@ -4,6 +4,8 @@
 // use the registry.
 #include "platform/com/ClassRegistry.h"
 
+#include "platform/com/Bstr.h"
+
 #include <mutex>
 #include <vector>
 
@@ -15,9 +17,17 @@ struct Registration {
   DWORD cookie;
 };
 
+struct ClassName {
+  CLSID clsid;
+  std::u16string progId;
+  std::u16string userType;
+  bool insertable;
+};
+
 struct Registry {
   std::mutex mutex;
   std::vector<Registration> entries;
+  std::vector<ClassName> names;
   DWORD nextCookie = 1;
 };
 
@@ -60,6 +70,7 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
     for (auto it = registry.entries.begin(); it != registry.entries.end(); ++it) {
       if (it->cookie == cookie) {
         factory = it->factory;
+        std::erase_if(registry.names, [&](const ClassName& n) { return n.clsid == it->clsid; });
         registry.entries.erase(it);
         break;
       }
@@ -103,4 +114,77 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID r
   hr = factory->CreateInstance(outer, riid, ppv);
   factory->Release();
   return hr;
+}
+
+namespace {
+
+std::u16string TextOf(LPCOLESTR text) {
+  return text ? std::u16string(text) : std::u16string();
+}
+
+// ProgIDs are ASCII names; they compare as the registry compares its keys, ignoring case.
+bool SameProgId(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HRESULT CoRegisterClassName(REFCLSID clsid, LPCOLESTR szProgId, LPCOLESTR szUserType,
+                            BOOL bInsertable) {
+  const std::u16string progId = TextOf(szProgId);
+  if (progId.empty()) return E_INVALIDARG;
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  bool served = false;
+  for (const Registration& r : registry.entries) served = served || r.clsid == clsid;
+  if (!served) return REGDB_E_CLASSNOTREG;
+  for (const ClassName& n : registry.names)
+    if (n.clsid != clsid && SameProgId(n.progId, progId)) return E_ACCESSDENIED;
+  std::erase_if(registry.names, [&](const ClassName& n) { return n.clsid == clsid; });
+  registry.names.push_back({clsid, progId, TextOf(szUserType), bInsertable != FALSE});
+  return S_OK;
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid) {
+  if (!lpclsid) return E_POINTER;
+  *lpclsid = GUID_NULL;
+  const std::u16string progId = TextOf(lpszProgID);
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  for (const ClassName& n : registry.names) {
+    if (SameProgId(n.progId, progId)) {
+      *lpclsid = n.clsid;
+      return S_OK;
+    }
+  }
+  return CO_E_CLASSSTRING;
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, BSTR* lplpszProgID) {
+  if (!lplpszProgID) return E_POINTER;
+  *lplpszProgID = nullptr;
+  std::u16string progId;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (const ClassName& n : registry.names)
+      if (n.clsid == clsid) progId = n.progId;
+  }
+  if (progId.empty()) return REGDB_E_CLASSNOTREG;
+  *lplpszProgID = SysAllocStringLen(progId.data(), static_cast<UINT>(progId.size()));
+  return *lplpszProgID ? S_OK : E_OUTOFMEMORY;
+}
+
+std::vector<CInsertableClass> CoGetInsertableClasses() {
+  std::vector<CInsertableClass> classes;
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  for (const ClassName& n : registry.names)
+    if (n.insertable) classes.push_back({n.clsid, n.userType, n.progId});
+  return classes;
 }
