@@ -4,9 +4,10 @@ BEGIN_INTERFACE_MAP(CHostSite, CCmdTarget)
 INTERFACE_PART(IID_IKestrumHost, m_xKestrumHost)
 END_INTERFACE_MAP()
 
-CHostSite::CHostSite(CModuleLookup* pLookup)
+CHostSite::CHostSite(CModuleLookup* pLookup, ITEWPluginDataStore* pStore)
     : m_pLookup(pLookup ? static_cast<IModuleLookup*>(pLookup->GetInterface(IID_IModuleLookup))
-                        : nullptr) {}
+                        : nullptr),
+      m_pStore(pStore) {}
 
 CHostSite::~CHostSite() {
   for (auto& [id, value] : m_properties) VariantClear(&value);
@@ -20,8 +21,8 @@ HRESULT CHostSite::XKestrumHost::GetModuleLookup(IModuleLookup** out) {
 
 HRESULT CHostSite::XKestrumHost::GetDataStore(ITEWPluginDataStore** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
-  return S_FALSE;
+  *out = ComPtr<ITEWPluginDataStore>(m_pOwner->m_pStore).Detach();
+  return *out ? S_OK : S_FALSE;
 }
 
 HRESULT CHostSite::XKestrumHost::GetDiscussState(IDiscussState** out) {

@@ -1,8 +1,8 @@
 // The host's site for one plug-in (IKestrumHost): what the plug-in reaches the host through.
 //
-// This first host has a module lookup and nothing else to give: no data store, no discussion
-// counters, no network that could take an item, no queued items. It records the properties the
-// plug-in sets.
+// The site gives the module lookup and the plug-in's data store (the store of the plug-in's class
+// id); it has no discussion counters, no network that could take an item and no queued items yet.
+// It records the properties the plug-in sets.
 #pragma once
 
 #include "host/ModuleLookup.h"
@@ -13,7 +13,8 @@
 
 class CHostSite : public CCmdTarget {
  public:
-  explicit CHostSite(CModuleLookup* pLookup);
+  // pStore may be null: the site then has no data store to give.
+  CHostSite(CModuleLookup* pLookup, ITEWPluginDataStore* pStore);
   ~CHostSite() override;
 
   // The properties the plug-in set, by id; each value is the site's own copy.
@@ -35,5 +36,6 @@ class CHostSite : public CCmdTarget {
 
  private:
   ComPtr<IModuleLookup> m_pLookup;
+  ComPtr<ITEWPluginDataStore> m_pStore;
   std::map<LONG, VARIANT> m_properties;
 };

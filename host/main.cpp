@@ -8,12 +8,15 @@
 // host's folder, which is the layout of both the build tree and an install prefix). Exit status 0
 // when every step succeeded; 1 when a step failed (the reason on standard error); 2 for a wrong
 // command line.
+#include "host/HostLog.h"
 #include "host/HostSite.h"
 #include "host/ModuleLookup.h"
 #include "host/PluginLoader.h"
 #include "host/RegistrationReader.h"
 #include "host/ResourceModule.h"
 #include "host/StatusModule.h"
+#include "host/store/HostStoreManager.h"
+#include "host/store/UserFolder.h"
 #include "kestrum/HostModules.h"
 #include "kestrum/PluginHost.h"
 #include "kestrum/PluginRegistration.h"
@@ -94,24 +97,43 @@ int Usage(const char* szWhy) {
   return 2;
 }
 
+// The signed-in user's data stores, in the user's folder. A store that cannot be used is said
+// in the log; the host goes on, and the plug-in's store calls fail.
+CHostStoreManager* OpenUserStores() {
+  std::string error;
+  const std::string folder = HostUserFolder(kSignedInUser, &error);
+  if (folder.empty()) HostLog(error);
+  auto* pStores = new CHostStoreManager(folder);
+  std::printf("tewhost: data store %s %s\n",
+              pStores->Path().empty() ? "(no file)" : pStores->Path().c_str(),
+              pStores->IsOpen() ? "opened" : "unusable, see the log");
+  return pStores;
+}
+
 // The host's side of one plug-in: its modules and its site. Built before the plug-in and gone
 // after it, so every pointer the plug-in holds stays valid while it lives.
 struct CHostServices {
   CHostResources resources{FindResourceFolder()};
   CStatusModule* pStatus = new CStatusModule(kSignedInUser, resources.Handle());
   CModuleLookup* pLookup = new CModuleLookup;
+  CHostStoreManager* pStores = OpenUserStores();
   CHostSite* pSite = nullptr;
 
-  CHostServices() {
+  // plugin: the class id of the plug-in the site is for; its data store is that owner's.
+  explicit CHostServices(const CLSID& plugin) {
     // The host's own windows load from its module as well.
     AfxSetResourceHandle(resources.Handle());
     pLookup->AddModule(GUID_HostStatus, pStatus->GetInterface(GUID_HostStatus));
-    pSite = new CHostSite(pLookup);
+    pLookup->AddModule(GUID_HostStoreManager, pStores->GetInterface(GUID_HostStoreManager));
+    ComPtr<ITEWPluginDataStore> pStore;
+    pStores->GetStore(plugin, pStore.Put());
+    pSite = new CHostSite(pLookup, pStore.Get());
   }
   ~CHostServices() {
     AfxSetResourceHandle(nullptr);
     pSite->ExternalRelease();
     pLookup->ExternalRelease();
+    pStores->ExternalRelease();
     pStatus->ExternalRelease();
   }
   CHostServices(const CHostServices&) = delete;
@@ -203,7 +225,7 @@ int Run(std::string pluginPath) {
 
   int nStatus = 0;
   {
-    CHostServices host;
+    CHostServices host(pEntry->clsid);
     ComPtr<IClassFactory> pFactory;
     HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
     Step("DllGetClassObject(IClassFactory)", hr);

@@ -1,0 +1,263 @@
+#include "host/store/StoreDatabase.h"
+
+#include "host/HostLog.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Version 1. Items belong to an owner (the class id of the plug-in whose store saved them) and
+// are keyed by their row id, never reused, so a key that names a deleted item names nothing.
+// Links file an item under a discussion of its owner; their ids, never reused either, tell
+// which links were there at a given moment (the keys of a query are those filed before it).
+constexpr const char* kSchema = R"(
+BEGIN;
+CREATE TABLE items(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner TEXT NOT NULL,
+  time BLOB NOT NULL,
+  aux BLOB NOT NULL,
+  target BLOB NOT NULL,
+  sender BLOB NOT NULL,
+  extra_ids BLOB NOT NULL,
+  text BLOB NOT NULL,
+  body BLOB NOT NULL,
+  files BLOB NOT NULL,
+  result_value BLOB NOT NULL,
+  state INTEGER NOT NULL,
+  result_code INTEGER NOT NULL);
+CREATE TABLE links(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner TEXT NOT NULL,
+  discussion TEXT NOT NULL,
+  item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  UNIQUE(owner, discussion, item));
+CREATE INDEX links_by_item ON links(item);
+PRAGMA user_version = 1;
+COMMIT;
+)";
+
+// In the order of CStoreDatabase::Statement. The item columns are in the order of StoredField.
+constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "INSERT INTO items(owner, time, aux, target, sender, extra_ids, text, body, files, "
+    "result_value, state, result_code) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+    "SELECT time, aux, target, sender, extra_ids, text, body, files, result_value, state, "
+    "result_code FROM items WHERE id = ?1 AND owner = ?2",
+    "SELECT 1 FROM items WHERE id = ?1 AND owner = ?2",
+    "DELETE FROM items WHERE id = ?1 AND owner = ?2",
+    "INSERT OR IGNORE INTO links(owner, discussion, item) VALUES(?1, ?2, ?3)",
+    "SELECT 1 FROM links WHERE owner = ?1 AND discussion = ?2 AND item = ?3",
+    "SELECT max(id) FROM links",
+    "SELECT item FROM links WHERE owner = ?1 AND discussion = ?2 AND item < ?3 AND id <= ?4 "
+    "ORDER BY item DESC LIMIT ?5",
+};
+
+constexpr const char* kLeftAlone = "; the file is left as it is and not used";
+
+// Runs a statement of one row and one integer column.
+bool QueryInteger(sqlite3* db, const char* szSql, int64_t* pValue, int* pRc) {
+  sqlite3_stmt* pStmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, szSql, -1, &pStmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(pStmt);
+    if (rc == SQLITE_ROW) {
+      *pValue = sqlite3_column_int64(pStmt, 0);
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(pStmt);
+  *pRc = rc;
+  return rc == SQLITE_OK;
+}
+
+}  // namespace
+
+std::shared_ptr<CStoreDatabase> CStoreDatabase::Open(const std::string& path) {
+  std::shared_ptr<CStoreDatabase> pDatabase(new CStoreDatabase(path));
+  if (!pDatabase->OpenChecked()) {
+    pDatabase->Close();
+    HostLog(pDatabase->m_strError);
+  }
+  return pDatabase;
+}
+
+CStoreDatabase::~CStoreDatabase() {
+  Close();
+}
+
+std::string CStoreDatabase::SqliteError() const {
+  return m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
+}
+
+bool CStoreDatabase::OpenChecked() {
+  if (m_strPath.empty()) {
+    m_strError = "the data store has no file (no user folder)";
+    return false;
+  }
+  const int rc =
+      sqlite3_open_v2(m_strPath.c_str(), &m_pDb,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    m_strError = "the data store " + m_strPath + " cannot be opened: " + SqliteError();
+    return false;
+  }
+  sqlite3_extended_result_codes(m_pDb, 1);
+  sqlite3_busy_timeout(m_pDb, 2000);
+  // Until the file has passed its checks, closing must not write anything into it.
+  sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (!CheckContent()) return false;
+  sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return Configure() && PrepareStatements();
+}
+
+bool CStoreDatabase::CheckContent() {
+  sqlite3_stmt* pStmt = nullptr;
+  int rc = sqlite3_prepare_v2(m_pDb, "PRAGMA quick_check", -1, &pStmt, nullptr);
+  std::string firstProblem;
+  int nRows = 0;
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(pStmt);
+    if (rc != SQLITE_ROW) break;
+    const unsigned char* szLine = sqlite3_column_text(pStmt, 0);
+    const std::string line = szLine ? reinterpret_cast<const char*>(szLine) : "";
+    if (nRows++ == 0 && line != "ok") firstProblem = line;
+  }
+  sqlite3_finalize(pStmt);
+  if ((rc & 0xFF) == SQLITE_NOTADB) {
+    m_strError = "the data store " + m_strPath + " is not a database" + kLeftAlone;
+    return false;
+  }
+  if ((rc & 0xFF) == SQLITE_CORRUPT || (rc == SQLITE_DONE && !firstProblem.empty())) {
+    m_strError = "the data store " + m_strPath + " is damaged (" +
+                 (firstProblem.empty() ? SqliteError() : firstProblem) + ")" + kLeftAlone;
+    return false;
+  }
+  if (rc != SQLITE_DONE) {
+    m_strError = "the data store " + m_strPath + " cannot be read: " + SqliteError();
+    return false;
+  }
+
+  int64_t nVersion = 0, nTables = 0;
+  if (!QueryInteger(m_pDb, "PRAGMA user_version", &nVersion, &rc) ||
+      !QueryInteger(m_pDb, "SELECT count(*) FROM sqlite_schema", &nTables, &rc)) {
+    m_strError = "the data store " + m_strPath + " cannot be read: " + SqliteError();
+    return false;
+  }
+  if (nVersion > kStoreSchemaVersion || nVersion < 0) {
+    m_strError = "the data store " + m_strPath + " has schema version " + std::to_string(nVersion) +
+                 ", which this host does not know (it knows " +
+                 std::to_string(kStoreSchemaVersion) + ")" + kLeftAlone;
+    return false;
+  }
+  if (nVersion == 0 && nTables > 0) {
+    m_strError = "the data store " + m_strPath + " is a database of another program" + kLeftAlone;
+    return false;
+  }
+  m_bNew = nVersion == 0;
+  return true;
+}
+
+bool CStoreDatabase::Configure() {
+  sqlite3_stmt* pStmt = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(m_pDb, "PRAGMA journal_mode = WAL", -1, &pStmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(pStmt) == SQLITE_ROW) {
+    const unsigned char* szMode = sqlite3_column_text(pStmt, 0);
+    if (szMode) mode = reinterpret_cast<const char*>(szMode);
+  }
+  sqlite3_finalize(pStmt);
+  if (mode != "wal") {
+    m_strError = "the data store " + m_strPath + " cannot keep a write-ahead log: " + SqliteError();
+    return false;
+  }
+  char* szError = nullptr;
+  if (sqlite3_exec(m_pDb, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+                   &szError) != SQLITE_OK ||
+      (m_bNew && sqlite3_exec(m_pDb, kSchema, nullptr, nullptr, &szError) != SQLITE_OK)) {
+    m_strError =
+        "the data store " + m_strPath + " cannot be set up: " + (szError ? szError : SqliteError());
+    sqlite3_free(szError);
+    return false;
+  }
+  return true;
+}
+
+bool CStoreDatabase::PrepareStatements() {
+  for (int i = 0; i < kStatementCount; ++i) {
+    if (sqlite3_prepare_v3(m_pDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
+                           &m_statements[i], nullptr) != SQLITE_OK) {
+      m_strError = "the data store " + m_strPath + " does not have the tables of schema version " +
+                   std::to_string(kStoreSchemaVersion) + " (" + SqliteError() + ")" + kLeftAlone;
+      return false;
+    }
+  }
+  return true;
+}
+
+void CStoreDatabase::Close() {
+  if (!m_pDb) return;
+  if (m_bTransaction && !sqlite3_get_autocommit(m_pDb) && m_statements[kRollback]) {
+    sqlite3_step(m_statements[kRollback]);
+    sqlite3_reset(m_statements[kRollback]);
+  }
+  m_bTransaction = false;
+  for (sqlite3_stmt*& pStmt : m_statements) {
+    sqlite3_finalize(pStmt);
+    pStmt = nullptr;
+  }
+  sqlite3_close(m_pDb);
+  m_pDb = nullptr;
+}
+
+bool CStoreDatabase::BeginWrite() {
+  if (!m_pDb) return false;
+  if (m_bTransaction && !sqlite3_get_autocommit(m_pDb)) return true;
+  m_bTransaction = false;
+  sqlite3_stmt* pBegin = m_statements[kBegin];
+  const int rc = sqlite3_step(pBegin);
+  sqlite3_reset(pBegin);
+  if (rc != SQLITE_DONE) {
+    HostLog("the data store " + m_strPath + " cannot begin a transaction: " + SqliteError());
+    return false;
+  }
+  m_bTransaction = true;
+  return true;
+}
+
+bool CStoreDatabase::Commit() {
+  if (!m_pDb) return false;
+  if (!m_bTransaction) return true;
+  sqlite3_stmt* pCommit = m_statements[kCommit];
+  const int rc = sqlite3_step(pCommit);
+  sqlite3_reset(pCommit);
+  if (rc == SQLITE_DONE) {
+    m_bTransaction = false;
+    return true;
+  }
+  WriteFailed("commit");
+  return false;
+}
+
+void CStoreDatabase::WriteFailed(const char* szWhat) {
+  std::string message = "the data store " + m_strPath + ": " + szWhat + " failed: " + SqliteError();
+  if (m_bTransaction && m_pDb && sqlite3_get_autocommit(m_pDb)) {
+    message += "; the changes since the last commit are lost";
+    m_bTransaction = false;
+  }
+  HostLog(message);
+}
+
+void CStoreDatabase::ReadFailed(const char* szWhat) {
+  HostLog("the data store " + m_strPath + ": " + szWhat + " failed: " + SqliteError());
+}
+
+int64_t CStoreDatabase::LastInsertRowId() const {
+  return m_pDb ? sqlite3_last_insert_rowid(m_pDb) : 0;
+}
+
+int CStoreDatabase::Changes() const {
+  return m_pDb ? sqlite3_changes(m_pDb) : 0;
+}

@@ -1,0 +1,88 @@
+// The file of one user's data store: a SQLite database shared by every owner's store object,
+// with its statements prepared once and the one transaction that writes run in.
+//
+// Opening checks the file before anything is written to it: a file that is not a database, a
+// database that fails its quick check, one of another program or of a newer schema is refused,
+// left as it was, and the reason kept for the host's log. A refused database answers every
+// operation with a failure.
+//
+// Writes begin a transaction when none is open (BeginWrite); Commit ends it. The journal is
+// write-ahead and synchronous FULL: a committed change is on the disk when Commit returns, so it
+// survives the process being killed and the machine losing power. What was not committed when
+// the database is closed is rolled back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+inline constexpr int kStoreSchemaVersion = 1;
+
+class CStoreDatabase {
+ public:
+  // The statements; each prepared once, at open.
+  enum Statement {
+    kBegin,
+    kCommit,
+    kRollback,
+    kInsertItem,
+    kSelectItem,
+    kItemExists,
+    kDeleteItem,
+    kInsertLink,
+    kLinkExists,
+    kLastLink,
+    kKeysPage,
+    kStatementCount
+  };
+
+  // Opens (creating when missing) the database at path. Never null: a database that could not
+  // be opened is returned refused, with the reason in Error().
+  static std::shared_ptr<CStoreDatabase> Open(const std::string& path);
+  ~CStoreDatabase();
+  CStoreDatabase(const CStoreDatabase&) = delete;
+  CStoreDatabase& operator=(const CStoreDatabase&) = delete;
+
+  bool IsOpen() const { return m_pDb != nullptr; }
+  const std::string& Path() const { return m_strPath; }
+  // Why the database is refused; empty while it is open.
+  const std::string& Error() const { return m_strError; }
+
+  // The prepared statement, reset and without bindings. Only while open.
+  sqlite3_stmt* Get(Statement s) const { return m_statements[s]; }
+
+  // Makes sure a transaction is open for a write. False (logged) when none can be begun.
+  bool BeginWrite();
+  // Ends the open transaction; true also when none is open. False (logged) when the commit
+  // failed; the transaction then stays open.
+  bool Commit();
+  // After a failed write statement: logs what happened, and whether the open transaction was
+  // lost with it (the database rolls back on some failures, such as a full disk).
+  void WriteFailed(const char* szWhat);
+  // Logs a failed read.
+  void ReadFailed(const char* szWhat);
+
+  int64_t LastInsertRowId() const;
+  int Changes() const;
+
+ private:
+  explicit CStoreDatabase(std::string path) : m_strPath(std::move(path)) {}
+  // The steps of opening; false with m_strError set.
+  bool OpenChecked();
+  bool CheckContent();
+  bool Configure();
+  bool PrepareStatements();
+  void Close();
+  std::string SqliteError() const;
+
+  std::string m_strPath;
+  std::string m_strError;
+  sqlite3* m_pDb = nullptr;
+  sqlite3_stmt* m_statements[kStatementCount] = {};
+  bool m_bTransaction = false;  // a transaction of ours is open
+  bool m_bNew = false;          // the file had no schema yet
+};

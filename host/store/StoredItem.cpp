@@ -1,0 +1,191 @@
+#include "host/store/StoredItem.h"
+
+#include "common/TEWPluginData.h"
+#include "host/store/VariantCodec.h"
+#include "identifiers/IdentifierList.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/SafeArray.h"
+
+#include <new>
+
+namespace {
+
+// Holds one out-value of a getter and frees it.
+struct CValue {
+  VARIANT v;
+  CValue() { VariantInit(&v); }
+  ~CValue() { VariantClear(&v); }
+  CValue(const CValue&) = delete;
+  CValue& operator=(const CValue&) = delete;
+};
+
+using Getter = HRESULT (ITEWPluginData::*)(VARIANT*);
+using Setter = HRESULT (ITEWPluginData::*)(VARIANT);
+
+// The properties kept in the variant byte form, with their getter and setter.
+struct CValueProperty {
+  StoredField field;
+  Getter get;
+  Setter set;
+};
+constexpr CValueProperty kValueProperties[] = {
+    {kFieldTime, &ITEWPluginData::GetTime, &ITEWPluginData::SetTime},
+    {kFieldAux, &ITEWPluginData::GetAux, &ITEWPluginData::SetAux},
+    {kFieldText, &ITEWPluginData::GetText, &ITEWPluginData::SetText},
+    {kFieldBody, &ITEWPluginData::GetBody, &ITEWPluginData::SetBody},
+    {kFieldFiles, &ITEWPluginData::GetFiles, &ITEWPluginData::SetFiles},
+};
+
+HRESULT ReadValue(ITEWPluginData* pItem, Getter getter, std::string* pOut) {
+  CValue value;
+  HRESULT hr = (pItem->*getter)(&value.v);
+  if (FAILED(hr)) return hr;
+  hr = EncodeVariant(value.v, pOut);
+  return hr == DISP_E_BADVARTYPE ? E_INVALIDARG : hr;
+}
+
+// What SetFiles of an item accepts: nothing, a text or a one-dimensional array of texts.
+bool IsFilesValue(const VARIANT& files) {
+  if (files.vt == VT_EMPTY || files.vt == VT_BSTR) return true;
+  VARTYPE vt = VT_EMPTY;
+  return files.vt == (VT_ARRAY | VT_BSTR) && files.parray && SafeArrayGetDim(files.parray) == 1 &&
+         SUCCEEDED(SafeArrayGetVartype(files.parray, &vt)) && vt == VT_BSTR;
+}
+
+// An identifier list kept as its buffer; a list that holds nothing is kept as no bytes. A block
+// is checked as a list would read it, so that what is stored can be read back.
+HRESULT KeepBuffer(const BYTE* pBytes, LONG nLength, std::string* pOut) {
+  pOut->clear();
+  if (nLength < 0 || (nLength > 0 && !pBytes)) return E_INVALIDARG;
+  if (static_cast<std::size_t>(nLength) <= kIdHeaderSize) return S_OK;  // empty or just a header
+  CIdentifierList check(0);
+  if (check.LoadBuffer(pBytes, nLength) == 0) return E_INVALIDARG;
+  pOut->assign(reinterpret_cast<const char*>(pBytes), static_cast<std::size_t>(nLength));
+  return S_OK;
+}
+
+// The item's own buffers when it offers them; otherwise its texts read back into a list.
+using BufferGetter = HRESULT (ITEWPluginDataControl::*)(const BYTE**, LONG*);
+
+HRESULT ReadList(ITEWPluginData* pItem, ITEWPluginDataControl* pControl, BufferGetter bufferGetter,
+                 Getter textGetter, std::string* pOut) {
+  if (pControl) {
+    const BYTE* pBytes = nullptr;
+    LONG nLength = 0;
+    const HRESULT hr = (pControl->*bufferGetter)(&pBytes, &nLength);
+    if (FAILED(hr)) return hr;
+    return KeepBuffer(pBytes, nLength, pOut);
+  }
+  CValue value;
+  const HRESULT hr = (pItem->*textGetter)(&value.v);
+  if (FAILED(hr)) return hr;
+  CIdentifierList list;
+  list.AddFromVariant(&value.v);
+  BYTE* pBytes = nullptr;
+  int32_t nLength = 0;
+  list.GetBuffer(&pBytes, &nLength);
+  return KeepBuffer(pBytes, nLength, pOut);
+}
+
+HRESULT ReadAll(ITEWPluginData* pItem, CStoredItem* pOut) {
+  HRESULT hr = S_OK;
+  for (const CValueProperty& value : kValueProperties) {
+    pOut->fields[value.field].clear();
+    if (FAILED(hr = ReadValue(pItem, value.get, &pOut->fields[value.field]))) return hr;
+  }
+  {
+    // Files must be what an item made from the store can take back.
+    CValue files;
+    if (FAILED(hr = DecodeVariant(pOut->fields[kFieldFiles], &files.v))) return hr;
+    if (!IsFilesValue(files.v)) return E_INVALIDARG;
+  }
+
+  const auto pControl = ComPtr<ITEWPluginDataControl>::Query(pItem, IID_ITEWPluginDataControl);
+  const struct {
+    StoredField field;
+    BufferGetter bufferGetter;
+    Getter textGetter;
+  } kLists[] = {
+      {kFieldTarget, &ITEWPluginDataControl::GetTargetBuffer, &ITEWPluginData::GetTarget},
+      {kFieldSender, &ITEWPluginDataControl::GetSenderBuffer, &ITEWPluginData::GetSender},
+      {kFieldExtraIds, &ITEWPluginDataControl::GetExtraIdsBuffer, &ITEWPluginData::GetExtraIds},
+  };
+  for (const auto& list : kLists) {
+    hr = ReadList(pItem, pControl.Get(), list.bufferGetter, list.textGetter,
+                  &pOut->fields[list.field]);
+    if (FAILED(hr)) return hr;
+  }
+
+  LONG nState = 0;
+  if (FAILED(hr = pItem->GetState(&nState))) return hr;
+  pOut->nState = nState;
+  CValue result;
+  LONG nCode = 0;
+  if (FAILED(hr = pItem->GetResult(&nCode, &result.v))) return hr;
+  pOut->nResultCode = nCode;
+  pOut->fields[kFieldResultValue].clear();
+  hr = EncodeVariant(result.v, &pOut->fields[kFieldResultValue]);
+  if (FAILED(hr)) return hr == DISP_E_BADVARTYPE ? E_INVALIDARG : hr;
+
+  std::size_t nTotal = 0;
+  for (const std::string& field : pOut->fields) nTotal += field.size();
+  return nTotal <= kMaxStoredItemBytes ? S_OK : E_INVALIDARG;
+}
+
+bool RestoreValue(ITEWPluginData* pItem, Setter setter, std::string_view bytes) {
+  CValue value;
+  if (FAILED(DecodeVariant(bytes, &value.v))) return false;
+  return SUCCEEDED((pItem->*setter)(value.v));
+}
+
+bool RestoreList(CIdentifierList& list, std::string_view bytes) {
+  if (bytes.empty()) return true;
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  return list.LoadBuffer(reinterpret_cast<const BYTE*>(bytes.data()),
+                         static_cast<int32_t>(bytes.size())) > 0;
+}
+
+}  // namespace
+
+HRESULT ReadStoredItem(ITEWPluginData* pItem, CStoredItem* pOut) {
+  if (!pItem || !pOut) return E_INVALIDARG;
+  try {
+    return ReadAll(pItem, pOut);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT MakeStoredItem(const CStoredItemView& stored, ITEWPluginData** ppItem) {
+  if (!ppItem) return E_POINTER;
+  *ppItem = nullptr;
+  CTEWPluginData* pData = new (std::nothrow) CTEWPluginData;
+  if (!pData) return E_OUTOFMEMORY;
+  ITEWPluginData* pItem = pData->GetPluginDataInterface();
+  const struct {
+    StoredField field;
+    Setter setter;
+  } kValues[] = {
+      {kFieldTime, &ITEWPluginData::SetTime},   {kFieldAux, &ITEWPluginData::SetAux},
+      {kFieldText, &ITEWPluginData::SetText},   {kFieldBody, &ITEWPluginData::SetBody},
+      {kFieldFiles, &ITEWPluginData::SetFiles},
+  };
+  bool bOk = true;
+  for (const auto& value : kValues)
+    bOk = bOk && RestoreValue(pItem, value.setter, stored.fields[value.field]);
+  bOk = bOk && RestoreList(pData->Target(), stored.fields[kFieldTarget]) &&
+        RestoreList(pData->Sender(), stored.fields[kFieldSender]) &&
+        RestoreList(pData->ExtraIds(), stored.fields[kFieldExtraIds]);
+  if (bOk) {
+    CValue result;
+    bOk = SUCCEEDED(DecodeVariant(stored.fields[kFieldResultValue], &result.v)) &&
+          SUCCEEDED(pData->GetControlInterface()->SetResult(stored.nResultCode, result.v));
+  }
+  pItem->SetState(stored.nState);
+  if (!bOk) {
+    pData->ExternalRelease();
+    return E_FAIL;
+  }
+  *ppItem = pItem;
+  return S_OK;
+}

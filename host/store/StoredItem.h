@@ -1,0 +1,49 @@
+// A data item in the form the data store keeps it: each property as bytes. Time, Aux, Text,
+// Body, Files and ResultValue in the variant byte form (host/store/VariantCodec.h), Target,
+// Sender and ExtraIds as their identifier buffers, State and ResultCode as numbers.
+//
+// Reading takes what any ITEWPluginData gives (the host's own items and the plug-in's alike);
+// making gives back a CTEWPluginData equal to the item that was read.
+#pragma once
+
+#include "common/ITEWPluginData.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The byte fields, in the order of the store's columns.
+enum StoredField : std::size_t {
+  kFieldTime,
+  kFieldAux,
+  kFieldTarget,
+  kFieldSender,
+  kFieldExtraIds,
+  kFieldText,
+  kFieldBody,
+  kFieldFiles,
+  kFieldResultValue,
+  kStoredFieldCount
+};
+
+// An item's fields are bounded so that one item cannot exhaust the store or the reader's memory.
+inline constexpr std::size_t kMaxStoredItemBytes = std::size_t{256} << 20;
+
+template <class Bytes>
+struct CStoredItemOf {
+  Bytes fields[kStoredFieldCount];
+  int32_t nState = 0;
+  int32_t nResultCode = 0;
+};
+using CStoredItem = CStoredItemOf<std::string>;           // read from an item, to be written
+using CStoredItemView = CStoredItemOf<std::string_view>;  // read from the store, to be made
+
+// Reads every property of pItem. E_INVALIDARG for a null item, for a value that cannot be stored
+// (an interface, a Files value that is neither empty nor a text nor an array of texts, an
+// identifier buffer that is malformed), and for an item larger than kMaxStoredItemBytes; the
+// item's own failure when it does not answer a getter.
+HRESULT ReadStoredItem(ITEWPluginData* pItem, CStoredItem* pOut);
+
+// A new CTEWPluginData (one reference, the caller's) holding the stored fields. E_FAIL, with
+// *ppItem null, for fields that are not what ReadStoredItem writes.
+HRESULT MakeStoredItem(const CStoredItemView& stored, ITEWPluginData** ppItem);

@@ -1,0 +1,511 @@
+// The data store in use: what it keeps of an item, how it files keys under discussions and hands
+// them out, deletion, commits, and owners sharing one file.
+#include "common/TEWPluginData.h"
+#include "host/store/HostStoreManager.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/SafeArray.h"
+#include "tests/host/store/StoreTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace storetest {
+namespace {
+
+class DataStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = MakeTestFolder();
+    Open();
+  }
+  void TearDown() override {
+    Close();
+    fs::remove_all(m_folder);
+    // Nothing a test does here is a fault of the store: the log stays quiet.
+    EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
+  }
+  void Open() {
+    m_pManager = new CHostStoreManager(m_folder.string());
+    ASSERT_TRUE(m_pManager->IsOpen());
+    ASSERT_EQ(m_pManager->GetStore(kOwnerA, m_pStore.Put()), S_OK);
+  }
+  void Close() {
+    m_pStore.Reset();
+    if (m_pManager) m_pManager->ExternalRelease();
+    m_pManager = nullptr;
+  }
+  void Reopen() {
+    Close();
+    Open();
+  }
+  ITEWPluginDataStore* Store() { return m_pStore.Get(); }
+
+  CLogCapture m_log;
+  fs::path m_folder;
+  CHostStoreManager* m_pManager = nullptr;
+  ComPtr<ITEWPluginDataStore> m_pStore;
+};
+
+// A body as the plug-in writes it: the rich-text flag, the text, its zero; here with zeros and
+// every byte value inside, which a text column would cut.
+std::string BodyWithZeros() {
+  std::string body("\x01{\\rtf1 a\0b}", 12);
+  for (int i = 0; i < 256; ++i) body += char(i);
+  return body + '\0';
+}
+
+std::string BigBody() {
+  std::string body(9 << 20, '\0');
+  uint32_t x = 12345;
+  for (char& c : body) {
+    x = x * 1103515245u + 12345u;
+    c = char(x >> 24);
+  }
+  return body;
+}
+
+VARIANT NestedAux() {
+  // An array of values of several types, a null text among them.
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ARRAY | VT_VARIANT;
+  v.parray = SafeArrayCreateVector(VT_VARIANT, -2, 4);
+  VARIANT* p = static_cast<VARIANT*>(v.parray->pvData);
+  p[0].vt = VT_BSTR;  // a null text
+  p[1].vt = VT_R8;
+  p[1].dblVal = std::numeric_limits<double>::quiet_NaN();
+  p[2].vt = VT_I8;
+  p[2].llVal = -1234567890123LL;
+  p[3] = Text("");
+  return v;
+}
+
+VARIANT Grid() {
+  // Two dimensions with bounds that do not start at 0.
+  const SAFEARRAYBOUND bounds[2] = {{3, -1}, {2, 5}};
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ARRAY | VT_I2;
+  v.parray = SafeArrayCreate(VT_I2, 2, bounds);
+  for (int i = 0; i < 6; ++i) static_cast<int16_t*>(v.parray->pvData)[i] = int16_t(i * 1000 - 2500);
+  return v;
+}
+
+struct ItemCase {
+  const char* szName;
+  std::function<void(CTEWPluginData&)> fill;
+};
+
+void SetHeld(ITEWPluginData* item, HRESULT (ITEWPluginData::*setter)(VARIANT), VARIANT value) {
+  CHeld held;
+  held.v = value;
+  Set(item, setter, held.v);
+}
+
+const ItemCase kItemCases[] = {
+    {"a new item: only its time", [](CTEWPluginData&) {}},
+    {"a message as the plug-in sends it",
+     [](CTEWPluginData& d) {
+       ITEWPluginData* p = d.GetPluginDataInterface();
+       SetHeld(p, &ITEWPluginData::SetTarget, Text("{11111111-2222-3333-4444-555555555555}.0.4"));
+       SetHeld(p, &ITEWPluginData::SetSender, Int(88));
+       SetHeld(p, &ITEWPluginData::SetExtraIds, Int(0));
+       SetHeld(p, &ITEWPluginData::SetText, Text("Grüße, 世界"));
+       SetHeld(p, &ITEWPluginData::SetBody, Bytes(BodyWithZeros()));
+       SetHeld(p, &ITEWPluginData::SetFiles, Text("/home/u/88/Files/x.zip"));
+       p->SetState(4);
+     }},
+    {"files as an array of texts, a result, no time",
+     [](CTEWPluginData& d) {
+       ITEWPluginData* p = d.GetPluginDataInterface();
+       SetHeld(p, &ITEWPluginData::SetTime, VARIANT{});
+       SetHeld(p, &ITEWPluginData::SetFiles, TextArray({"/a/one.rtf", "", "/b/two three.zip"}));
+       SetHeld(p, &ITEWPluginData::SetAux, Int(-7));
+       CHeld result;
+       result.v = Text("refused");
+       d.GetControlInterface()->SetResult(-2147467259, result.v);
+       p->SetState(-1);
+     }},
+    {"values of every shape: nested array, null text, empty body, two-dimensional grid",
+     [](CTEWPluginData& d) {
+       ITEWPluginData* p = d.GetPluginDataInterface();
+       SetHeld(p, &ITEWPluginData::SetAux, NestedAux());
+       VARIANT nullText;
+       VariantInit(&nullText);
+       nullText.vt = VT_BSTR;
+       Set(p, &ITEWPluginData::SetText, nullText);
+       SetHeld(p, &ITEWPluginData::SetBody, Bytes(""));
+       CHeld grid;
+       grid.v = Grid();
+       d.GetControlInterface()->SetResult(3, grid.v);
+       VARIANT date;
+       VariantInit(&date);
+       date.vt = VT_DATE;
+       date.date = 45678.123456789;
+       Set(p, &ITEWPluginData::SetTime, date);
+     }},
+    {"several identifiers and a big body",
+     [](CTEWPluginData& d) {
+       ITEWPluginData* p = d.GetPluginDataInterface();
+       SetHeld(p, &ITEWPluginData::SetTarget,
+               TextArray({"{11111111-2222-3333-4444-555555555555}.0.4",
+                          "{A0A0A0A0-B1B1-C2C2-D3D3-E4E4E4E4E4E4}.0.4"}));
+       SetHeld(p, &ITEWPluginData::SetSender, Text("someone@example.org"));
+       SetHeld(p, &ITEWPluginData::SetBody, Bytes(BigBody()));
+       p->SetState(4);
+     }},
+};
+
+TEST_F(DataStoreTest, EveryPropertyComesBackAsItWasSaved) {
+  std::vector<ComPtr<ITEWPluginData>> items;
+  std::vector<int32_t> keys;
+  for (const ItemCase& c : kItemCases) {
+    SCOPED_TRACE(c.szName);
+    auto* pData = new CTEWPluginData;
+    c.fill(*pData);
+    items.push_back(ComPtr<ITEWPluginData>::Adopt(pData->GetPluginDataInterface()));
+    keys.push_back(SaveLinked(Store(), items.back().Get(), kDiscussionA));
+  }
+  Reopen();  // what comes back is what is on disk
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(kItemCases[i].szName);
+    ComPtr<ITEWPluginData> stored = Fetch(Store(), keys[i]);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(SameItem(items[i].Get(), stored.Get()));
+    // A fresh object each time, the caller's own.
+    EXPECT_NE(stored.Get(), items[i].Get());
+  }
+}
+
+TEST_F(DataStoreTest, AnItemThatCannotBeStoredIsRefusedWhole) {
+  auto item = NewItem();
+  auto other = NewItem();
+  VARIANT unknown;
+  VariantInit(&unknown);
+  unknown.vt = VT_UNKNOWN;
+  unknown.punkVal = other.Get();  // an interface cannot be kept in a file
+  Set(item.Get(), &ITEWPluginData::SetAux, unknown);
+  CHeld key;
+  EXPECT_EQ(Store()->SaveDataItem(item.Get(), &key.v), E_INVALIDARG);
+  EXPECT_EQ(key.v.vt, VT_EMPTY);
+  EXPECT_EQ(Store()->SaveDataItem(nullptr, &key.v), E_INVALIDARG);
+  EXPECT_EQ(Store()->SaveDataItem(item.Get(), nullptr), E_POINTER);
+  EXPECT_TRUE(KeysOf(Store(), kDiscussionA).empty());
+  // Nothing of it reached the file: the next key is the first.
+  EXPECT_EQ(SaveLinked(Store(), NewItem().Get(), kDiscussionA), 1);
+}
+
+TEST_F(DataStoreTest, KeysComeNewestFirstByTheOrderOfSaving) {
+  std::vector<int32_t> keysA, keysB;
+  for (int i = 0; i < 300; ++i) {
+    auto item = NewItem();
+    // The item's own time says nothing of the order.
+    VARIANT date;
+    VariantInit(&date);
+    date.vt = VT_DATE;
+    date.date = 50000.0 - i;
+    Set(item.Get(), &ITEWPluginData::SetTime, date);
+    (i % 3 == 0 ? keysB : keysA)
+        .push_back(SaveLinked(Store(), item.Get(), i % 3 == 0 ? kDiscussionB : kDiscussionA));
+  }
+  std::reverse(keysA.begin(), keysA.end());
+  std::reverse(keysB.begin(), keysB.end());
+  // Fetched one at a time, in odd batches and all at once: the same keys.
+  for (ULONG n : {1u, 7u, 100u, 1000u}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(KeysOf(Store(), kDiscussionA, n), keysA);
+    EXPECT_EQ(KeysOf(Store(), kDiscussionB, n), keysB);
+  }
+  EXPECT_TRUE(KeysOf(Store(), "{00000000-0000-0000-0000-0000000000FF}").empty());
+}
+
+TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
+  std::vector<int32_t> keys;
+  for (int i = 0; i < 400; ++i) keys.push_back(SaveLinked(Store(), NewItem().Get(), kDiscussionA));
+  std::reverse(keys.begin(), keys.end());
+  CHeld id;
+  id.v = Text(kDiscussionA);
+  ComPtr<IUnknown> result, enumObject;
+  ASSERT_EQ(Store()->QueryDataItems(id.v, result.Put()), S_OK);
+  auto query = ComPtr<ITEWPluginDataQuery>::Query(result.Get(), IID_ITEWPluginDataQuery);
+  ASSERT_TRUE(query);
+  ASSERT_EQ(query->GetEnumerator(enumObject.Put()), S_OK);
+  auto keyEnum = ComPtr<IEnumVARIANT>::Query(enumObject.Get(), IID_IEnumVARIANT);
+  ASSERT_TRUE(keyEnum);
+
+  // Items filed after the query, and an old item filed again, change nothing of it, not even
+  // beyond the keys it read at once.
+  for (int i = 0; i < 5; ++i) SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  auto moved = NewItem();
+  const int32_t nOther = SaveLinked(Store(), moved.Get(), kDiscussionB);
+  CHeld otherKey;
+  otherKey.v = Int(nOther);
+  ASSERT_EQ(Store()->LinkDataItem(otherKey.v, id.v), S_OK);
+
+  std::vector<int32_t> seen;
+  VARIANT batch[64];
+  ULONG nFetched = 0;
+  ASSERT_EQ(keyEnum->Next(10, batch, &nFetched), S_OK);
+  for (ULONG i = 0; i < nFetched; ++i) seen.push_back(batch[i].lVal);
+  ASSERT_EQ(keyEnum->Skip(90), S_OK);
+  // A clone goes on from where the original is, on its own.
+  ComPtr<IEnumVARIANT> clone;
+  ASSERT_EQ(keyEnum->Clone(clone.Put()), S_OK);
+  HRESULT hr;
+  while ((hr = keyEnum->Next(64, batch, &nFetched)) == S_OK || nFetched > 0) {
+    for (ULONG i = 0; i < nFetched; ++i) seen.push_back(batch[i].lVal);
+    if (hr != S_OK) break;
+  }
+  std::vector<int32_t> expected(keys.begin(), keys.begin() + 10);
+  expected.insert(expected.end(), keys.begin() + 100, keys.end());
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(keyEnum->Next(1, batch, nullptr), S_FALSE);
+
+  ASSERT_EQ(clone->Next(1, batch, nullptr), S_OK);
+  EXPECT_EQ(batch[0].lVal, keys[100]);
+  ASSERT_EQ(keyEnum->Reset(), S_OK);
+  ASSERT_EQ(keyEnum->Next(1, batch, nullptr), S_OK);
+  EXPECT_EQ(batch[0].lVal, keys[0]);
+  EXPECT_EQ(keyEnum->Skip(1000), S_FALSE);
+  EXPECT_EQ(keyEnum->Next(2, batch, nullptr), E_INVALIDARG);  // two need a count
+  EXPECT_EQ(keyEnum->Next(1, nullptr, &nFetched), E_POINTER);
+
+  // A second enumerator of the same query starts at the newest key of that moment.
+  ComPtr<IUnknown> second;
+  ASSERT_EQ(query->GetEnumerator(second.Put()), S_OK);
+  auto secondEnum = ComPtr<IEnumVARIANT>::Query(second.Get(), IID_IEnumVARIANT);
+  ASSERT_EQ(secondEnum->Next(1, batch, nullptr), S_OK);
+  EXPECT_EQ(batch[0].lVal, keys[0]);
+}
+
+TEST_F(DataStoreTest, ADiscussionIsItsGuidWhateverFollowsAndInAnyCase) {
+  const int32_t nKey =
+      SaveLinked(Store(), NewItem().Get(), "{AB12CD34-0000-4000-8000-00000000ABCD}");
+  CHeld key, suffixed, lower, again;
+  key.v = Int(nKey);
+  suffixed.v = Text("{AB12CD34-0000-4000-8000-00000000ABCD}.0.4");
+  lower.v = Text("{ab12cd34-0000-4000-8000-00000000abcd}.0.4.7");
+  // Filed again under another spelling of the same discussion: still one key.
+  ASSERT_EQ(Store()->LinkDataItem(key.v, suffixed.v), S_OK);
+  ASSERT_EQ(Store()->LinkDataItem(key.v, lower.v), S_OK);
+  EXPECT_EQ(KeysOf(Store(), "{ab12cd34-0000-4000-8000-00000000abcd}"), std::vector<int32_t>{nKey});
+  EXPECT_EQ(KeysOf(Store(), "{AB12CD34-0000-4000-8000-00000000ABCD}.0.4"),
+            std::vector<int32_t>{nKey});
+  // An identifier passed by reference names the same discussion.
+  VARIANT byRef;
+  VariantInit(&byRef);
+  byRef.vt = VT_BSTR | VT_BYREF;
+  byRef.pbstrVal = &lower.v.bstrVal;
+  ComPtr<IUnknown> query;
+  EXPECT_EQ(Store()->QueryDataItems(byRef, query.Put()), S_OK);
+  EXPECT_EQ(Store()->DeleteDataItem(byRef, key.v), S_OK);
+  EXPECT_TRUE(KeysOf(Store(), "{AB12CD34-0000-4000-8000-00000000ABCD}").empty());
+}
+
+TEST_F(DataStoreTest, ValuesThatAreNoKeysOrNoDiscussionsAreRefused) {
+  const int32_t nKey = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  int32_t nRef = nKey;
+  uint32_t uRef = uint32_t(nKey);
+  int16_t iRef = int16_t(nKey);
+  struct KeyCase {
+    const char* szName;
+    VARTYPE vt;
+    void* pValue;
+    bool bKey;
+  };
+  const KeyCase kKeys[] = {
+      {"I2", VT_I2, &iRef, true},
+      {"I4", VT_I4, &nRef, true},
+      {"UI4", VT_UI4, &uRef, true},
+      {"INT", VT_INT, &nRef, true},
+      {"UINT", VT_UINT, &uRef, true},
+      {"I2 by reference", VT_I2 | VT_BYREF, &iRef, true},
+      {"I4 by reference", VT_I4 | VT_BYREF, &nRef, true},
+      {"UINT by reference", VT_UINT | VT_BYREF, &uRef, true},
+      {"null reference", VT_I4 | VT_BYREF, nullptr, false},
+      {"R8", VT_R8, nullptr, false},
+      {"empty", VT_EMPTY, nullptr, false},
+      {"I8", VT_I8, nullptr, false},
+  };
+  for (const KeyCase& c : kKeys) {
+    SCOPED_TRACE(c.szName);
+    VARIANT key;
+    VariantInit(&key);
+    key.vt = c.vt;
+    if (c.vt & VT_BYREF)
+      key.byref = c.pValue;
+    else if (c.vt == VT_I2)
+      key.iVal = iRef;
+    else if (c.vt == VT_R8)
+      key.dblVal = nKey;
+    else if (c.vt == VT_I8)
+      key.llVal = nKey;
+    else
+      key.lVal = nKey;
+    ComPtr<ITEWPluginData> item;
+    EXPECT_EQ(Store()->GetDataItem(key, 0, item.Put()), c.bKey ? S_OK : E_INVALIDARG);
+    EXPECT_EQ(bool(item), c.bKey);
+  }
+  CHeld textKey, discussion, number, notGuid, shortGuid;
+  textKey.v = Text("1");
+  discussion.v = Text(kDiscussionA);
+  number.v = Int(5);
+  notGuid.v = Text("general");
+  shortGuid.v = Text("{11111111-2222-3333-4444-55555555555}");
+  EXPECT_EQ(Store()->LinkDataItem(textKey.v, discussion.v), E_INVALIDARG);
+  for (VARIANT* bad : {&number.v, &notGuid.v, &shortGuid.v}) {
+    CHeld key;
+    key.v = Int(nKey);
+    ComPtr<IUnknown> query;
+    EXPECT_EQ(Store()->LinkDataItem(key.v, *bad), E_INVALIDARG);
+    EXPECT_EQ(Store()->QueryDataItems(*bad, query.Put()), E_INVALIDARG);
+    EXPECT_FALSE(query);
+    EXPECT_EQ(Store()->DeleteDataItem(*bad, key.v), E_INVALIDARG);
+  }
+  ComPtr<ITEWPluginData> item;
+  CHeld key;
+  key.v = Int(nKey);
+  EXPECT_EQ(Store()->GetDataItem(key.v, 2, item.Put()), E_INVALIDARG);
+  EXPECT_EQ(Store()->GetDataItem(key.v, 0, nullptr), E_POINTER);
+  EXPECT_EQ(Store()->QueryDataItems(discussion.v, nullptr), E_POINTER);
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nKey});
+}
+
+TEST_F(DataStoreTest, AnUnknownKeyGivesAFailureAndNoItem) {
+  const int32_t nKey = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  for (int32_t nUnknown : {0, -1, nKey + 1, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(nUnknown);
+    CHeld key, discussion;
+    key.v = Int(nUnknown);
+    discussion.v = Text(kDiscussionA);
+    // A stale out-value is emptied, not left for the caller to take as an item.
+    ITEWPluginData* pItem = reinterpret_cast<ITEWPluginData*>(0x1);
+    EXPECT_TRUE(FAILED(Store()->GetDataItem(key.v, 1, &pItem)));
+    EXPECT_EQ(pItem, nullptr);
+    EXPECT_TRUE(FAILED(Store()->LinkDataItem(key.v, discussion.v)));
+    EXPECT_TRUE(FAILED(Store()->DeleteDataItem(discussion.v, key.v)));
+  }
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nKey});
+}
+
+TEST_F(DataStoreTest, DeletingRemovesTheItemWithEveryLinkButOnlyThroughItsDiscussion) {
+  const int32_t nFirst = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  const int32_t nShared = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  const int32_t nOther = SaveLinked(Store(), NewItem().Get(), kDiscussionB);
+  CHeld shared, other, a, b;
+  shared.v = Int(nShared);
+  other.v = Int(nOther);
+  a.v = Text(kDiscussionA);
+  b.v = Text(kDiscussionB);
+  ASSERT_EQ(Store()->LinkDataItem(shared.v, b.v), S_OK);  // filed under both
+
+  // Discussion A cannot delete what is only B's.
+  EXPECT_EQ(Store()->DeleteDataItem(a.v, other.v), E_INVALIDARG);
+  EXPECT_TRUE(Fetch(Store(), nOther));
+
+  ASSERT_EQ(Store()->DeleteDataItem(a.v, shared.v), S_OK);
+  ASSERT_EQ(Store()->Commit(), S_OK);
+  Reopen();
+  EXPECT_FALSE(Fetch(Store(), nShared));
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nFirst});
+  EXPECT_EQ(KeysOf(Store(), kDiscussionB), std::vector<int32_t>{nOther});
+  EXPECT_EQ(Store()->DeleteDataItem(a.v, shared.v), E_INVALIDARG);  // gone already
+  // A key is never given again, so a key held from before names nothing.
+  EXPECT_GT(SaveLinked(Store(), NewItem().Get(), kDiscussionA), nOther);
+}
+
+TEST_F(DataStoreTest, ChangesNotCommittedAreGoneAfterClosing) {
+  auto kept = NewItem();
+  kept->SetState(4);
+  const int32_t nKept = SaveLinked(Store(), kept.Get(), kDiscussionA);
+  CHeld key, discussion;
+  discussion.v = Text(kDiscussionA);
+  ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &key.v), S_OK);
+  ASSERT_EQ(Store()->LinkDataItem(key.v, discussion.v), S_OK);
+  CHeld keptKey;
+  keptKey.v = Int(nKept);
+  ASSERT_EQ(Store()->DeleteDataItem(discussion.v, keptKey.v), S_OK);
+  // Until the store closes, its own changes are what it reads.
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{key.v.lVal});
+  Reopen();
+  EXPECT_FALSE(Fetch(Store(), key.v.lVal));
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nKept});
+  EXPECT_TRUE(SameItem(kept.Get(), Fetch(Store(), nKept).Get()));
+  EXPECT_EQ(Store()->Commit(), S_OK);  // nothing to commit is no failure
+}
+
+TEST_F(DataStoreTest, TextsWithQuotesAndSqlAreStoredAsTheyStand) {
+  const char* kSql[] = {
+      "Robert'); DROP TABLE items;--",
+      "\"; DELETE FROM links WHERE 1; --",
+      "' OR '1'='1",
+  };
+  auto item = NewItem();
+  CHeld sender, text, files;
+  sender.v = Text(kSql[0]);
+  text.v = Text(kSql[1]);
+  files.v = TextArray({kSql[2], "/tmp/it's \"quoted\".zip"});
+  Set(item.Get(), &ITEWPluginData::SetSender, sender.v);
+  Set(item.Get(), &ITEWPluginData::SetText, text.v);
+  Set(item.Get(), &ITEWPluginData::SetFiles, files.v);
+  const int32_t nBefore = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  const int32_t nKey = SaveLinked(Store(), item.Get(), kDiscussionA);
+  Reopen();
+  ComPtr<ITEWPluginData> stored = Fetch(Store(), nKey);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(SameItem(item.Get(), stored.Get()));
+  CHeld storedSender;
+  stored->GetSender(&storedSender.v);
+  ASSERT_EQ(storedSender.v.vt, VT_BSTR);
+  EXPECT_EQ(BstrView(storedSender.v.bstrVal).substr(0, 13), u"Robert'); DRO");
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), (std::vector<int32_t>{nKey, nBefore}));
+}
+
+TEST_F(DataStoreTest, TwoOwnersInOneFileAreKeptApart) {
+  ComPtr<ITEWPluginDataStore> other;
+  ASSERT_EQ(m_pManager->GetStore(kOwnerB, other.Put()), S_OK);
+  const int32_t nMine = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  const int32_t nTheirs = SaveLinked(other.Get(), NewItem().Get(), kDiscussionA);
+  CHeld mine, discussion;
+  mine.v = Int(nMine);
+  discussion.v = Text(kDiscussionA);
+  // The other owner sees nothing of this one's, and can neither file nor delete it.
+  EXPECT_EQ(KeysOf(other.Get(), kDiscussionA), std::vector<int32_t>{nTheirs});
+  EXPECT_FALSE(Fetch(other.Get(), nMine));
+  EXPECT_TRUE(FAILED(other->LinkDataItem(mine.v, discussion.v)));
+  EXPECT_TRUE(FAILED(other->DeleteDataItem(discussion.v, mine.v)));
+  other.Reset();
+  Reopen();
+  ASSERT_EQ(m_pManager->GetStore(kOwnerB, other.Put()), S_OK);
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nMine});
+  EXPECT_EQ(KeysOf(other.Get(), kDiscussionA), std::vector<int32_t>{nTheirs});
+  // One database for both (beside it only its write-ahead log and index).
+  for (const auto& entry : fs::directory_iterator(m_folder))
+    EXPECT_EQ(entry.path().filename().string().rfind("datastore.sqlite", 0), 0u) << entry.path();
+}
+
+TEST_F(DataStoreTest, TheManagerGivesOneStorePerOwnerThroughItsModuleInterface) {
+  auto manager = ComPtr<IHostStoreManager>::Query(m_pManager->GetInterface(GUID_HostStoreManager),
+                                                  GUID_HostStoreManager);
+  ASSERT_TRUE(manager);
+  ComPtr<IUnknown> first, second, otherOwner;
+  ASSERT_EQ(manager->GetPluginStore(&kOwnerA, first.Put()), S_OK);
+  ASSERT_EQ(manager->GetPluginStore(&kOwnerA, second.Put()), S_OK);
+  ASSERT_EQ(manager->GetPluginStore(&kOwnerB, otherOwner.Put()), S_OK);
+  auto store = ComPtr<ITEWPluginDataStore>::Query(first.Get(), IID_ITEWPluginDataStore);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store.Get(), Store());
+  EXPECT_EQ(first.Get(), second.Get());
+  EXPECT_NE(first.Get(), otherOwner.Get());
+  EXPECT_EQ(store->Reserved3(), E_NOTIMPL);
+  EXPECT_EQ(store->Reserved6(), E_NOTIMPL);
+  ComPtr<IUnknown> none;
+  EXPECT_EQ(manager->GetPluginStore(nullptr, none.Put()), E_INVALIDARG);
+  EXPECT_EQ(manager->GetPluginStore(&kOwnerA, nullptr), E_POINTER);
+  EXPECT_EQ(m_pManager->Path(), (m_folder / "datastore.sqlite").string());
+}
+
+}  // namespace
+}  // namespace storetest
