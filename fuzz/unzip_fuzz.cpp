@@ -1,0 +1,59 @@
+// Fuzzes UnZip: the input is written as an archive and unpacked into a fresh target in a private
+// folder. On success the target is there; on failure nothing is, and in no case does any other
+// file appear in the folder (the entry's name is never a path). Any crash, leak, hang, undefined
+// behaviour or stray file is a bug. libFuzzer's input limit bounds what an entry can inflate to.
+#include "tewzip/TewZip.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char szTemplate[] = "/tmp/unzip_fuzz-XXXXXX";
+    if (mkdtemp(szTemplate) == nullptr) abort();
+    return std::string(szTemplate);
+  }();
+  return folder;
+}
+
+int CountEntries(const std::string& folder) {
+  DIR* pDir = opendir(folder.c_str());
+  if (pDir == nullptr) abort();
+  int nCount = 0;
+  while (const dirent* pEntry = readdir(pDir)) {
+    const std::string name = pEntry->d_name;
+    if (name != "." && name != "..") ++nCount;
+  }
+  closedir(pDir);
+  return nCount;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string archive = Folder() + "/in.zip";
+  const std::string target = Folder() + "/out";
+  const int fd = open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) abort();
+  if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) abort();
+  close(fd);
+
+  const int nResult = UnZip(archive.c_str(), target.c_str());
+  struct stat info {};
+  const bool bTargetThere = stat(target.c_str(), &info) == 0;
+  if (nResult == TEWZIP_OK && (!bTargetThere || !S_ISREG(info.st_mode))) abort();
+  if (nResult != TEWZIP_OK && bTargetThere) abort();
+  if (nResult < TEWZIP_OK || nResult > TEWZIP_E_INTERNAL) abort();
+  if (CountEntries(Folder()) != (bTargetThere ? 2 : 1)) abort();
+  unlink(target.c_str());
+  return 0;
+}

@@ -1,0 +1,323 @@
+#include "tewzip/TewZip.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+uint32_t Le32(const std::string& bytes, std::size_t nOffset) {
+  uint32_t n = 0;
+  for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[nOffset + i]);
+  return n;
+}
+void PutLe32(std::string* pBytes, std::size_t nOffset, uint32_t n) {
+  for (int i = 0; i < 4; ++i) (*pBytes)[nOffset + i] = static_cast<char>((n >> (8 * i)) & 0xff);
+}
+
+// Rewrites the uncompressed size of a one-entry archive in both of its headers, so that the
+// archive stays consistent and only the content can show the lie.
+void PatchDeclaredSize(std::string* pArchive, uint32_t nSize) {
+  ASSERT_EQ(pArchive->compare(0, 4, "PK\x03\x04"), 0);
+  const std::size_t nCentral = pArchive->find("PK\x01\x02");
+  ASSERT_NE(nCentral, std::string::npos);
+  ASSERT_NE(Le32(*pArchive, 22), 0xffffffffu) << "a zip64 entry; patch its extra field instead";
+  PutLe32(pArchive, 22, nSize);
+  PutLe32(pArchive, nCentral + 24, nSize);
+}
+
+class TewZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char szTemplate[] = "/tmp/tewzip_test-XXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    m_folder = szTemplate;
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  fs::path Path(const std::string& name) const { return m_folder / name; }
+
+  // An archive built by libzip; nEncryption other than ZIP_EM_NONE encrypts every entry.
+  struct CEntry {
+    std::string name;
+    std::string content;
+    fs::path sparseFile = {};  // content from this file instead (large archives, little memory)
+  };
+  void MakeArchive(const fs::path& path, const std::vector<CEntry>& entries,
+                   zip_uint16_t nEncryption = ZIP_EM_NONE) {
+    int nError = 0;
+    zip_t* pArchive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &nError);
+    ASSERT_NE(pArchive, nullptr) << nError;
+    for (const CEntry& entry : entries) {
+      zip_source_t* pSource =
+          entry.sparseFile.empty()
+              ? zip_source_buffer(pArchive, entry.content.data(), entry.content.size(), 0)
+              : zip_source_file(pArchive, entry.sparseFile.c_str(), 0, -1);
+      ASSERT_NE(pSource, nullptr);
+      const zip_int64_t nIndex = zip_file_add(pArchive, entry.name.c_str(), pSource, 0);
+      ASSERT_GE(nIndex, 0) << zip_strerror(pArchive);
+      if (nEncryption != ZIP_EM_NONE) {
+        ASSERT_EQ(zip_file_set_encryption(pArchive, nIndex, nEncryption, "secret"), 0);
+      }
+    }
+    ASSERT_EQ(zip_close(pArchive), 0) << zip_strerror(pArchive);
+  }
+
+  fs::path m_folder;
+};
+
+// ---- round trips -------------------------------------------------------------------------------
+
+std::string RandomBytes(std::size_t nBytes) {
+  std::mt19937 random(42);
+  std::string bytes(nBytes, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+TEST_F(TewZipTest, RoundTripGivesBackTheSameBytes) {
+  std::string allBytes;
+  for (int i = 0; i < 256 * 4; ++i) allBytes.push_back(static_cast<char>(i & 0xff));
+  const struct {
+    const char* szName;
+    std::string content;
+  } cases[] = {
+      {"empty.rtf", ""},
+      {"small.rtf", "{\\rtf1 hello}"},
+      {"binary.bin", allBytes},
+      // Above the 10 MiB a message may attach, incompressible.
+      {"large.bin", RandomBytes(11u * 1024 * 1024)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szName);
+    const fs::path source = Path(c.szName);
+    const fs::path archive = Path(std::string(c.szName) + ".zip");
+    const fs::path target = Path(std::string(c.szName) + ".out");
+    WriteFile(source, c.content);
+    ASSERT_EQ(Zip(source.c_str(), archive.c_str()), TEWZIP_OK);
+    ASSERT_EQ(UnZip(archive.c_str(), target.c_str()), TEWZIP_OK);
+    EXPECT_TRUE(ReadFile(target) == c.content);
+  }
+  // Nothing but the sources, archives and targets: no temporary file stayed behind.
+  EXPECT_EQ(NamesIn(m_folder).size(), std::size(cases) * 3);
+}
+
+TEST_F(TewZipTest, ArchiveHoldsOneDeflatedEntryNamedAfterTheSource) {
+  WriteFile(Path("报告 final.txt"), std::string(10000, 'a'));
+  ASSERT_EQ(Zip(Path("报告 final.txt").c_str(), Path("a.zip").c_str()), TEWZIP_OK);
+
+  int nError = 0;
+  zip_t* pArchive = zip_open(Path("a.zip").c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &nError);
+  ASSERT_NE(pArchive, nullptr);
+  ASSERT_EQ(zip_get_num_entries(pArchive, 0), 1);
+  zip_stat_t stat;
+  ASSERT_EQ(zip_stat_index(pArchive, 0, 0, &stat), 0);
+  EXPECT_STREQ(stat.name, "报告 final.txt");
+  EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE);
+  EXPECT_EQ(stat.size, 10000u);
+  EXPECT_LT(stat.comp_size, 1000u);
+  zip_discard(pArchive);
+}
+
+TEST_F(TewZipTest, SuccessReplacesAnExistingDestination) {
+  WriteFile(Path("new.txt"), "new content");
+  WriteFile(Path("a.zip"), "an old file that is not an archive");
+  WriteFile(Path("target"), "old target");
+  ASSERT_EQ(Zip(Path("new.txt").c_str(), Path("a.zip").c_str()), TEWZIP_OK);
+  ASSERT_EQ(UnZip(Path("a.zip").c_str(), Path("target").c_str()), TEWZIP_OK);
+  EXPECT_EQ(ReadFile(Path("target")), "new content");
+}
+
+// ---- Zip refusals ------------------------------------------------------------------------------
+
+TEST_F(TewZipTest, ZipRefusesWhatItCannotReadOrWrite) {
+  WriteFile(Path("source.txt"), "content");
+  fs::create_directory(Path("folder"));
+  WriteFile(Path("existing.zip"), "keep me");
+  const struct {
+    const char* szWhat;
+    std::string source, destination;
+    int nExpected;
+  } cases[] = {
+      {"missing source", Path("missing.txt"), Path("existing.zip"), TEWZIP_E_SOURCE},
+      {"folder as source", Path("folder"), Path("existing.zip"), TEWZIP_E_SOURCE},
+      {"folder that does not exist", Path("source.txt"), Path("nowhere/a.zip"),
+       TEWZIP_E_DESTINATION},
+      {"folder as destination", Path("source.txt"), Path("folder"), TEWZIP_E_DESTINATION},
+      {"empty source", "", Path("existing.zip"), TEWZIP_E_ARGUMENT},
+      {"empty destination", Path("source.txt"), "", TEWZIP_E_ARGUMENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    EXPECT_EQ(Zip(c.source.c_str(), c.destination.c_str()), c.nExpected);
+  }
+  EXPECT_EQ(Zip(nullptr, Path("a.zip").c_str()), TEWZIP_E_ARGUMENT);
+  EXPECT_EQ(ReadFile(Path("existing.zip")), "keep me");
+  EXPECT_EQ(NamesIn(m_folder), (std::set<std::string>{"source.txt", "folder", "existing.zip"}));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
+TEST_F(TewZipTest, ZipRefusesASourceAboveTheCap) {
+  std::ofstream(Path("huge")).close();
+  fs::resize_file(Path("huge"), TEWZIP_MAX_ENTRY_BYTES + 1);  // sparse: no disk used
+  EXPECT_EQ(Zip(Path("huge").c_str(), Path("a.zip").c_str()), TEWZIP_E_TOO_LARGE);
+  EXPECT_FALSE(fs::exists(Path("a.zip")));
+}
+
+// ---- UnZip refusals ----------------------------------------------------------------------------
+
+// Every refusal leaves no target (and no temporary file) when there was none, and an existing
+// target as it was.
+class UnZipRefusalTest : public TewZipTest {
+ protected:
+  void ExpectRefused(const fs::path& archive, int nExpected) {
+    const std::set<std::string> before = NamesIn(m_folder);
+    EXPECT_EQ(UnZip(archive.c_str(), Path("fresh-target").c_str()), nExpected);
+    EXPECT_EQ(NamesIn(m_folder), before);
+
+    WriteFile(Path("old-target"), "old");
+    EXPECT_EQ(UnZip(archive.c_str(), Path("old-target").c_str()), nExpected);
+    EXPECT_EQ(ReadFile(Path("old-target")), "old");
+    fs::remove(Path("old-target"));
+    EXPECT_EQ(NamesIn(m_folder), before);
+  }
+
+  std::string ValidArchiveBytes(const std::string& content) {
+    WriteFile(Path("valid-source"), content);
+    EXPECT_EQ(Zip(Path("valid-source").c_str(), Path("valid.zip").c_str()), TEWZIP_OK);
+    std::string bytes = ReadFile(Path("valid.zip"));
+    fs::remove(Path("valid-source"));
+    fs::remove(Path("valid.zip"));
+    return bytes;
+  }
+};
+
+TEST_F(UnZipRefusalTest, DamagedOrForeignFiles) {
+  const std::string valid = ValidArchiveBytes(RandomBytes(5000));
+  std::string flipped = valid;
+  flipped[30 + std::strlen("valid-source") + 100] ^= 0x55;  // inside the compressed data
+  // An archive with a central directory and no entry: only the end record.
+  const std::string noEntry = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  const struct {
+    const char* szWhat;
+    std::string bytes;
+    int nExpected;
+  } cases[] = {
+      {"text file", "this is not an archive\n", TEWZIP_E_NOT_ZIP},
+      {"empty file", "", TEWZIP_E_NOT_ZIP},
+      {"first half of an archive", valid.substr(0, valid.size() / 2), TEWZIP_E_NOT_ZIP},
+      {"archive without its last byte", valid.substr(0, valid.size() - 1), TEWZIP_E_NOT_ZIP},
+      {"damaged compressed data", flipped, TEWZIP_E_CORRUPT},
+      {"no entry", noEntry, TEWZIP_E_ENTRY_COUNT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    WriteFile(Path("case.zip"), c.bytes);
+    ExpectRefused(Path("case.zip"), c.nExpected);
+  }
+}
+
+TEST_F(UnZipRefusalTest, ArchivesThatAreNotOneFile) {
+  MakeArchive(Path("two.zip"), {{"a.txt", "first"}, {"b.txt", "second"}});
+  ExpectRefused(Path("two.zip"), TEWZIP_E_ENTRY_COUNT);
+  ExpectRefused(Path("missing.zip"), TEWZIP_E_SOURCE);
+}
+
+TEST_F(UnZipRefusalTest, EncryptedEntry) {
+  zip_uint16_t nMethod = ZIP_EM_NONE;
+  for (zip_uint16_t n : {ZIP_EM_AES_256, ZIP_EM_TRAD_PKWARE})
+    if (nMethod == ZIP_EM_NONE && zip_encryption_method_supported(n, 1)) nMethod = n;
+  if (nMethod == ZIP_EM_NONE) GTEST_SKIP() << "this libzip cannot encrypt";
+  MakeArchive(Path("secret.zip"), {{"a.txt", "secret content"}}, nMethod);
+  ExpectRefused(Path("secret.zip"), TEWZIP_E_ENCRYPTED);
+}
+
+TEST_F(UnZipRefusalTest, EntryAboveTheCapWithAnHonestOrALyingSize) {
+  // Zeros compress to about a thousandth, so the archive is small while its entry is not.
+  std::ofstream(Path("zeros")).close();
+  fs::resize_file(Path("zeros"), TEWZIP_MAX_ENTRY_BYTES + 1024 * 1024);
+  CEntry entry{"zeros", "", Path("zeros")};
+  MakeArchive(Path("bomb.zip"), {entry});
+  fs::remove(Path("zeros"));
+  ExpectRefused(Path("bomb.zip"), TEWZIP_E_TOO_LARGE);
+
+  // The same archive claiming a small size: inflating stops once the bytes pass the claim.
+  std::string lying = ReadFile(Path("bomb.zip"));
+  PatchDeclaredSize(&lying, 1000);
+  WriteFile(Path("lying.zip"), lying);
+  ExpectRefused(Path("lying.zip"), TEWZIP_E_CORRUPT);
+}
+
+TEST_F(UnZipRefusalTest, EntryLongerOrShorterThanItsDeclaredSize) {
+  for (uint32_t nClaim : {1000u, 9000u}) {
+    SCOPED_TRACE(nClaim);
+    std::string bytes = ValidArchiveBytes(std::string(5000, 'x'));
+    PatchDeclaredSize(&bytes, nClaim);
+    WriteFile(Path("case.zip"), bytes);
+    ExpectRefused(Path("case.zip"), TEWZIP_E_CORRUPT);
+  }
+}
+
+// ---- where UnZip writes ------------------------------------------------------------------------
+
+TEST_F(TewZipTest, EntryNameIsNeverUsedAsAPath) {
+  fs::create_directories(Path("inbox/deep"));
+  for (const char* szName : {"../x", "../../x", "/tmp/tewzip-absolute-x", "deep/y"}) {
+    SCOPED_TRACE(szName);
+    MakeArchive(Path("inbox/hostile.zip"), {{szName, "payload"}});
+    ASSERT_EQ(UnZip(Path("inbox/hostile.zip").c_str(), Path("inbox/deep/target").c_str()),
+              TEWZIP_OK);
+    EXPECT_EQ(ReadFile(Path("inbox/deep/target")), "payload");
+    fs::remove(Path("inbox/deep/target"));
+  }
+  EXPECT_EQ(NamesIn(m_folder), std::set<std::string>{"inbox"});
+  EXPECT_EQ(NamesIn(Path("inbox")), (std::set<std::string>{"deep", "hostile.zip"}));
+  EXPECT_TRUE(fs::is_empty(Path("inbox/deep")));
+  EXPECT_FALSE(fs::exists("/tmp/tewzip-absolute-x"));
+}
+
+TEST_F(TewZipTest, UnZipReportsATargetItCannotWrite) {
+  WriteFile(Path("source.txt"), "content");
+  ASSERT_EQ(Zip(Path("source.txt").c_str(), Path("a.zip").c_str()), TEWZIP_OK);
+  fs::create_directory(Path("folder"));
+  EXPECT_EQ(UnZip(Path("a.zip").c_str(), Path("nowhere/target").c_str()), TEWZIP_E_DESTINATION);
+  EXPECT_EQ(UnZip(Path("a.zip").c_str(), Path("folder").c_str()), TEWZIP_E_DESTINATION);
+  EXPECT_EQ(UnZip(Path("a.zip").c_str(), ""), TEWZIP_E_ARGUMENT);
+  EXPECT_EQ(UnZip(nullptr, Path("target").c_str()), TEWZIP_E_ARGUMENT);
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+  EXPECT_EQ(NamesIn(m_folder), (std::set<std::string>{"source.txt", "a.zip", "folder"}));
+}
+
+}  // namespace
