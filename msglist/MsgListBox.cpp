@@ -55,6 +55,14 @@ int CMsgListBox::RowFromScreenPoint(CPoint ptScreen) const {
   return ItemFromPoint(CPoint(pt.x(), pt.y()), bOutside);
 }
 
+void CMsgListBox::PreSubclassWindow() {
+  CListBox::PreSubclassWindow();
+  if (QListWidget* pList = GetListWidget()) {
+    pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+}
+
 void CMsgListBox::DrawItem(DRAWITEMSTRUCT* lpDIS) {
   if (lpDIS == nullptr || lpDIS->itemID == static_cast<UINT>(-1) ||
       lpDIS->itemID >= m_entries.size() || lpDIS->rcItem.top < 0)

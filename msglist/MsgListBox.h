@@ -35,6 +35,9 @@ class CMsgListBox : public CListBox {
   // The row nearest to a point given in screen coordinates, or LB_ERR for an empty list.
   int RowFromScreenPoint(CPoint ptScreen) const;
 
+  // The vertical scroll bar is always there and there is no horizontal one: rows are measured
+  // once, in the list's width, which must not change when the list fills up.
+  void PreSubclassWindow() override;
   void DrawItem(DRAWITEMSTRUCT* lpDrawItemStruct) override;
   void MeasureItem(MEASUREITEMSTRUCT* lpMeasureItemStruct) override;
 
