@@ -200,6 +200,9 @@ void CMsgListDlg::OnDeleteEntry() {
   const int nRow = SelectedRow();
   if (m_pDataStore != nullptr && nRow >= 0 &&
       m_pDataStore->DeleteDataItem(m_varDiscussId, m_keys[nRow]) == S_OK) {
+    // The host's store keeps nothing it was not asked to commit: without this a deleted message
+    // would be back the next time the host starts, unless another write happened to commit it.
+    m_pDataStore->Commit();
     m_wndList.RemoveEntry(nRow);
     RemoveKey(static_cast<UINT>(nRow));
   }

@@ -189,8 +189,13 @@ TEST_F(MsgListDlgTest, DeletingTheMiddleRowKeepsTheOthersKeysInOrder) {
 
   m_dlg.GetListBox().SetCurSel(1);
   m_dlg.SendMessage(WM_COMMAND, CMsgListDlg::ID_MSGLIST_DELETE);
-  EXPECT_EQ(m_host.Store().Calls().back(), "DeleteDataItem(\"" + std::string(kDiscussionId) +
-                                               "\", " + std::to_string(nMiddle) + ")");
+  const std::vector<std::string>& calls = m_host.Store().Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"DeleteDataItem(\"" + std::string(kDiscussionId) + "\", " +
+                                          std::to_string(nMiddle) + ")",
+                                      "Commit()"}))
+      << "the deletion is made lasting";
   EXPECT_EQ(Texts(), (std::vector<std::string>{"newest", "oldest"}));
   EXPECT_EQ(m_dlg.GetListBox().GetCount(), 2);
 
@@ -211,6 +216,7 @@ TEST_F(MsgListDlgTest, AFailedDeleteLeavesTheList) {
   EXPECT_EQ(m_host.Store().CountOf("DeleteDataItem"), 1u);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"two", "one"}));
   EXPECT_EQ(Keys(), keys);
+  EXPECT_EQ(m_host.Store().Commits(), 0);
 }
 
 TEST_F(MsgListDlgTest, TheKeysCopyCutAndDeleteTheSelectedEntry) {
