@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -66,6 +67,13 @@ void SendSetCursor(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, LRESULT nHitT
     guard->unsetCursor();
 }
 
+// A press on what a top-level window calls its caption moves the window, as the window system's
+// own caption would. False where the platform does not let a program start the move.
+bool StartCaptionMove(QWidget* pTarget) {
+  QWindow* pWindow = pTarget->isWindow() ? pTarget->windowHandle() : nullptr;
+  return pWindow != nullptr && pWindow->startSystemMove();
+}
+
 bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent* pEvent) {
   g_modifiers = pEvent->modifiers();
   g_buttons = pEvent->buttons();
@@ -79,6 +87,8 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
     if ((pWnd = CWnd::FromHandlePermanent(pTarget)) == nullptr) return true;
     SendSetCursor(pWnd, pTarget, pSource, nHitTest, message);
     if ((pWnd = CWnd::FromHandlePermanent(pTarget)) == nullptr) return true;
+    if (message == WM_LBUTTONDOWN && nHitTest == HTCAPTION && StartCaptionMove(pTarget))
+      return true;
   }
   if (message == WM_LBUTTONDBLCLK && nHitTest != HTCLIENT)
     return SendEventMessage(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK,
