@@ -15,6 +15,7 @@
 #include "host/RegistrationReader.h"
 #include "host/ResourceModule.h"
 #include "host/StatusModule.h"
+#include "host/fileobject/FileObjectClass.h"
 #include "host/store/HostStoreManager.h"
 #include "host/store/UserFolder.h"
 #include "kestrum/HostModules.h"
@@ -295,5 +296,6 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   EnsureRuntimeFolder();
   QApplication app(argc, argv);
+  RegisterFileObjectClass();  // editors make attached files by its class id and "Package"
   return Run(pluginPath);
 }

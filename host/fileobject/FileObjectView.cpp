@@ -1,0 +1,127 @@
+#include "host/fileobject/FileObjectView.h"
+
+#include "host/fileobject/FileObject.h"
+#include "platform/ui/DC.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRect>
+
+#include <algorithm>
+
+namespace fileobject {
+
+namespace {
+
+constexpr int kIconPixels = 32;
+constexpr int kMarginPixels = 2;
+
+QIcon ThemeIconFor(const QString& szName) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(szName, QMimeDatabase::MatchExtension);
+  QIcon icon = QIcon::fromTheme(type.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  return icon;
+}
+
+// A page with a folded corner and the extension (up to four letters) across it.
+void DrawStandInIcon(QPainter& painter, const QRect& rc, const QString& szName) {
+  const int nFold = std::max(2, rc.width() / 4);
+  QPainterPath page;
+  page.moveTo(rc.left(), rc.top());
+  page.lineTo(rc.right() - nFold, rc.top());
+  page.lineTo(rc.right(), rc.top() + nFold);
+  page.lineTo(rc.right(), rc.bottom());
+  page.lineTo(rc.left(), rc.bottom());
+  page.closeSubpath();
+  painter.setPen(QPen(QColor(90, 90, 90), 1));
+  painter.setBrush(QColor(250, 250, 250));
+  painter.drawPath(page);
+  painter.setBrush(QColor(200, 200, 200));
+  painter.drawPolygon(
+      QPolygon({QPoint(rc.right() - nFold, rc.top()), QPoint(rc.right() - nFold, rc.top() + nFold),
+                QPoint(rc.right(), rc.top() + nFold)}));
+  // A band in the lower half that the extension is written on; it shows even when the text
+  // cannot be drawn.
+  const QRect rcBand(rc.left() + 1, rc.top() + rc.height() / 2, rc.width() - 2, rc.height() / 3);
+  painter.fillRect(rcBand, QColor(40, 100, 180));
+  const QString szExtension = QFileInfo(szName).suffix().left(4).toUpper();
+  if (!szExtension.isEmpty()) {
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, rcBand.height() - 2));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(rcBand, Qt::AlignCenter, szExtension);
+  }
+}
+
+}  // namespace
+
+QString FormatFileSize(int64_t nBytes) {
+  if (nBytes < 1024) return QStringLiteral("%1 B").arg(std::max<int64_t>(nBytes, 0));
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+  double dValue = static_cast<double>(nBytes);
+  int nUnit = -1;
+  do {
+    dValue /= 1024.0;
+    ++nUnit;
+  } while (dValue >= 1024.0 && nUnit + 1 < static_cast<int>(std::size(kUnits)));
+  return QStringLiteral("%1 %2").arg(dValue, 0, 'f', 1).arg(QLatin1String(kUnits[nUnit]));
+}
+
+void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string& szName,
+                    int64_t nSize) {
+  if (!rcBounds.isValid()) return;
+  painter.save();
+  painter.setClipRect(rcBounds, Qt::IntersectClip);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+
+  const QString qszName = QString::fromUtf8(szName.data(), static_cast<qsizetype>(szName.size()));
+  QFont font = painter.font();
+  font.setPixelSize(std::clamp(rcBounds.height() / 7, 6, 12));
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const int nLine = metrics.height();
+
+  // The icon takes what the two lines leave, up to its natural size.
+  const QRect rcInner =
+      rcBounds.adjusted(kMarginPixels, kMarginPixels, -kMarginPixels, -kMarginPixels);
+  const int nIcon =
+      std::max(4, std::min({kIconPixels, rcInner.width(), rcInner.height() - 2 * nLine}));
+  const QRect rcIcon(rcInner.left() + (rcInner.width() - nIcon) / 2, rcInner.top(), nIcon, nIcon);
+  const QIcon icon = ThemeIconFor(qszName);
+  if (!icon.isNull() && !icon.availableSizes().isEmpty())
+    icon.paint(&painter, rcIcon);
+  else
+    DrawStandInIcon(painter, rcIcon, qszName);
+
+  painter.setPen(QColor(0, 0, 0));
+  const QRect rcName(rcInner.left(), rcIcon.bottom() + 1, rcInner.width(), nLine);
+  painter.drawText(rcName, Qt::AlignHCenter | Qt::AlignTop,
+                   metrics.elidedText(qszName, Qt::ElideMiddle, rcInner.width()));
+  const QRect rcSize(rcInner.left(), rcName.bottom() + 1, rcInner.width(), nLine);
+  painter.setPen(QColor(90, 90, 90));
+  painter.drawText(rcSize, Qt::AlignHCenter | Qt::AlignTop, FormatFileSize(nSize));
+  painter.restore();
+}
+
+}  // namespace fileobject
+
+// ---- IViewObject -------------------------------------------------------------------------------
+
+HRESULT CFileObject::XViewObject::Draw(DWORD dwDrawAspect, LONG /*lindex*/, HDC hdc,
+                                       LPCRECT lprcBounds) {
+  if (hdc == nullptr || lprcBounds == nullptr) return E_INVALIDARG;
+  if (dwDrawAspect != DVASPECT_ICON && dwDrawAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  QPainter* pPainter = CDC::FromHandle(hdc)->GetPainter();
+  if (pPainter == nullptr) return E_FAIL;
+  // Right and bottom are exclusive in the rectangle, inclusive in QRect's corners.
+  const QRect rcBounds(QPoint(lprcBounds->left, lprcBounds->top),
+                       QPoint(lprcBounds->right - 1, lprcBounds->bottom - 1));
+  fileobject::DrawFileObject(*pPainter, rcBounds, m_pOwner->m_szName, m_pOwner->m_nSize);
+  return S_OK;
+}

@@ -1,0 +1,24 @@
+// How a file object looks: the file type's icon with the file's name and size under it, all
+// inside the rectangle it is given.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QPainter;
+class QRect;
+
+namespace fileobject {
+
+// "512 B", "12.3 KB", "4.0 MB", "1.2 GB" (powers of 1024).
+QString FormatFileSize(int64_t nBytes);
+
+// Draws the icon, the name (elided to the width) and the size inside rcBounds, clipped to it.
+// The icon is the desktop theme's for the file's type; without a theme (a machine with no
+// desktop) a drawn page with the extension on it stands in, so something always shows.
+void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string& szName,
+                    int64_t nSize);
+
+}  // namespace fileobject
