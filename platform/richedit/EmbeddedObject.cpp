@@ -40,6 +40,7 @@ void CEmbeddedObject::LetGo() {
     pObject->SetClientSite(nullptr);
   }
   m_pStorage.Reset();
+  m_pSite.Reset();
 }
 
 QTextCharFormat MakeEmbeddedObjectFormat(const EmbeddedObjectPtr& pObject) {

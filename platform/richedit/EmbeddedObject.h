@@ -28,6 +28,9 @@ class CEmbeddedObject {
 
   IOleObject* Object() const { return m_pObject.Get(); }  // null once let go
   IStorage* Storage() const { return m_pStorage.Get(); }
+  IOleClientSite* Site() const { return m_pSite.Get(); }
+  // The site the container made for this object (its own, so the object's requests name it).
+  void SetSite(IOleClientSite* pSite) { m_pSite = ComPtr<IOleClientSite>(pSite); }
   DWORD Aspect() const { return m_dwAspect; }
   DWORD Flags() const { return m_dwFlags; }
   DWORD User() const { return m_dwUser; }
@@ -47,6 +50,7 @@ class CEmbeddedObject {
  private:
   ComPtr<IOleObject> m_pObject;
   ComPtr<IStorage> m_pStorage;
+  ComPtr<IOleClientSite> m_pSite;
   CLSID m_clsid;
   SIZEL m_sizel;
   DWORD m_dwAspect;

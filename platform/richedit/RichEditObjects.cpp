@@ -1,41 +1,290 @@
-// The core of a control's embedded objects: which characters are objects, what a selection
-// holds, and the life of the whole (attach to a widget, detach when the control goes).
+// The core of a control's embedded objects: which characters are objects, putting objects in,
+// what a selection holds, and the life of the whole (attach to a widget, let every object go
+// when the control goes).
 #include "platform/richedit/RichEditObjects.h"
 
+#include "platform/richedit/EmbeddedObjectRenderer.h"
+#include "platform/richedit/PictureObject.h"
+#include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/RichEditObjectsImpl.h"
-#include "platform/richedit/rtf/RtfReader.h"
-#include "platform/richedit/rtf/RtfWriter.h"
 
-#include <QImage>
-#include <QMimeData>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextImageFormat>
+#include <QUrl>
+
+#include <algorithm>
+#include <unordered_set>
+
+using richedit::CObjectContainer;
+using richedit::EmbeddedObjectPtr;
 
 namespace {
 
-// The character format of the character at a position (not the one before it).
-QTextCharFormat FormatAt(QTextDocument* pDocument, int nPosition) {
-  QTextCursor cursor(pDocument);
-  cursor.setPosition(nPosition);
-  cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-  return cursor.charFormat();
+bool IsObjectFormat(const QTextFormat& format) {
+  return format.objectType() == richedit::kEmbeddedObjectType || format.isImageFormat();
 }
 
-bool IsObjectFormat(const QTextFormat& format) {
-  return format.objectType() != QTextFormat::NoObject;
+// Every object character of a range, in text order.
+template <class Visit>
+void ForEachObject(QTextDocument* pDocument, int nStart, int nEnd, Visit visit) {
+  if (!pDocument) return;
+  for (QTextBlock block = pDocument->findBlock(nStart); block.isValid() && block.position() < nEnd;
+       block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (!IsObjectFormat(format)) continue;
+      const int nFrom = std::max(nStart, fragment.position());
+      const int nTo = std::min(nEnd, fragment.position() + fragment.length());
+      for (int nAt = nFrom; nAt < nTo; ++nAt) visit(nAt, format);
+    }
+  }
 }
 
 }  // namespace
 
-QString CRichEditObjects::CImpl::PlainTextOf(const QTextCursor& selection) {
+CObjectContainer::CObjectContainer(CRichEditCtrl* pCtrl)
+    : pCtrl(pCtrl), pLink(richedit::ContainerLinkPtr::create()) {
+  pLink->pImpl = this;
+  factories.Register(&rtfFactory);
+  pRichEditOle = richedit::CreateRichEditOle(pLink);
+}
+
+CObjectContainer::~CObjectContainer() {
+  pLink->pImpl = nullptr;
+}
+
+HWND CObjectContainer::Window() const {
+  if (pCtrl && pCtrl->GetSafeHwnd()) return pCtrl->GetSafeHwnd();
+  return pEdit.data();
+}
+
+QString CObjectContainer::PlainTextOf(const QTextCursor& selection) {
   QString szText = selection.selectedText();
   szText.remove(QChar::ObjectReplacementCharacter);
   szText.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   szText.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return szText;
 }
+
+std::vector<CObjectContainer::CObjectAt> CObjectContainer::Objects() const {
+  std::vector<CObjectAt> result;
+  QTextDocument* pDocument = Document();
+  if (!pDocument) return result;
+  ForEachObject(pDocument, 0, pDocument->characterCount(),
+                [&](int nAt, const QTextCharFormat& format) {
+                  CObjectAt at;
+                  at.nPosition = nAt;
+                  if (format.isImageFormat())
+                    at.picture = format.toImageFormat();
+                  else
+                    at.pObject = richedit::EmbeddedObjectOf(format);
+                  result.push_back(at);
+                });
+  return result;
+}
+
+bool CObjectContainer::SelectedObject(const QTextCursor& selection, CObjectAt* pAt) const {
+  if (!selection.hasSelection()) return false;
+  bool bFound = false;
+  ForEachObject(selection.document(), selection.selectionStart(), selection.selectionEnd(),
+                [&](int nAt, const QTextCharFormat& format) {
+                  if (bFound) return;
+                  bFound = true;
+                  pAt->nPosition = nAt;
+                  if (format.isImageFormat())
+                    pAt->picture = format.toImageFormat();
+                  else
+                    pAt->pObject = richedit::EmbeddedObjectOf(format);
+                });
+  return bFound;
+}
+
+int CObjectContainer::PositionOf(const richedit::CEmbeddedObject* pObject) const {
+  for (const CObjectAt& at : Objects())
+    if (at.pObject.data() == pObject) return at.nPosition;
+  return -1;
+}
+
+bool CObjectContainer::PutObject(QTextCursor& cursor, IOleObject* pObject, IStorage* pStorage,
+                                 const REOBJECT& record) {
+  QTextDocument* pDocument = cursor.document();
+  if (!pDocument || !pObject) return false;
+
+  // A picture object becomes a plain picture character, so RTF carries it as a picture.
+  ComPtr<richedit::IPictureData> pPicture =
+      ComPtr<richedit::IPictureData>::Query(pObject, richedit::IID_IPictureData);
+  if (pPicture) {
+    QImage image;
+    QSize shown;
+    if (FAILED(pPicture->GetPicture(&image, &shown)) || image.isNull()) return false;
+    if (record.sizel.cx > 0 && record.sizel.cy > 0)
+      shown = QSize(richedit::HimetricToPixels(record.sizel.cx),
+                    richedit::HimetricToPixels(record.sizel.cy));
+    QUrl url;
+    do {
+      url = QUrl(QStringLiteral("objimage:%1").arg(++nNextImage));
+    } while (pDocument->resource(QTextDocument::ImageResource, url).isValid());
+    pDocument->addResource(QTextDocument::ImageResource, url, image);
+    QTextImageFormat format;
+    format.setName(url.toString());
+    format.setWidth(std::clamp(shown.width(), 1, richedit::kMaxObjectPixels));
+    format.setHeight(std::clamp(shown.height(), 1, richedit::kMaxObjectPixels));
+    cursor.insertImage(format);
+    return true;
+  }
+
+  auto pHandle = EmbeddedObjectPtr::create(pObject, pStorage, record);
+  ComPtr<IOleClientSite> pSite = richedit::CreateObjectSite(pLink, pHandle.toWeakRef());
+  pHandle->SetSite(pSite.Get());
+  pObject->SetClientSite(pSite.Get());
+  pObject->SetContainedObject(TRUE);
+  std::erase_if(objects, [](const QWeakPointer<richedit::CEmbeddedObject>& p) { return !p; });
+  objects.push_back(pHandle.toWeakRef());
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                    richedit::MakeEmbeddedObjectFormat(pHandle));
+  return true;
+}
+
+HRESULT CObjectContainer::InsertObject(const REOBJECT& record) {
+  QTextDocument* pDocument = Document();
+  if (!pDocument) return E_UNEXPECTED;
+  if (record.cbStruct != sizeof(REOBJECT) || !record.poleobj) return E_INVALIDARG;
+  const int nLength = pDocument->characterCount() - 1;
+  if (record.cp != REO_CP_SELECTION && (record.cp < 0 || record.cp > nLength)) return E_INVALIDARG;
+
+  QTextCursor caret = pEdit->textCursor();
+  const bool bAtSelection = record.cp == REO_CP_SELECTION;
+  const int nAt = bAtSelection ? caret.selectionStart() : static_cast<int>(record.cp);
+  if (pCallback) {
+    CLSID clsid = record.clsid;
+    if (FAILED(pCallback->QueryInsertObject(&clsid, record.pstg, nAt))) return E_FAIL;
+  }
+  // The callback may have changed the text; the position must still be inside it.
+  if (nAt > Document()->characterCount() - 1) return E_FAIL;
+
+  if (bAtSelection) {
+    caret = pEdit->textCursor();
+    caret.beginEditBlock();
+    const bool bPut = PutObject(caret, record.poleobj, record.pstg, record);
+    caret.endEditBlock();
+    if (!bPut) return E_FAIL;
+    pEdit->setTextCursor(caret);  // after the object that replaced the selection
+    return S_OK;
+  }
+  const int nAnchor = caret.anchor();
+  const int nPosition = caret.position();
+  QTextCursor cursor(pDocument);
+  cursor.setPosition(nAt);
+  if (!PutObject(cursor, record.poleobj, record.pstg, record)) return E_FAIL;
+  // The caret keeps its place in the text: after the object only when it was after its place.
+  auto shifted = [nAt](int n) { return n > nAt ? n + 1 : n; };
+  caret.setPosition(shifted(nAnchor));
+  caret.setPosition(shifted(nPosition), QTextCursor::KeepAnchor);
+  pEdit->setTextCursor(caret);
+  return S_OK;
+}
+
+HRESULT CObjectContainer::FillRecord(const CObjectAt& at, REOBJECT* pRecord, DWORD dwFlags) {
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = at.nPosition;
+  if (at.pObject) {
+    record.clsid = at.pObject->ClassId();
+    record.sizel = at.pObject->Extent();
+    record.dvaspect = at.pObject->Aspect();
+    record.dwFlags = at.pObject->Flags();
+    record.dwUser = at.pObject->User();
+    if ((dwFlags & REO_GETOBJ_POLEOBJ) && at.pObject->Object()) {
+      record.poleobj = at.pObject->Object();
+      record.poleobj->AddRef();
+    }
+    if ((dwFlags & REO_GETOBJ_PSTG) && at.pObject->Storage()) {
+      record.pstg = at.pObject->Storage();
+      record.pstg->AddRef();
+    }
+    if ((dwFlags & REO_GETOBJ_POLESITE) && at.pObject->Site()) {
+      record.polesite = at.pObject->Site();
+      record.polesite->AddRef();
+    }
+  } else {
+    // A picture: an object for it is made on demand, showing it at its size in the text.
+    const QSize shown(static_cast<int>(at.picture.width()), static_cast<int>(at.picture.height()));
+    record.clsid = richedit::CLSID_PictureObject;
+    record.dvaspect = DVASPECT_CONTENT;
+    record.sizel = SIZEL{richedit::PixelsToHimetric(shown.width()),
+                         richedit::PixelsToHimetric(shown.height())};
+    if (dwFlags & REO_GETOBJ_POLEOBJ) {
+      const QVariant resource =
+          Document()->resource(QTextDocument::ImageResource, QUrl(at.picture.name()));
+      QImage image = resource.value<QImage>();
+      if (image.isNull() && resource.typeId() == QMetaType::QByteArray)
+        image.loadFromData(resource.toByteArray());
+      if (image.isNull())
+        image = QImage(std::max(1, shown.width()), std::max(1, shown.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+      record.poleobj = richedit::CreatePictureObject(image, shown).Detach();
+      if (!record.poleobj) return E_OUTOFMEMORY;
+    }
+    if (dwFlags & REO_GETOBJ_POLESITE)
+      record.polesite = richedit::CreateObjectSite(pLink, {}).Detach();
+  }
+  *pRecord = record;
+  return S_OK;
+}
+
+void CObjectContainer::Relayout(int nPosition) {
+  QTextDocument* pDocument = Document();
+  if (!pDocument) return;
+  if (nPosition >= 0) {
+    pDocument->markContentsDirty(nPosition, 1);
+  } else {
+    for (const CObjectAt& at : Objects())
+      if (at.pObject) pDocument->markContentsDirty(at.nPosition, 1);
+  }
+  if (pEdit) pEdit->viewport()->update();
+}
+
+void CObjectContainer::ShowPosition(int nPosition) {
+  if (!pEdit || !Document()) return;
+  if (nPosition < 0) {
+    pEdit->ensureCursorVisible();
+    return;
+  }
+  QTextCursor at(Document());
+  at.setPosition(nPosition);
+  const QRect caret = pEdit->cursorRect(at);
+  QScrollBar* pBar = pEdit->verticalScrollBar();
+  const int nViewport = pEdit->viewport()->height();
+  if (caret.top() < 0)
+    pBar->setValue(pBar->value() + caret.top());
+  else if (caret.bottom() >= nViewport)
+    pBar->setValue(pBar->value() + caret.bottom() - nViewport + 1);
+}
+
+void CObjectContainer::NotifyDeletedObjects() {
+  if (objects.empty() || !pCallback) return;
+  std::unordered_set<const richedit::CEmbeddedObject*> present;
+  for (const CObjectAt& at : Objects())
+    if (at.pObject) present.insert(at.pObject.data());
+  // Collected first: the callback may change the text (and so the list) while it is told.
+  std::vector<EmbeddedObjectPtr> gone;
+  for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects) {
+    EmbeddedObjectPtr pObject = pWeak.toStrongRef();
+    if (pObject && !pObject->bDeleteNotified && pObject->Object() &&
+        !present.count(pObject.data())) {
+      pObject->bDeleteNotified = true;
+      gone.push_back(pObject);
+    }
+  }
+  ComPtr<IRichEditOleCallback> pKeep = pCallback;
+  for (const EmbeddedObjectPtr& pObject : gone) pKeep->DeleteObject(pObject->Object());
+}
+
+// ---- CRichEditObjects ------------------------------------------------------------------------
 
 CRichEditObjects::CRichEditObjects(CRichEditCtrl* pCtrl)
     : m_pImpl(std::make_unique<CImpl>(pCtrl)) {}
@@ -45,16 +294,35 @@ CRichEditObjects::~CRichEditObjects() {
 }
 
 void CRichEditObjects::Attach(QTextEdit* pEdit) {
-  m_pImpl->pEdit = pEdit;
+  CImpl& impl = *m_pImpl;
+  QObject::disconnect(impl.watch);
+  impl.pEdit = pEdit;
+  impl.pWatched = pEdit ? pEdit->document() : nullptr;
+  if (!pEdit) return;
+  impl.pRenderer = std::make_unique<richedit::CEmbeddedObjectRenderer>(pEdit);
+  pEdit->document()->documentLayout()->registerHandler(richedit::kEmbeddedObjectType,
+                                                       impl.pRenderer.get());
+  CImpl* pImpl = m_pImpl.get();
+  impl.watch = QObject::connect(pEdit->document(), &QTextDocument::contentsChange, pEdit,
+                                [pImpl](int, int nRemoved, int) {
+                                  if (nRemoved > 0) pImpl->NotifyDeletedObjects();
+                                });
 }
 
 void CRichEditObjects::Detach() {
-  m_pImpl->pCallback.Reset();
-  m_pImpl->pEdit = nullptr;
+  CImpl& impl = *m_pImpl;
+  QObject::disconnect(impl.watch);
+  // Every object goes: told it is no longer contained, without its site, released; the
+  // characters that still carry its handle draw an empty frame from now on.
+  std::vector<QWeakPointer<richedit::CEmbeddedObject>> objects = std::move(impl.objects);
+  impl.objects.clear();
+  for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects)
+    if (EmbeddedObjectPtr pObject = pWeak.toStrongRef()) pObject->LetGo();
+  impl.pCallback.Reset();
 }
 
 IRichEditOle* CRichEditObjects::GetIRichEditOle() {
-  return nullptr;
+  return ComPtr<IRichEditOle>(m_pImpl->pRichEditOle).Detach();
 }
 
 BOOL CRichEditObjects::SetCallback(IRichEditOleCallback* pCallback) {
@@ -73,33 +341,20 @@ const rtf::CRtfObjectFactories* CRichEditObjects::Factories() const {
 bool CRichEditObjects::IsObjectAt(long nPosition) const {
   QTextDocument* pDocument = m_pImpl->Document();
   if (!pDocument || nPosition < 0 || nPosition >= pDocument->characterCount() - 1) return false;
-  const int nAt = static_cast<int>(nPosition);
-  if (pDocument->characterAt(nAt) != QChar::ObjectReplacementCharacter) return false;
-  return IsObjectFormat(FormatAt(pDocument, nAt));
+  bool bObject = false;
+  ForEachObject(pDocument, static_cast<int>(nPosition), static_cast<int>(nPosition) + 1,
+                [&](int, const QTextCharFormat&) { bObject = true; });
+  return bObject;
 }
 
 WORD CRichEditObjects::SelectionType(const QTextCursor& selection) const {
   if (!selection.hasSelection()) return SEL_EMPTY;
-  int nObjects = 0;
-  int nChars = 0;
   const int nStart = selection.selectionStart();
   const int nEnd = selection.selectionEnd();
-  QTextBlock block = selection.document()->findBlock(nStart);
-  for (; block.isValid() && block.position() < nEnd; block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      const int nFrom = std::max(nStart, fragment.position());
-      const int nTo = std::min(nEnd, fragment.position() + fragment.length());
-      if (nFrom >= nTo) continue;
-      if (IsObjectFormat(fragment.charFormat()))
-        nObjects += nTo - nFrom;  // each character of an object fragment is one object
-      else
-        nChars += nTo - nFrom;
-    }
-    // The paragraph end is a character of the selection too.
-    const int nBlockEnd = block.position() + block.length() - 1;
-    if (nBlockEnd >= nStart && nBlockEnd < nEnd) ++nChars;
-  }
+  int nObjects = 0;
+  ForEachObject(selection.document(), nStart, nEnd,
+                [&](int, const QTextCharFormat&) { ++nObjects; });
+  const int nChars = nEnd - nStart - nObjects;  // paragraph ends count as characters
   WORD type = SEL_EMPTY;
   if (nChars > 0) type |= SEL_TEXT;
   if (nChars > 1) type |= SEL_MULTICHAR;
@@ -107,50 +362,3 @@ WORD CRichEditObjects::SelectionType(const QTextCursor& selection) const {
   if (nObjects > 1) type |= SEL_MULTIOBJECT;
   return type;
 }
-
-bool CRichEditObjects::CanImport(const QMimeData* pData, DWORD /*reco*/) const {
-  if (!pData) return false;
-  return pData->hasFormat(QStringLiteral("text/rtf")) ||
-         pData->hasFormat(QStringLiteral("application/rtf")) || pData->hasImage() ||
-         pData->hasText();
-}
-
-bool CRichEditObjects::Import(const QMimeData* pData, DWORD /*reco*/, QTextCursor& cursor) {
-  if (!pData) return false;
-  for (const char* szMime : {"text/rtf", "application/rtf"}) {
-    const QString mime = QString::fromLatin1(szMime);
-    if (!pData->hasFormat(mime)) continue;
-    const QByteArray bytes = pData->data(mime);
-    const int nBefore = cursor.document()->characterCount();
-    rtf::ReadRtf(cursor,
-                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                 &m_pImpl->factories);
-    return cursor.document()->characterCount() != nBefore;
-  }
-  if (pData->hasText() && !pData->text().isEmpty()) {
-    cursor.insertText(pData->text());
-    return true;
-  }
-  return false;
-}
-
-QMimeData* CRichEditObjects::Export(const QTextCursor& selection) const {
-  auto* pData = new QMimeData;
-  std::string szRtf;
-  rtf::CRtfWriteOptions options;
-  options.pFactories = &m_pImpl->factories;
-  rtf::WriteRtf(
-      selection,
-      [&szRtf](std::string_view chunk) {
-        szRtf.append(chunk);
-        return true;
-      },
-      options);
-  const QByteArray rtfBytes(szRtf.data(), static_cast<qsizetype>(szRtf.size()));
-  pData->setData(QStringLiteral("text/rtf"), rtfBytes);
-  pData->setData(QStringLiteral("application/rtf"), rtfBytes);
-  pData->setText(CImpl::PlainTextOf(selection));
-  return pData;
-}
-
-void CRichEditObjects::ContextMenu(const QPoint& /*ptScreen*/) {}

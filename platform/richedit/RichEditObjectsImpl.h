@@ -1,5 +1,6 @@
 // The inside of CRichEditObjects, shared by the files it is split into: the core (objects in
-// the text), the control's object interface and site, the RTF factory and the data transfer.
+// the text and their life), the control's object interface and sites, the RTF factory and the
+// data transfer.
 #pragma once
 
 #include "platform/com/ComPtr.h"
@@ -7,20 +8,105 @@
 #include "platform/richedit/RichEditObjects.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 
+#include <QMetaObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QTextEdit>
+#include <QTextImageFormat>
 
+#include <memory>
 #include <vector>
 
-struct CRichEditObjects::CImpl {
-  explicit CImpl(CRichEditCtrl* pCtrl) : pCtrl(pCtrl) {}
+namespace richedit {
+class CEmbeddedObjectRenderer;
+struct CObjectContainer;
+
+// What a site or the container's interface holds of the control: cleared when the control lets
+// its objects go, so that a reference kept past that answers instead of reaching a dead control.
+struct CContainerLink {
+  CObjectContainer* pImpl = nullptr;
+};
+using ContainerLinkPtr = QSharedPointer<CContainerLink>;
+
+// A site for one object (pObject set) or the control's site for objects to come.
+ComPtr<IOleClientSite> CreateObjectSite(const ContainerLinkPtr& pLink,
+                                        const QWeakPointer<CEmbeddedObject>& pObject);
+// The control's IRichEditOle (one reference, the caller's).
+ComPtr<IRichEditOle> CreateRichEditOle(const ContainerLinkPtr& pLink);
+
+// The RTF factory of a control: objects of classes the registry knows by ProgID.
+class CRichEditRtfFactory final : public rtf::IRtfObjectFactory {
+ public:
+  explicit CRichEditRtfFactory(CObjectContainer* pImpl) : m_pImpl(pImpl) {}
+  bool ClaimsClass(const QString& szClass) const override;
+  bool InsertObject(const rtf::CRtfObject& object, QTextCursor& cursor) override;
+  bool SaveObject(const QTextCharFormat& format, rtf::CRtfObject* pObject) const override;
+
+ private:
+  CObjectContainer* m_pImpl;
+};
+
+// The largest result picture written for an object, per side in pixels.
+inline constexpr int kMaxResultPixels = 1024;
+
+// What CRichEditObjects holds and does for one control.
+struct CObjectContainer {
+  explicit CObjectContainer(CRichEditCtrl* pCtrl);
+  ~CObjectContainer();
+  CObjectContainer(const CObjectContainer&) = delete;
+  CObjectContainer& operator=(const CObjectContainer&) = delete;
 
   QTextDocument* Document() const { return pEdit ? pEdit->document() : nullptr; }
+  HWND Window() const;
+
+  // One object character of the text: an embedded object or a picture.
+  struct CObjectAt {
+    int nPosition = 0;
+    EmbeddedObjectPtr pObject;  // null for a picture
+    QTextImageFormat picture;   // a picture's format
+  };
+  std::vector<CObjectAt> Objects() const;  // in text order
+  // The first object inside the selection, if any.
+  bool SelectedObject(const QTextCursor& selection, CObjectAt* pAt) const;
+  // The position of an object's character, -1 when it is not in the text.
+  int PositionOf(const CEmbeddedObject* pObject) const;
+
+  // IRichEditOle::InsertObject.
+  HRESULT InsertObject(const REOBJECT& record);
+  // Puts an object's character (or, for a picture object, a picture) at the cursor, which moves
+  // past it; the object gets its own site and is told it is contained.
+  bool PutObject(QTextCursor& cursor, IOleObject* pObject, IStorage* pStorage,
+                 const REOBJECT& record);
+  // Fills an object record for GetObject.
+  HRESULT FillRecord(const CObjectAt& at, REOBJECT* pRecord, DWORD dwFlags);
+
+  // Site requests.
+  void Relayout(int nPosition);
+  void ShowPosition(int nPosition);
+  // After text went: the owner hears once of each object whose character is gone.
+  void NotifyDeletedObjects();
+
   // The plain text of a selection: paragraph ends as "\n", objects left out.
   static QString PlainTextOf(const QTextCursor& selection);
 
   CRichEditCtrl* pCtrl;
   QPointer<QTextEdit> pEdit;
+  QPointer<QTextDocument> pWatched;
+  QMetaObject::Connection watch;
   ComPtr<IRichEditOleCallback> pCallback;
   rtf::CRtfObjectFactories factories;
+  CRichEditRtfFactory rtfFactory{this};
+  ContainerLinkPtr pLink;
+  ComPtr<IRichEditOle> pRichEditOle;
+  std::unique_ptr<CEmbeddedObjectRenderer> pRenderer;
+  std::vector<QWeakPointer<CEmbeddedObject>> objects;  // every object put in
+  qint64 nNextImage = 0;
+};
+
+}  // namespace richedit
+
+// The control's objects live in a container of the objects' own namespace, which the sites and
+// the factory can name.
+struct CRichEditObjects::CImpl : richedit::CObjectContainer {
+  using CObjectContainer::CObjectContainer;
 };

@@ -1,0 +1,143 @@
+// Objects inside RTF: a class the registry knows by ProgID is rebuilt from its bytes through
+// IPersistRtf; saving writes the class, the bytes and a picture the object draws of itself, for
+// readers that do not know the class.
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/SafeArray.h"
+#include "platform/richedit/RichEditObjectsImpl.h"
+#include "platform/richedit/rtf/RtfReader.h"
+#include "platform/ui/DC.h"
+
+#include <QPainter>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstring>
+
+namespace richedit {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;  // 96 dpi
+
+bool ClassOfProgId(const QString& szClass, CLSID* pClsid) {
+  if (szClass.isEmpty()) return false;
+  return SUCCEEDED(CLSIDFromProgID(reinterpret_cast<const OLECHAR*>(szClass.utf16()), pClsid));
+}
+
+// The bytes as VT_ARRAY | VT_UI1, lower bound 0; the caller clears the variant.
+bool BytesToVariant(const QByteArray& bytes, VARIANT* pVariant) {
+  VariantInit(pVariant);
+  SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (!pArray) return false;
+  void* pData = nullptr;
+  if (FAILED(SafeArrayAccessData(pArray, &pData))) {
+    SafeArrayDestroy(pArray);
+    return false;
+  }
+  if (!bytes.isEmpty())
+    std::memcpy(pData, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  SafeArrayUnaccessData(pArray);
+  pVariant->vt = VT_ARRAY | VT_UI1;
+  pVariant->parray = pArray;
+  return true;
+}
+
+bool VariantToBytes(VARIANT* pVariant, QByteArray* pBytes) {
+  if (pVariant->vt != (VT_ARRAY | VT_UI1) || !pVariant->parray) return false;
+  SAFEARRAY* pArray = pVariant->parray;
+  LONG nLower = 0;
+  LONG nUpper = -1;
+  if (SafeArrayGetDim(pArray) != 1 || FAILED(SafeArrayGetLBound(pArray, 1, &nLower)) ||
+      FAILED(SafeArrayGetUBound(pArray, 1, &nUpper)))
+    return false;
+  const int64_t nCount = static_cast<int64_t>(nUpper) - nLower + 1;
+  if (nCount < 0 || nCount > static_cast<int64_t>(rtf::CRtfReader::kMaxEmbeddedBytes)) return false;
+  void* pData = nullptr;
+  if (FAILED(SafeArrayAccessData(pArray, &pData))) return false;
+  *pBytes = QByteArray(static_cast<const char*>(pData), static_cast<qsizetype>(nCount));
+  SafeArrayUnaccessData(pArray);
+  return true;
+}
+
+LONG TwipsToHimetric(int nTwips) {
+  return static_cast<LONG>(static_cast<int64_t>(nTwips) * 2540 / 1440);
+}
+
+}  // namespace
+
+bool CRichEditRtfFactory::ClaimsClass(const QString& szClass) const {
+  CLSID clsid{};
+  return ClassOfProgId(szClass, &clsid);
+}
+
+bool CRichEditRtfFactory::InsertObject(const rtf::CRtfObject& object, QTextCursor& cursor) {
+  CLSID clsid{};
+  if (!ClassOfProgId(object.szClass, &clsid)) return false;
+  ComPtr<IUnknown> pUnknown;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              pUnknown.PutVoid())) ||
+      !pUnknown)
+    return false;
+  ComPtr<IPersistRtf> pPersist = ComPtr<IPersistRtf>::Query(pUnknown.Get(), IID_IPersistRtf);
+  ComPtr<IOleObject> pObject = ComPtr<IOleObject>::Query(pUnknown.Get(), IID_IOleObject);
+  if (!pPersist || !pObject) return false;
+  VARIANT data;
+  if (!BytesToVariant(object.data, &data)) return false;
+  DWORD dwAspect = DVASPECT_CONTENT;
+  const HRESULT hr = pPersist->Load(&data, &dwAspect);
+  VariantClear(&data);
+  if (FAILED(hr)) return false;  // the reader shows the object's result picture instead
+
+  ComPtr<IStorage> pStorage;
+  StgCreateDocfile(nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
+                   pStorage.Put());
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = cursor.position();
+  record.clsid = clsid;
+  if (object.nWidthTwips > 0 && object.nHeightTwips > 0)
+    record.sizel = SIZEL{TwipsToHimetric(object.nWidthTwips), TwipsToHimetric(object.nHeightTwips)};
+  record.dvaspect = dwAspect;
+  record.dwFlags = REO_RESIZABLE | REO_BELOWBASELINE;
+  return m_pImpl->PutObject(cursor, pObject.Get(), pStorage.Get(), record);
+}
+
+bool CRichEditRtfFactory::SaveObject(const QTextCharFormat& format,
+                                     rtf::CRtfObject* pObject) const {
+  const EmbeddedObjectPtr pHandle = EmbeddedObjectOf(format);
+  if (!pHandle || !pHandle->Object()) return false;
+  ComPtr<IPersistRtf> pPersist = ComPtr<IPersistRtf>::Query(pHandle->Object(), IID_IPersistRtf);
+  if (!pPersist) return false;
+  BSTR bstrClass = nullptr;
+  if (FAILED(pPersist->GetObjClass(&bstrClass)) || !bstrClass) return false;
+  const QString szClass = QString::fromUtf16(bstrClass, SysStringLen(bstrClass));
+  SysFreeString(bstrClass);
+  if (szClass.isEmpty()) return false;
+  VARIANT data;
+  VariantInit(&data);
+  QByteArray bytes;
+  const bool bSaved = SUCCEEDED(pPersist->Save(&data)) && VariantToBytes(&data, &bytes);
+  VariantClear(&data);
+  if (!bSaved) return false;
+
+  const QSize shown = pHandle->PixelSize();
+  pObject->szClass = szClass;
+  pObject->data = bytes;
+  pObject->nWidthTwips = shown.width() * kTwipsPerPixel;
+  pObject->nHeightTwips = shown.height() * kTwipsPerPixel;
+  // The result picture: the object drawn at its extent, within a bounded size.
+  const QSize picture = shown.boundedTo(QSize(kMaxResultPixels, kMaxResultPixels));
+  QImage result(picture, QImage::Format_ARGB32_Premultiplied);
+  result.fill(Qt::white);
+  ComPtr<IViewObject> pView = ComPtr<IViewObject>::Query(pHandle->Object(), IID_IViewObject);
+  if (pView) {
+    QPainter painter(&result);
+    CDC dc(&painter);
+    const RECT rc{0, 0, picture.width(), picture.height()};
+    pView->Draw(pHandle->Aspect(), -1, dc.GetSafeHdc(), &rc);
+  }
+  pObject->result = result;
+  return true;
+}
+
+}  // namespace richedit

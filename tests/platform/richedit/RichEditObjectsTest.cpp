@@ -1,0 +1,321 @@
+#include "platform/richedit/RichEditObjects.h"
+
+#include "platform/richedit/PictureObject.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+
+#include "tests/platform/richedit/FakeOleObjects.h"
+
+namespace {
+
+using oletest::CFakeCallback;
+using oletest::CFakeObject;
+
+// A control's objects over a plain QTextEdit, with an owner's callback.
+class RichEditObjects : public testing::Test {
+ protected:
+  void SetUp() override {
+    edit.resize(320, 200);
+    objects.Attach(&edit);
+    objects.SetCallback(&callback);
+    ole = ComPtr<IRichEditOle>::Adopt(objects.GetIRichEditOle());
+    ASSERT_TRUE(ole);
+  }
+  void TearDown() override {
+    ole.Reset();
+    objects.Detach();
+    EXPECT_EQ(0, CFakeObject::s_nAlive) << "an object was kept after the control let it go";
+  }
+
+  void SetText(const char* szText) { edit.setPlainText(QString::fromUtf8(szText)); }
+  void Select(int nStart, int nEnd) {
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(nStart);
+    cursor.setPosition(nEnd, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+  }
+  // A new fake inserted at cp; the test's own reference is given up, so the control holds it.
+  CFakeObject* Insert(LONG cp, HRESULT* pHr = nullptr) {
+    auto* pObject = new CFakeObject;
+    REOBJECT record{};
+    record.cbStruct = sizeof(REOBJECT);
+    record.cp = cp;
+    record.clsid = oletest::kFakeClsid;
+    record.poleobj = pObject;
+    record.dvaspect = DVASPECT_CONTENT;
+    record.dwFlags = REO_RESIZABLE | REO_BELOWBASELINE;
+    ComPtr<IStorage> pStorage;
+    EXPECT_EQ(S_OK, callback.GetNewStorage(pStorage.Put()));
+    record.pstg = pStorage.Get();
+    const HRESULT hr = ole->InsertObject(&record);
+    if (pHr) *pHr = hr;
+    pObject->Release();
+    return SUCCEEDED(hr) ? pObject : nullptr;
+  }
+  void InsertPicture(int nAt) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    edit.document()->addResource(QTextDocument::ImageResource, QUrl("test:pic"), image);
+    QTextImageFormat format;
+    format.setName(QStringLiteral("test:pic"));
+    format.setWidth(8);
+    format.setHeight(6);
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(nAt);
+    cursor.insertImage(format);
+  }
+  QString Text() const { return edit.document()->toPlainText(); }
+
+  QTextEdit edit;
+  CRichEditObjects objects{nullptr};
+  CFakeCallback callback;
+  ComPtr<IRichEditOle> ole;
+};
+
+TEST_F(RichEditObjects, InsertAtTheSelectionReplacesItAndLeavesTheCaretAfterTheObject) {
+  SetText("hello world");
+  Select(6, 11);
+  CFakeObject* pObject = Insert(REO_CP_SELECTION);
+  ASSERT_NE(nullptr, pObject);
+  EXPECT_EQ(QString("hello ") + QChar(QChar::ObjectReplacementCharacter), Text());
+  EXPECT_EQ(7, edit.textCursor().position());
+  EXPECT_FALSE(edit.textCursor().hasSelection());
+  EXPECT_EQ(std::vector<LONG>{6}, callback.insertPositions);
+  EXPECT_TRUE(pObject->pSite);  // it has the control's site
+  EXPECT_TRUE(pObject->bContained);
+  EXPECT_TRUE(objects.IsObjectAt(6));
+  EXPECT_FALSE(objects.IsObjectAt(5));
+}
+
+TEST_F(RichEditObjects, InsertAtAPositionKeepsTheCaretInItsPlace) {
+  struct Case {
+    int nCaret;
+    LONG cp;
+    int nCaretAfter;
+  };
+  for (const Case& c : {Case{4, 2, 5}, Case{4, 4, 4}, Case{1, 3, 1}, Case{0, 6, 0}}) {
+    SCOPED_TRACE(testing::Message() << "caret " << c.nCaret << ", cp " << c.cp);
+    SetText("abcdef");
+    Select(c.nCaret, c.nCaret);
+    ASSERT_NE(nullptr, Insert(c.cp));
+    EXPECT_TRUE(objects.IsObjectAt(c.cp));
+    EXPECT_EQ(c.nCaretAfter, edit.textCursor().position());
+    edit.clear();
+  }
+  HRESULT hr = S_OK;
+  SetText("abc");
+  EXPECT_EQ(nullptr, Insert(4, &hr));  // past the end
+  EXPECT_EQ(E_INVALIDARG, hr);
+  EXPECT_EQ(QStringLiteral("abc"), Text());
+}
+
+TEST_F(RichEditObjects, AnInsertionTheOwnerRefusesLeavesEverythingAsItWas) {
+  SetText("abc");
+  callback.hrQueryInsert = E_FAIL;
+  auto* pObject = new CFakeObject;
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = 1;
+  record.poleobj = pObject;
+  EXPECT_TRUE(FAILED(ole->InsertObject(&record)));
+  EXPECT_EQ(QStringLiteral("abc"), Text());
+  EXPECT_EQ(0, pObject->nSetSite);
+  EXPECT_TRUE(pObject->containedCalls.empty());
+  EXPECT_EQ(1u, pObject->Refs());  // nothing kept
+  pObject->Release();
+}
+
+TEST_F(RichEditObjects, CountAndGetObjectFollowTheTextAndCountPictures) {
+  SetText("ab");
+  CFakeObject* pFirst = Insert(0);  // "O a b"
+  InsertPicture(2);                 // "O a P b"
+  CFakeObject* pLast = Insert(4);   // "O a P b O"
+  EXPECT_EQ(3, ole->GetObjectCount());
+
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_ALL_INTERFACES));
+  EXPECT_EQ(0, record.cp);
+  EXPECT_EQ(static_cast<IOleObject*>(pFirst), record.poleobj);
+  EXPECT_EQ(oletest::kFakeClsid, record.clsid);
+  EXPECT_EQ(DVASPECT_CONTENT, record.dvaspect);
+  EXPECT_EQ(REO_RESIZABLE | REO_BELOWBASELINE, record.dwFlags);
+  EXPECT_EQ(1000, record.sizel.cx);  // 0 x 0 in the insertion: the object's own extent
+  ASSERT_NE(nullptr, record.pstg);
+  ASSERT_NE(nullptr, record.polesite);
+  const ULONG nRefs = pFirst->Refs();
+  record.poleobj->Release();  // the references are the caller's
+  EXPECT_EQ(nRefs - 1, pFirst->Refs());
+  record.pstg->Release();
+  record.polesite->Release();
+
+  record = REOBJECT{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(1, &record, REO_GETOBJ_POLEOBJ));
+  EXPECT_EQ(2, record.cp);
+  EXPECT_EQ(richedit::CLSID_PictureObject, record.clsid);
+  EXPECT_EQ(DVASPECT_CONTENT, record.dvaspect);
+  ASSERT_NE(nullptr, record.poleobj);  // a picture object made for it
+  CLSID clsid{};
+  EXPECT_EQ(S_OK, record.poleobj->GetUserClassID(&clsid));
+  EXPECT_EQ(richedit::CLSID_PictureObject, clsid);
+  EXPECT_EQ(0u, record.poleobj->Release());
+
+  record = REOBJECT{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(2, &record, REO_GETOBJ_NO_INTERFACES));
+  EXPECT_EQ(4, record.cp);
+  EXPECT_EQ(nullptr, record.poleobj);
+  (void)pLast;
+
+  EXPECT_EQ(E_INVALIDARG, ole->GetObject(3, &record, 0));
+  EXPECT_EQ(E_INVALIDARG, ole->GetObject(-2, &record, 0));
+  record.cbStruct = 56;  // the record of a 32-bit platform
+  EXPECT_EQ(E_INVALIDARG, ole->GetObject(0, &record, 0));
+}
+
+TEST_F(RichEditObjects, GetObjectOfTheSelection) {
+  SetText("abc");
+  CFakeObject* pObject = Insert(1);
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  Select(0, 1);  // text only
+  EXPECT_EQ(E_INVALIDARG, ole->GetObject(REO_IOB_SELECTION, &record, REO_GETOBJ_POLEOBJ));
+  Select(1, 2);
+  ASSERT_EQ(S_OK, ole->GetObject(REO_IOB_SELECTION, &record, REO_GETOBJ_POLEOBJ));
+  EXPECT_EQ(1, record.cp);
+  EXPECT_EQ(static_cast<IOleObject*>(pObject), record.poleobj);
+  record.poleobj->Release();
+}
+
+TEST_F(RichEditObjects, SelectionTypes) {
+  SetText("abc");
+  Insert(1);         // "a O b c"
+  InsertPicture(2);  // "a O P b c"
+  struct Case {
+    int nStart, nEnd;
+    WORD type;
+  };
+  for (const Case& c :
+       {Case{0, 0, SEL_EMPTY}, Case{0, 1, SEL_TEXT}, Case{3, 5, SEL_TEXT | SEL_MULTICHAR},
+        Case{1, 2, SEL_OBJECT}, Case{2, 3, SEL_OBJECT}, Case{1, 3, SEL_OBJECT | SEL_MULTIOBJECT},
+        Case{0, 2, SEL_TEXT | SEL_OBJECT}}) {
+    Select(c.nStart, c.nEnd);
+    EXPECT_EQ(c.type, objects.SelectionType(edit.textCursor())) << c.nStart << ".." << c.nEnd;
+  }
+}
+
+TEST_F(RichEditObjects, AnObjectIsSizedByItsExtentAndDrawsItself) {
+  SetText("ab");
+  CFakeObject* pObject = Insert(1);
+  pObject->color = QColor(10, 200, 30);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  const QImage shot = edit.viewport()->grab().toImage();
+  QTextCursor at(edit.document());
+  at.setPosition(1);
+  const QRect caret = edit.cursorRect(at);
+  // 1000 x 500 HIMETRIC at 96 dpi: 38 x 19 pixels, right of the caret at the object's place.
+  const QPoint inside(caret.left() + 19, caret.bottom() - 8);
+  EXPECT_EQ(QColor(10, 200, 30), shot.pixelColor(inside));
+  EXPECT_GT(pObject->nDraws, 0);
+  EXPECT_EQ(DVASPECT_CONTENT, pObject->dwLastDrawAspect);
+  QTextCursor after(edit.document());
+  after.setPosition(2);
+  EXPECT_NEAR(38, edit.cursorRect(after).left() - caret.left(), 2);
+
+  // The object grows; asking its site for a new layout makes the text make room.
+  pObject->extent = SIZEL{2000, 500};
+  ASSERT_TRUE(pObject->pSite);
+  EXPECT_EQ(S_OK, pObject->pSite->RequestNewObjectLayout());
+  EXPECT_NEAR(76, edit.cursorRect(after).left() - caret.left(), 2);
+  HWND hWnd = nullptr;
+  EXPECT_EQ(S_OK, pObject->pSite->GetWindow(&hWnd));
+  EXPECT_EQ(static_cast<HWND>(&edit), hWnd);
+}
+
+TEST_F(RichEditObjects, TheOwnerHearsOnceOfEachObjectTheUserDeletes) {
+  SetText("ab");
+  CFakeObject* pByKey = Insert(1);
+  CFakeObject* pByCut = Insert(3);  // "a O b O"
+  edit.show();
+  Select(2, 2);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  ASSERT_EQ(1u, callback.deleted.size());
+  EXPECT_EQ(static_cast<IOleObject*>(pByKey), callback.deleted[0]);
+  // Undone and deleted again: the owner was told already.
+  edit.undo();
+  EXPECT_TRUE(objects.IsObjectAt(1));
+  Select(1, 1);
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  EXPECT_EQ(1u, callback.deleted.size());
+  // Typing elsewhere tells nothing.
+  QTest::keyClicks(&edit, "xy");
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(1u, callback.deleted.size());
+
+  const int nAt = static_cast<int>(Text().lastIndexOf(QChar(QChar::ObjectReplacementCharacter)));
+  Select(nAt, nAt + 1);
+  edit.cut();
+  ASSERT_EQ(2u, callback.deleted.size());
+  EXPECT_EQ(static_cast<IOleObject*>(pByCut), callback.deleted[1]);
+}
+
+TEST_F(RichEditObjects, DetachLetsEveryObjectGoAndReleasesTheCallback) {
+  SetText("ab");
+  CFakeObject* pFirst = Insert(0);
+  CFakeObject* pSecond = Insert(2);
+  ASSERT_EQ(2, CFakeObject::s_nAlive);
+  EXPECT_EQ(1u, callback.Extra());
+  // Record what the objects are told before they go.
+  std::vector<BOOL>* pCalls[] = {&pFirst->containedCalls, &pSecond->containedCalls};
+  pFirst->AddRef();
+  pSecond->AddRef();
+  objects.Detach();
+  EXPECT_EQ(0u, callback.Extra());
+  for (std::vector<BOOL>* pCallsOf : pCalls) EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), *pCallsOf);
+  EXPECT_FALSE(pFirst->pSite);
+  EXPECT_EQ(1u, pFirst->Refs());  // only the test's reference is left
+  EXPECT_EQ(1u, pSecond->Refs());
+  pFirst->Release();
+  pSecond->Release();
+  EXPECT_EQ(0, CFakeObject::s_nAlive);
+}
+
+TEST_F(RichEditObjects, TheCallbackIsCountedUntilReplaced) {
+  EXPECT_EQ(1u, callback.Extra());
+  CFakeCallback other;
+  objects.SetCallback(&other);
+  EXPECT_EQ(0u, callback.Extra());
+  EXPECT_EQ(1u, other.Extra());
+  EXPECT_EQ(&other, objects.Callback());
+  objects.SetCallback(nullptr);
+  EXPECT_EQ(0u, other.Extra());
+  EXPECT_EQ(nullptr, objects.Callback());
+}
+
+TEST_F(RichEditObjects, ContextMenuNamesTheSingleSelectedObject) {
+  SetText("abc");
+  CFakeObject* pObject = Insert(1);
+  Select(1, 2);
+  objects.ContextMenu(QPoint(10, 10));
+  Select(0, 2);
+  objects.ContextMenu(QPoint(10, 10));
+  ASSERT_EQ(2u, callback.menuCalls.size());
+  EXPECT_EQ(SEL_OBJECT, callback.menuCalls[0].seltype);
+  EXPECT_EQ(static_cast<IOleObject*>(pObject), callback.menuCalls[0].pObject);
+  EXPECT_EQ(1, callback.menuCalls[0].chrg.cpMin);
+  EXPECT_EQ(2, callback.menuCalls[0].chrg.cpMax);
+  EXPECT_EQ(SEL_TEXT | SEL_OBJECT, callback.menuCalls[1].seltype);
+  EXPECT_EQ(nullptr, callback.menuCalls[1].pObject);
+}
+
+}  // namespace
