@@ -86,7 +86,7 @@ HRESULT CFileObject::OpenCopy(HWND hwndParent) {
   const std::string szFolder = fileobject::MakePrivateTempFolder();
   if (szFolder.empty()) return E_FAIL;
   const std::string szPath = szFolder + "/" + m_szName;
-  if (!fileobject::WriteFileReplacing(szPath, m_bytes)) {
+  if (!fileobject::WriteNewFile(szPath, m_bytes)) {
     rmdir(szFolder.c_str());
     return E_FAIL;
   }
