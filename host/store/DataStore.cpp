@@ -53,15 +53,19 @@ END_INTERFACE_MAP()
 CDataStore::CDataStore(std::shared_ptr<CStoreDatabase> pDatabase, const GUID& owner)
     : m_pDatabase(std::move(pDatabase)), m_owner(owner), m_ownerKey(ToGuidKey(owner)) {}
 
-HRESULT CDataStore::FindItem(int64_t nKey) {
-  CStatementScope find(m_pDatabase->Get(CStoreDatabase::kItemExists));
+HRESULT CDataStore::ItemDiscussion(int64_t nKey, std::string* pDiscussion) {
+  CStatementScope find(m_pDatabase->Get(CStoreDatabase::kItemDiscussion));
   sqlite3_bind_int64(find.Get(), 1, nKey);
   BindGuid(find.Get(), 2, m_ownerKey);
   const int rc = sqlite3_step(find.Get());
-  if (rc == SQLITE_ROW) return S_OK;
   if (rc == SQLITE_DONE) return S_FALSE;
-  m_pDatabase->ReadFailed("looking up an item");
-  return E_FAIL;
+  if (rc != SQLITE_ROW) {
+    m_pDatabase->ReadFailed("looking up an item");
+    return E_FAIL;
+  }
+  const unsigned char* szDiscussion = sqlite3_column_text(find.Get(), 0);
+  pDiscussion->assign(szDiscussion ? reinterpret_cast<const char*>(szDiscussion) : "");
+  return S_OK;
 }
 
 HRESULT CDataStore::FindLink(const GuidKey& discussion, int64_t nKey) {
@@ -121,9 +125,23 @@ HRESULT CDataStore::XStore::LinkDataItem(VARIANT key, VARIANT discussId) {
   int64_t nKey = 0;
   GuidKey discussion;
   if (!StoreKeyOf(key, &nKey) || !DiscussionOf(discussId, &discussion)) return E_INVALIDARG;
-  const HRESULT hr = m_pOwner->FindItem(nKey);
-  if (hr != S_OK) return hr == S_FALSE ? E_INVALIDARG : hr;
   if (!db.BeginWrite()) return E_FAIL;
+  {
+    // The usual case: the item is filed for the first time, in its own row.
+    CStatementScope file(db.Get(CStoreDatabase::kFileItem));
+    sqlite3_bind_int64(file.Get(), 1, nKey);
+    BindGuid(file.Get(), 2, m_pOwner->m_ownerKey);
+    BindGuid(file.Get(), 3, discussion);
+    if (sqlite3_step(file.Get()) != SQLITE_DONE) {
+      db.WriteFailed("filing an item");
+      return E_FAIL;
+    }
+    if (db.Changes() == 1) return S_OK;
+  }
+  std::string first;
+  const HRESULT hr = m_pOwner->ItemDiscussion(nKey, &first);
+  if (hr != S_OK) return hr == S_FALSE ? E_INVALIDARG : hr;
+  if (first == discussion) return S_OK;  // filed there already
   CStatementScope insert(db.Get(CStoreDatabase::kInsertLink));
   BindGuid(insert.Get(), 1, m_pOwner->m_ownerKey);
   BindGuid(insert.Get(), 2, discussion);
@@ -170,14 +188,31 @@ HRESULT CDataStore::XStore::DeleteDataItem(VARIANT discussId, VARIANT key) {
   GuidKey discussion;
   if (!StoreKeyOf(key, &nKey) || !DiscussionOf(discussId, &discussion)) return E_INVALIDARG;
   // A key that is not filed under this discussion is not this discussion's to delete.
-  const HRESULT hr = m_pOwner->FindLink(discussion, nKey);
+  std::string first;
+  HRESULT hr = m_pOwner->ItemDiscussion(nKey, &first);
+  if (hr == S_OK && first != discussion) hr = m_pOwner->FindLink(discussion, nKey);
   if (hr != S_OK) return hr == S_FALSE ? E_INVALIDARG : hr;
   if (!db.BeginWrite()) return E_FAIL;
-  CStatementScope remove(db.Get(CStoreDatabase::kDeleteItem));
-  sqlite3_bind_int64(remove.Get(), 1, nKey);
-  BindGuid(remove.Get(), 2, m_pOwner->m_ownerKey);
-  // The item's links go with it (the schema cascades the deletion).
-  if (sqlite3_step(remove.Get()) != SQLITE_DONE) {
+
+  // The item, every link it has, and its key raised into the floor: all or nothing.
+  const auto step = [&](CStoreDatabase::Statement s, bool bBindOwner) {
+    CStatementScope scope(db.Get(s));
+    sqlite3_bind_int64(scope.Get(), 1, nKey);
+    if (bBindOwner) BindGuid(scope.Get(), 2, m_pOwner->m_ownerKey);
+    return sqlite3_step(scope.Get()) == SQLITE_DONE;
+  };
+  if (!db.RunStep(CStoreDatabase::kSavepoint)) {
+    db.WriteFailed("deleting an item");
+    return E_FAIL;
+  }
+  if (!step(CStoreDatabase::kDeleteLinks, true) || !step(CStoreDatabase::kDeleteItem, true) ||
+      !step(CStoreDatabase::kRaiseKeyFloor, false)) {
+    db.WriteFailed("deleting an item");
+    db.RunStep(CStoreDatabase::kRollbackToSavepoint);
+    db.RunStep(CStoreDatabase::kReleaseSavepoint);
+    return E_FAIL;
+  }
+  if (!db.RunStep(CStoreDatabase::kReleaseSavepoint)) {
     db.WriteFailed("deleting an item");
     return E_FAIL;
   }

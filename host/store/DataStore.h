@@ -13,6 +13,7 @@
 #include "platform/com/CmdTarget.h"
 
 #include <memory>
+#include <string>
 
 class CStoreDatabase;
 
@@ -45,9 +46,10 @@ class CDataStore : public CCmdTarget {
     HRESULT QueryDataItems(VARIANT discussId, IUnknown** query) override;
   } m_xStore{this};
 
-  // The row of key when it is this owner's; S_FALSE when there is none, E_FAIL when the store
-  // cannot read.
-  HRESULT FindItem(int64_t nKey);
+  // The first discussion of the owner's item under key (empty while it is filed nowhere): S_OK;
+  // S_FALSE when the owner has no such item; E_FAIL when the store cannot read.
+  HRESULT ItemDiscussion(int64_t nKey, std::string* pDiscussion);
+  // Whether key is linked under the discussion besides its first: S_OK, S_FALSE or E_FAIL.
   HRESULT FindLink(const GuidKey& discussion, int64_t nKey);
 
   std::shared_ptr<CStoreDatabase> m_pDatabase;

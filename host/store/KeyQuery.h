@@ -3,8 +3,9 @@
 //
 // The first kFirstPageKeys keys are read at the query, which is all that a discussion window
 // (its last three messages) or a history list (its hundred) ever asks for. Further keys are read
-// when an enumerator reaches them, bounded by the moment of the query: an item filed later never
-// appears, and an item deleted in between is passed over (its key would name nothing).
+// when an enumerator reaches them, bounded by the newest key at the query: an item saved later
+// never appears; an item deleted in between is passed over (its key would name nothing), and an
+// older item filed under the discussion in between does appear.
 #pragma once
 
 #include "host/store/StoreStatement.h"
@@ -41,7 +42,7 @@ class CKeySnapshot {
   std::shared_ptr<CStoreDatabase> m_pDatabase;
   GuidKey m_owner;
   GuidKey m_discussion;
-  int64_t m_nLinkBound = 0;  // the newest link at the query
+  int64_t m_nKeyBound = 0;  // the newest key at the query
   std::vector<int32_t> m_keys;
   bool m_bComplete = false;
 };

@@ -7,14 +7,16 @@
 namespace {
 
 // Version 1. Items belong to an owner (the class id of the plug-in whose store saved them) and
-// are keyed by their row id, never reused, so a key that names a deleted item names nothing.
-// Links file an item under a discussion of its owner; their ids, never reused either, tell
-// which links were there at a given moment (the keys of a query are those filed before it).
+// are keyed by their row id. A key is never given twice: the store names each new item one past
+// the highest key that exists or was ever deleted (key_floor), so a key held from before names
+// nothing rather than another item. An item keeps the first discussion it is filed under in its
+// own row, which is the common case and costs no page of its own; further filings are links.
 constexpr const char* kSchema = R"(
 BEGIN;
 CREATE TABLE items(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER PRIMARY KEY,
   owner TEXT NOT NULL,
+  discussion TEXT,
   time BLOB NOT NULL,
   aux BLOB NOT NULL,
   target BLOB NOT NULL,
@@ -26,13 +28,15 @@ CREATE TABLE items(
   result_value BLOB NOT NULL,
   state INTEGER NOT NULL,
   result_code INTEGER NOT NULL);
+CREATE INDEX items_by_discussion ON items(owner, discussion, id);
 CREATE TABLE links(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
   owner TEXT NOT NULL,
   discussion TEXT NOT NULL,
-  item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
-  UNIQUE(owner, discussion, item));
+  item INTEGER NOT NULL,
+  PRIMARY KEY(owner, discussion, item)) WITHOUT ROWID;
 CREATE INDEX links_by_item ON links(item);
+CREATE TABLE key_floor(id INTEGER NOT NULL);
+INSERT INTO key_floor VALUES(0);
 PRAGMA user_version = 1;
 COMMIT;
 )";
@@ -42,17 +46,25 @@ constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
-    "INSERT INTO items(owner, time, aux, target, sender, extra_ids, text, body, files, "
-    "result_value, state, result_code) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+    "SAVEPOINT step",
+    "RELEASE step",
+    "ROLLBACK TO step",
+    "INSERT INTO items(id, owner, time, aux, target, sender, extra_ids, text, body, files, "
+    "result_value, state, result_code) VALUES(max(coalesce((SELECT max(id) FROM items), 0), "
+    "(SELECT max(id) FROM key_floor)) + 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
     "SELECT time, aux, target, sender, extra_ids, text, body, files, result_value, state, "
     "result_code FROM items WHERE id = ?1 AND owner = ?2",
-    "SELECT 1 FROM items WHERE id = ?1 AND owner = ?2",
+    "SELECT discussion FROM items WHERE id = ?1 AND owner = ?2",
     "DELETE FROM items WHERE id = ?1 AND owner = ?2",
+    "UPDATE key_floor SET id = max(id, ?1)",
+    "UPDATE items SET discussion = ?3 WHERE id = ?1 AND owner = ?2 AND discussion IS NULL",
     "INSERT OR IGNORE INTO links(owner, discussion, item) VALUES(?1, ?2, ?3)",
+    "DELETE FROM links WHERE item = ?1 AND owner = ?2",
     "SELECT 1 FROM links WHERE owner = ?1 AND discussion = ?2 AND item = ?3",
-    "SELECT max(id) FROM links",
-    "SELECT item FROM links WHERE owner = ?1 AND discussion = ?2 AND item < ?3 AND id <= ?4 "
-    "ORDER BY item DESC LIMIT ?5",
+    "SELECT max(id) FROM items",
+    "SELECT id FROM items WHERE owner = ?1 AND discussion = ?2 AND id < ?3 AND id <= ?4 "
+    "UNION SELECT item FROM links WHERE owner = ?1 AND discussion = ?2 AND item < ?3 "
+    "AND item <= ?4 ORDER BY 1 DESC LIMIT ?5",
 };
 
 constexpr const char* kLeftAlone = "; the file is left as it is and not used";
@@ -174,8 +186,7 @@ bool CStoreDatabase::Configure() {
     return false;
   }
   char* szError = nullptr;
-  if (sqlite3_exec(m_pDb, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", nullptr, nullptr,
-                   &szError) != SQLITE_OK ||
+  if (sqlite3_exec(m_pDb, "PRAGMA synchronous = FULL", nullptr, nullptr, &szError) != SQLITE_OK ||
       (m_bNew && sqlite3_exec(m_pDb, kSchema, nullptr, nullptr, &szError) != SQLITE_OK)) {
     m_strError =
         "the data store " + m_strPath + " cannot be set up: " + (szError ? szError : SqliteError());
@@ -252,6 +263,13 @@ void CStoreDatabase::WriteFailed(const char* szWhat) {
 
 void CStoreDatabase::ReadFailed(const char* szWhat) {
   HostLog("the data store " + m_strPath + ": " + szWhat + " failed: " + SqliteError());
+}
+
+bool CStoreDatabase::RunStep(Statement s) {
+  if (!m_pDb) return false;
+  const int rc = sqlite3_step(m_statements[s]);
+  sqlite3_reset(m_statements[s]);
+  return rc == SQLITE_DONE;
 }
 
 int64_t CStoreDatabase::LastInsertRowId() const {

@@ -29,13 +29,19 @@ class CStoreDatabase {
     kBegin,
     kCommit,
     kRollback,
+    kSavepoint,  // one step of several statements, undone whole when one fails
+    kReleaseSavepoint,
+    kRollbackToSavepoint,
     kInsertItem,
     kSelectItem,
-    kItemExists,
+    kItemDiscussion,  // the item's first discussion (NULL while not filed), if it is the owner's
     kDeleteItem,
+    kRaiseKeyFloor,
+    kFileItem,  // the first discussion into the item's row
     kInsertLink,
+    kDeleteLinks,
     kLinkExists,
-    kLastLink,
+    kNewestKey,
     kKeysPage,
     kStatementCount
   };
@@ -65,6 +71,9 @@ class CStoreDatabase {
   void WriteFailed(const char* szWhat);
   // Logs a failed read.
   void ReadFailed(const char* szWhat);
+
+  // Steps a statement without bindings (a savepoint's); true when it is done.
+  bool RunStep(Statement s);
 
   int64_t LastInsertRowId() const;
   int Changes() const;

@@ -132,7 +132,12 @@ HRESULT ReadAll(ITEWPluginData* pItem, CStoredItem* pOut) {
   return nTotal <= kMaxStoredItemBytes ? S_OK : E_INVALIDARG;
 }
 
-bool RestoreValue(ITEWPluginData* pItem, Setter setter, std::string_view bytes) {
+bool RestoreValue(CTEWPluginData& data, StoredField field, Setter setter, std::string_view bytes) {
+  std::string_view body;
+  if (field == kFieldBody && StoredByteVector(bytes, &body) && body.size() <= INT32_MAX)
+    // The usual body: its bytes copied straight into the item, not through a second array.
+    return data.SetBodyBytes(reinterpret_cast<const BYTE*>(body.data()), LONG(body.size()));
+  ITEWPluginData* pItem = data.GetPluginDataInterface();
   CValue value;
   if (FAILED(DecodeVariant(bytes, &value.v))) return false;
   return SUCCEEDED((pItem->*setter)(value.v));
@@ -162,17 +167,9 @@ HRESULT MakeStoredItem(const CStoredItemView& stored, ITEWPluginData** ppItem) {
   CTEWPluginData* pData = new (std::nothrow) CTEWPluginData;
   if (!pData) return E_OUTOFMEMORY;
   ITEWPluginData* pItem = pData->GetPluginDataInterface();
-  const struct {
-    StoredField field;
-    Setter setter;
-  } kValues[] = {
-      {kFieldTime, &ITEWPluginData::SetTime},   {kFieldAux, &ITEWPluginData::SetAux},
-      {kFieldText, &ITEWPluginData::SetText},   {kFieldBody, &ITEWPluginData::SetBody},
-      {kFieldFiles, &ITEWPluginData::SetFiles},
-  };
   bool bOk = true;
-  for (const auto& value : kValues)
-    bOk = bOk && RestoreValue(pItem, value.setter, stored.fields[value.field]);
+  for (const CValueProperty& value : kValueProperties)
+    bOk = bOk && RestoreValue(*pData, value.field, value.set, stored.fields[value.field]);
   bOk = bOk && RestoreList(pData->Target(), stored.fields[kFieldTarget]) &&
         RestoreList(pData->Sender(), stored.fields[kFieldSender]) &&
         RestoreList(pData->ExtraIds(), stored.fields[kFieldExtraIds]);

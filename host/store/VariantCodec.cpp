@@ -310,3 +310,17 @@ HRESULT DecodeVariant(std::string_view bytes, VARIANT* pOut) {
   }
   return hr;
 }
+
+bool StoredByteVector(std::string_view bytes, std::string_view* pElements) {
+  CReader in(bytes);
+  uint16_t vt = 0, nDims = 0;
+  uint8_t bPresent = 0;
+  uint32_t nElements = 0, nLower = 0;
+  const char* p = nullptr;
+  if (!in.U16(&vt) || vt != (VT_ARRAY | VT_UI1) || !in.U8(&bPresent) || bPresent != 1 ||
+      !in.U16(&nDims) || nDims != 1 || !in.U32(&nElements) || !in.U32(&nLower) || nLower != 0 ||
+      in.Left() != nElements || !in.Take(nElements, &p))
+    return false;
+  *pElements = std::string_view(p, nElements);
+  return true;
+}

@@ -24,3 +24,7 @@ HRESULT EncodeVariant(const VARIANT& value, std::string* out);
 // one value. E_INVALIDARG, with *pOut empty, for bytes that are not one: short, too deep, an
 // unknown type, a count larger than the bytes could hold, bytes left over.
 HRESULT DecodeVariant(std::string_view bytes, VARIANT* pOut);
+
+// The elements of a stored one-dimensional byte array with lower bound 0 (the form of an item's
+// body), read in place; false for any other stored value. Lets a reader copy the bytes once.
+bool StoredByteVector(std::string_view bytes, std::string_view* pElements);

@@ -393,27 +393,30 @@ TEST_F(DataStoreTest, AnUnknownKeyGivesAFailureAndNoItem) {
 TEST_F(DataStoreTest, DeletingRemovesTheItemWithEveryLinkButOnlyThroughItsDiscussion) {
   const int32_t nFirst = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   const int32_t nShared = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
-  const int32_t nOther = SaveLinked(Store(), NewItem().Get(), kDiscussionB);
-  CHeld shared, other, a, b;
+  const int32_t nNewest = SaveLinked(Store(), NewItem().Get(), kDiscussionB);
+  CHeld shared, newest, a, b;
   shared.v = Int(nShared);
-  other.v = Int(nOther);
+  newest.v = Int(nNewest);
   a.v = Text(kDiscussionA);
   b.v = Text(kDiscussionB);
   ASSERT_EQ(Store()->LinkDataItem(shared.v, b.v), S_OK);  // filed under both
 
   // Discussion A cannot delete what is only B's.
-  EXPECT_EQ(Store()->DeleteDataItem(a.v, other.v), E_INVALIDARG);
-  EXPECT_TRUE(Fetch(Store(), nOther));
+  EXPECT_EQ(Store()->DeleteDataItem(a.v, newest.v), E_INVALIDARG);
+  EXPECT_TRUE(Fetch(Store(), nNewest));
 
-  ASSERT_EQ(Store()->DeleteDataItem(a.v, shared.v), S_OK);
+  // Deleted through the discussion it was filed under second, it is gone from both.
+  ASSERT_EQ(Store()->DeleteDataItem(b.v, shared.v), S_OK);
+  ASSERT_EQ(Store()->DeleteDataItem(b.v, newest.v), S_OK);
   ASSERT_EQ(Store()->Commit(), S_OK);
   Reopen();
   EXPECT_FALSE(Fetch(Store(), nShared));
+  EXPECT_FALSE(Fetch(Store(), nNewest));
   EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nFirst});
-  EXPECT_EQ(KeysOf(Store(), kDiscussionB), std::vector<int32_t>{nOther});
+  EXPECT_TRUE(KeysOf(Store(), kDiscussionB).empty());
   EXPECT_EQ(Store()->DeleteDataItem(a.v, shared.v), E_INVALIDARG);  // gone already
-  // A key is never given again, so a key held from before names nothing.
-  EXPECT_GT(SaveLinked(Store(), NewItem().Get(), kDiscussionA), nOther);
+  // The newest key is not given again either, so a key held from before names nothing.
+  EXPECT_GT(SaveLinked(Store(), NewItem().Get(), kDiscussionA), nNewest);
 }
 
 TEST_F(DataStoreTest, ChangesNotCommittedAreGoneAfterClosing) {
