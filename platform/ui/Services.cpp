@@ -1,5 +1,6 @@
 #include "platform/ui/Services.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/ui/WndInternal.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -34,31 +36,28 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-bool ParseClassId(const QString& text, CLSID* pClsid) {
-  const QString trimmed = text.trimmed();
-  std::u16string wide(reinterpret_cast<const char16_t*>(trimmed.utf16()),
-                      static_cast<std::size_t>(trimmed.size()));
-  return CLSIDFromString(wide.c_str(), pClsid) == S_OK;
-}
-
-// A small insert-object dialog: a new object of a class given by its identifier, or an object
-// from a file (copied or linked), optionally shown as an icon. OK is offered only once the
-// chosen way has what it needs.
+// A small insert-object dialog: a new object of a class the registry lists as insertable, shown
+// by the name users see, or an object from a file (copied or linked), optionally shown as an
+// icon. OK is offered only once the chosen way has what it needs.
 bool RunInsertObjectDialog(QWidget* pOwner, InsertObjectRecord* pRecord) {
   QDialog dialog(pOwner);
   dialog.setWindowTitle(QStringLiteral("插入对象"));
   auto* layout = new QGridLayout(&dialog);
   auto* createNew = new QRadioButton(QStringLiteral("新建(&N)"), &dialog);
   auto* fromFile = new QRadioButton(QStringLiteral("由文件创建(&F)"), &dialog);
-  auto* classId = new QLineEdit(&dialog);
-  classId->setPlaceholderText(QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
+  auto* classes = new QListWidget(&dialog);
+  const std::vector<CInsertableClass> insertable = CoGetInsertableClasses();
+  for (const CInsertableClass& entry : insertable) {
+    const std::u16string& name = entry.szUserType.empty() ? entry.szProgId : entry.szUserType;
+    classes->addItem(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+  }
   auto* path = new QLineEdit(FromUtf8(pRecord->szFile), &dialog);
   auto* browse = new QPushButton(QStringLiteral("浏览(&B)..."), &dialog);
   auto* link = new QCheckBox(QStringLiteral("链接(&L)"), &dialog);
   auto* asIcon = new QCheckBox(QStringLiteral("显示为图标(&D)"), &dialog);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(createNew, 0, 0);
-  layout->addWidget(classId, 0, 1, 1, 2);
+  layout->addWidget(classes, 0, 1, 1, 2);
   layout->addWidget(fromFile, 1, 0);
   layout->addWidget(path, 1, 1);
   layout->addWidget(browse, 1, 2);
@@ -70,20 +69,29 @@ bool RunInsertObjectDialog(QWidget* pOwner, InsertObjectRecord* pRecord) {
   (bFileFirst ? fromFile : createNew)->setChecked(true);
   link->setChecked(pRecord->bLink);
   asIcon->setChecked(pRecord->bDisplayAsIcon);
+  // The class the record names is chosen first when it is listed.
+  for (std::size_t i = 0; i < insertable.size(); ++i)
+    if (insertable[i].clsid == pRecord->clsid) classes->setCurrentRow(static_cast<int>(i));
 
+  auto chosenClass = [&]() -> const CInsertableClass* {
+    const int nRow = classes->currentRow();
+    if (nRow < 0 || static_cast<std::size_t>(nRow) >= insertable.size()) return nullptr;
+    return &insertable[static_cast<std::size_t>(nRow)];
+  };
   auto update = [&]() {
     const bool bFile = fromFile->isChecked();
-    classId->setEnabled(!bFile);
+    classes->setEnabled(!bFile);
     path->setEnabled(bFile);
     browse->setEnabled(bFile);
     link->setEnabled(bFile);
-    CLSID clsid{};
-    const bool bReady =
-        bFile ? !path->text().trimmed().isEmpty() : ParseClassId(classId->text(), &clsid);
+    const bool bReady = bFile ? !path->text().trimmed().isEmpty() : chosenClass() != nullptr;
     buttons->button(QDialogButtonBox::Ok)->setEnabled(bReady);
   };
   QObject::connect(createNew, &QRadioButton::toggled, &dialog, update);
-  QObject::connect(classId, &QLineEdit::textChanged, &dialog, update);
+  QObject::connect(classes, &QListWidget::currentRowChanged, &dialog, update);
+  QObject::connect(classes, &QListWidget::itemDoubleClicked, &dialog, [&]() {
+    if (chosenClass()) dialog.accept();
+  });
   QObject::connect(path, &QLineEdit::textChanged, &dialog, update);
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&]() {
     const QString chosen = QFileDialog::getOpenFileName(&dialog);
@@ -99,8 +107,10 @@ bool RunInsertObjectDialog(QWidget* pOwner, InsertObjectRecord* pRecord) {
     pRecord->szFile = ToUtf8(path->text().trimmed());
     pRecord->bLink = link->isChecked();
   } else {
+    const CInsertableClass* pChosen = chosenClass();
+    if (!pChosen) return false;
     pRecord->choice = InsertObjectRecord::Choice::CreateNew;
-    if (!ParseClassId(classId->text(), &pRecord->clsid)) return false;
+    pRecord->clsid = pChosen->clsid;
     pRecord->bLink = false;
   }
   pRecord->bDisplayAsIcon = asIcon->isChecked();

@@ -2,6 +2,8 @@
 // going through them, and the Qt defaults driven by synthesized clicks.
 #include "platform/ui/Services.h"
 
+#include "platform/com/ClassRegistry.h"
+
 #include "tests/support/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -324,34 +327,60 @@ TEST(DefaultUiServices, TheFontDialogKeepsTheSizeInTheAllowedRange) {
   EXPECT_FALSE(services->ChooseFont(nullptr, &record));
 }
 
+// A class factory stand-in for the registry: only its reference count is ever used.
+class CRegisteredStandIn : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_nRefs; }
+  ULONG Release() override { return --m_nRefs; }
+
+ private:
+  ULONG m_nRefs = 1;
+};
+
 TEST(DefaultUiServices, TheInsertObjectDialogOffersOkOnlyWithWhatTheChoiceNeeds) {
+  // The dialog lists the classes users may insert by the name they see.
+  constexpr CLSID kInsertable = GuidLiteral("{00020906-0000-0000-C000-000000000046}");
+  CRegisteredStandIn factory;
+  DWORD dwCookie = 0;
+  ASSERT_EQ(S_OK, CoRegisterClassObject(kInsertable, &factory, CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &dwCookie));
+  ASSERT_EQ(S_OK, CoRegisterClassName(kInsertable, u"Test.Document", u"测试文档", TRUE));
   IUiServices* services = GetDefaultUiServices();
   InsertObjectRecord record;  // create new first, no class yet
   bool bOkAtFirst = true;
   bool bOkWithClass = false;
+  QStringList listed;
   auto pending = OnNextModal([&](QWidget* modal) {
     auto* buttons = modal->findChild<QDialogButtonBox*>();
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     bOkAtFirst = ok->isEnabled();
-    const auto edits = modal->findChildren<QLineEdit*>();
-    ASSERT_EQ(edits.size(), 2);
-    edits[0]->setText(QStringLiteral("{00020906-0000-0000-C000-000000000046}"));
+    auto* classes = modal->findChild<QListWidget*>();
+    ASSERT_NE(classes, nullptr);
+    for (int i = 0; i < classes->count(); ++i) listed.push_back(classes->item(i)->text());
+    classes->setCurrentRow(static_cast<int>(listed.indexOf(QStringLiteral("测试文档"))));
     bOkWithClass = ok->isEnabled();
     modal->findChildren<QCheckBox*>()[1]->setChecked(true);  // display as icon
     ok->click();
   });
   ASSERT_TRUE(services->InsertObject(nullptr, &record));
+  CoRevokeClassObject(dwCookie);
+  EXPECT_TRUE(listed.contains(QStringLiteral("测试文档")));
   EXPECT_FALSE(bOkAtFirst);
   EXPECT_TRUE(bOkWithClass);
   EXPECT_EQ(record.choice, InsertObjectRecord::Choice::CreateNew);
-  EXPECT_EQ(record.clsid.Data1, 0x00020906u);
+  EXPECT_EQ(record.clsid, kInsertable);
   EXPECT_TRUE(record.bDisplayAsIcon);
 
   record = InsertObjectRecord{};
   record.choice = InsertObjectRecord::Choice::CreateFromFile;
   pending = OnNextModal([&](QWidget* modal) {
     const auto edits = modal->findChildren<QLineEdit*>();
-    edits[1]->setText(QStringLiteral("/tmp/报告.doc"));
+    ASSERT_EQ(edits.size(), 1);
+    edits[0]->setText(QStringLiteral("/tmp/报告.doc"));
     modal->findChildren<QCheckBox*>()[0]->setChecked(true);  // link
     modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
