@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+class QPoint;
 class QTextEdit;
 class QWidget;
 struct CRichEditState;
@@ -43,6 +44,9 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
 
   // The control's own widget (what AfxInitRichEdit hands the template loader).
   static QWidget* CreateControlWidget(QWidget* pParent);
+  // A control made in code: the control's widget as a child of pParentWnd with the id, at rect
+  // (WS_VISIBLE shows it, ES_READONLY makes it read-only).
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   // ---- text, lines and positions
   long GetTextLength() const;  // positions in the whole content
@@ -142,5 +146,11 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // WM_VSCROLL's default: one scroll by the request.
+  void ScrollByRequest(UINT nCode, UINT nPos);
+  // EN_LINK for a mouse message over a link at ptViewport; true when the parent answered
+  // non-zero (it took the message). *pOverLink: whether the point is over a link at all.
+  bool NotifyLink(UINT message, WPARAM wParam, LPARAM lParam, QPoint ptViewport, bool* pOverLink);
+
   std::unique_ptr<CRichEditState> m_pState;
 };

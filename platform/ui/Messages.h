@@ -197,3 +197,6 @@ inline constexpr UINT SB_THUMBTRACK = 5;
 inline constexpr UINT SB_TOP = 6;
 inline constexpr UINT SB_BOTTOM = 7;
 inline constexpr UINT SB_ENDSCROLL = 8;
+
+// Edit control styles (the style of a control made in code).
+inline constexpr DWORD ES_READONLY = 0x0800;

@@ -1,0 +1,224 @@
+// What the control tells its parent (EN_CHANGE, EN_VSCROLL, EN_SELCHANGE), the link detection
+// that follows every change, and how the control's own operations hold both back until they end.
+#include "platform/richedit/LinkDetection.h"
+#include "platform/richedit/RichEditState.h"
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/SysColors.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace richedit {
+namespace {
+
+bool AnythingPending(const CRichEditState* pState) {
+  return pState->nDirtyFrom >= 0 || pState->bChangePending || pState->bSelectionPending ||
+         pState->bScrollPending;
+}
+
+void MarkDirty(CRichEditState* pState, int nFrom, int nTo) {
+  if (pState->nDirtyFrom < 0) {
+    pState->nDirtyFrom = nFrom;
+    pState->nDirtyTo = nTo;
+  } else {
+    pState->nDirtyFrom = std::min(pState->nDirtyFrom, nFrom);
+    pState->nDirtyTo = std::max(pState->nDirtyTo, nTo);
+  }
+}
+
+void RunLinkDetection(CRichEditState* pState, QTextEdit* pEdit) {
+  const int nFrom = pState->nDirtyFrom;
+  const int nTo = pState->nDirtyTo;
+  pState->nDirtyFrom = pState->nDirtyTo = -1;
+  if (!pState->bAutoUrlDetect || nFrom < 0) return;
+  QTextDocument* pDocument = pEdit->document();
+  const int nLast = pDocument->characterCount() - 1;
+  pState->bApplyingLinks = true;
+  DetectLinks(pDocument, std::min(nFrom, nLast), std::min(nTo, nLast));
+  pState->bApplyingLinks = false;
+}
+
+void SendSelectionChange(CRichEditState* pState, QTextEdit* pEdit) {
+  const QTextCursor cursor = pEdit->textCursor();
+  const CHARRANGE cr{cursor.selectionStart(), cursor.selectionEnd()};
+  if (cr.cpMin == pState->lastSelection.cpMin && cr.cpMax == pState->lastSelection.cpMax) return;
+  pState->lastSelection = cr;
+  if (!(pState->dwEventMask & ENM_SELCHANGE)) return;
+  SELCHANGE change{};
+  change.chrg = cr;
+  change.seltyp = pState->objects.SelectionType(cursor);
+  SendControlNotify(pEdit, &change.nmhdr, EN_SELCHANGE);
+}
+
+void SendScroll(CRichEditState* pState, QTextEdit* pEdit) {
+  const int nValue = pEdit->verticalScrollBar()->value();
+  if (nValue == pState->nLastScroll) return;
+  pState->nLastScroll = nValue;
+  if (pState->dwEventMask & ENM_SCROLL) SendControlCommand(pEdit, EN_VSCROLL);
+}
+
+// The signal arrived outside an operation of the control's own: the user typed or scrolled.
+void FlushIfIdle(CRichEditState* pState) {
+  if (pState->nOperationDepth == 0) FlushPending(pState);
+}
+
+}  // namespace
+
+COperationScope::COperationScope(CRichEditState* pState) : m_pState(pState) {
+  ++m_pState->nOperationDepth;
+}
+
+COperationScope::~COperationScope() {
+  if (--m_pState->nOperationDepth == 0) FlushPending(m_pState);
+}
+
+CInsertionView::CInsertionView(CRichEditState* pState) : m_pState(pState) {
+  if (QTextEdit* pEdit = pState->pEdit) {
+    SyncLayout(pEdit);
+    const QScrollBar* pBar = pEdit->verticalScrollBar();
+    m_nValue = pBar->value();
+    m_bAtBottom = m_nValue >= pBar->maximum();
+  }
+}
+
+CInsertionView::~CInsertionView() {
+  QTextEdit* pEdit = m_pState->pEdit;
+  if (pEdit == nullptr) return;
+  SyncLayout(pEdit);
+  QScrollBar* pBar = pEdit->verticalScrollBar();
+  if (!(m_pState->dwOptions & ECO_AUTOVSCROLL)) {
+    pBar->setValue(m_nValue);
+  } else if (m_bAtBottom) {
+    pBar->setValue(pBar->maximum());
+  } else {
+    pEdit->ensureCursorVisible();
+  }
+}
+
+void FlushPending(CRichEditState* pState) {
+  if (pState->bFlushing || pState->nOperationDepth > 0) return;
+  QPointer<QTextEdit> pEdit = pState->pEdit;
+  if (pEdit == nullptr) return;
+  pState->bFlushing = true;
+  // A parent's handler may change the control again; what it leaves pending is sent here too.
+  while (pEdit != nullptr && AnythingPending(pState)) {
+    RunLinkDetection(pState, pEdit);
+    if (pState->bChangePending) {
+      pState->bChangePending = false;
+      if (pState->dwEventMask & ENM_CHANGE) SendControlCommand(pEdit, EN_CHANGE_RICH);
+      continue;
+    }
+    if (pState->bSelectionPending) {
+      pState->bSelectionPending = false;
+      SendSelectionChange(pState, pEdit);
+      continue;
+    }
+    if (pState->bScrollPending) {
+      pState->bScrollPending = false;
+      SendScroll(pState, pEdit);
+    }
+  }
+  pState->bFlushing = false;
+}
+
+CCharDefaults CharDefaults(const CRichEditState* pState) {
+  CCharDefaults defaults;
+  if (const QTextEdit* pEdit = pState->pEdit) {
+    const QFont font = pEdit->document()->defaultFont();
+    defaults.szFamily = font.family();
+    defaults.nPointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+  }
+  defaults.crText = GetSysColor(COLOR_WINDOWTEXT);
+  return defaults;
+}
+
+void ConnectSignals(CRichEditState* pState) {
+  QTextEdit* pEdit = pState->pEdit;
+  if (pEdit == nullptr) return;
+  pState->pSignals = std::make_unique<QObject>();
+  QObject* pContext = pState->pSignals.get();
+  QTextDocument* pDocument = pEdit->document();
+  QObject::connect(pDocument, &QTextDocument::contentsChange, pContext,
+                   [pState](int nPosition, int, int nAdded) {
+                     if (pState->bApplyingLinks) return;
+                     MarkDirty(pState, nPosition, nPosition + nAdded);
+                     pState->bChangePending = true;
+                   });
+  QObject::connect(pDocument, &QTextDocument::contentsChanged, pContext, [pState]() {
+    if (!pState->bApplyingLinks) FlushIfIdle(pState);
+  });
+  auto selectionMoved = [pState]() {
+    pState->bSelectionPending = true;
+    FlushIfIdle(pState);
+  };
+  QObject::connect(pEdit, &QTextEdit::cursorPositionChanged, pContext, selectionMoved);
+  QObject::connect(pEdit, &QTextEdit::selectionChanged, pContext, selectionMoved);
+  QObject::connect(pEdit->verticalScrollBar(), &QScrollBar::valueChanged, pContext, [pState]() {
+    pState->bScrollPending = true;
+    FlushIfIdle(pState);
+  });
+  const QTextCursor cursor = pEdit->textCursor();
+  pState->lastSelection = {cursor.selectionStart(), cursor.selectionEnd()};
+  pState->nLastScroll = pEdit->verticalScrollBar()->value();
+}
+
+int CharacterAt(const QTextEdit* pEdit, QPoint ptViewport) {
+  if (pEdit == nullptr) return -1;
+  QTextDocument* pDocument = pEdit->document();
+  const QPointF ptDocument = QPointF(ptViewport) + QPointF(pEdit->horizontalScrollBar()->value(),
+                                                           pEdit->verticalScrollBar()->value());
+  const int nBoundary = pDocument->documentLayout()->hitTest(ptDocument, Qt::ExactHit);
+  if (nBoundary < 0) return -1;
+  const QTextBlock block = pDocument->findBlock(nBoundary);
+  if (!block.isValid()) return -1;
+  const int nInBlock = nBoundary - block.position();
+  // The hit gives the nearest boundary: the character is the one before it when the point lies
+  // left of that boundary, and a paragraph's end is no character to point at.
+  const QTextLayout* pLayout = block.layout();
+  const QTextLine line = pLayout != nullptr ? pLayout->lineForTextPosition(nInBlock) : QTextLine();
+  bool bBefore = nInBlock >= block.length() - 1;
+  if (line.isValid() && !bBefore) {
+    const qreal nX = pLayout->position().x() + line.cursorToX(nInBlock);
+    bBefore = ptDocument.x() < nX;
+  }
+  if (!bBefore) return nBoundary;
+  return nInBlock > 0 ? nBoundary - 1 : -1;
+}
+
+void SyncLayout(const QTextEdit* pEdit) {
+  if (pEdit == nullptr) return;
+  QTextDocument* pDocument = pEdit->document();
+  QAbstractTextDocumentLayout* pLayout = pDocument->documentLayout();
+  pLayout->blockBoundingRect(pDocument->lastBlock());  // lays out whatever is still pending
+  // The widget sizes its scroll range on this signal, which the layout may otherwise hold back.
+  emit pLayout->documentSizeChanged(pLayout->documentSize());
+}
+
+std::string ToControlText(const QString& szText) {
+  QString szOut;
+  szOut.reserve(szText.size());
+  for (QChar ch : szText) {
+    if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+      szOut += QStringLiteral("\r\n");
+    } else if (ch != QChar::ObjectReplacementCharacter) {
+      szOut += ch;
+    }
+  }
+  return szOut.toUtf8().toStdString();
+}
+
+QString FromControlText(std::string_view szText) {
+  QString szIn = QString::fromUtf8(szText.data(), static_cast<qsizetype>(szText.size()));
+  szIn.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  szIn.replace(QChar(u'\r'), QChar(u'\n'));
+  // Object characters come only with their objects.
+  szIn.remove(QChar::ObjectReplacementCharacter);
+  return szIn;
+}
+
+}  // namespace richedit

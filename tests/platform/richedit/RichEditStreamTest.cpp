@@ -1,0 +1,144 @@
+// Streaming the control's content in and out in chunks through the owner's callback.
+#include "tests/platform/richedit/RichEditFixture.h"
+
+#include <string>
+
+namespace retest {
+namespace {
+
+const std::string kSample =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Courier New;}}"
+    "{\\colortbl ;\\red200\\green0\\blue0;\\red0\\green0\\blue255;}"
+    "\\pard\\f0\\fs20 Sender \\b bold\\b0  \\i italic\\i0  \\cf1 red\\cf0\\par"
+    "\\pard\\li720 \\f1\\fs28 indented \\u20320?\\u22909? caf\\'e9\\par"
+    "\\pard last}";
+
+class RichEditStreamTest : public RichEditFixture {
+ protected:
+  // A second control beside the first.
+  void SetUp() override {
+    RichEditFixture::SetUp();
+    ASSERT_TRUE(m_other.Create(WS_VISIBLE, CRect(0, 0, 100, 100), &m_parent, kEditId + 1));
+  }
+  CRichEditCtrl m_other;
+};
+
+TEST_F(RichEditStreamTest, RtfInOneByteAndFourKilobyteChunksGivesTheSameDocument) {
+  const long nBig = StreamIn(kSample, SF_RTF, 4096);
+  const std::string szBig = StreamOut(SF_RTF);
+  const long nSmall = StreamIn(kSample, SF_RTF, 1, &m_other);
+  EXPECT_EQ(nSmall, nBig);
+  EXPECT_EQ(StreamOut(SF_RTF, &m_other), szBig);
+  EXPECT_EQ(m_other.GetPlainText(), m_edit.GetPlainText());
+  EXPECT_EQ(m_edit.GetPlainText(),
+            "Sender bold italic red\r\nindented \u4f60\u597d caf\u00e9\r\nlast");
+  EXPECT_EQ(nBig, m_edit.GetTextLength());
+}
+
+TEST_F(RichEditStreamTest, RtfOutAndInAgainIsTheSameDocument) {
+  StreamIn(kSample, SF_RTF);
+  const std::string szOut = StreamOut(SF_RTF);
+  ASSERT_EQ(szOut.rfind("{\\rtf", 0), 0u);
+  StreamIn(szOut, SF_RTF, 4096, &m_other);
+  EXPECT_EQ(StreamOut(SF_RTF, &m_other), szOut);
+  m_other.SetSel(7, 11);
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof(cf);
+  m_other.GetSelectionCharFormat(cf);
+  EXPECT_TRUE(cf.dwMask & CFM_BOLD);
+  EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+  PARAFORMAT pf{};
+  pf.cbSize = sizeof(pf);
+  m_other.SetSel(24, 24);
+  m_other.GetParaFormat(pf);
+  EXPECT_EQ(pf.dxStartIndent, 720);
+}
+
+TEST_F(RichEditStreamTest, TheSelectionGoesInAndOutAlone) {
+  StreamIn("first second third", SF_TEXT);
+  m_edit.SetSel(6, 12);
+  EXPECT_EQ(StreamIn("{\\rtf1 \\b 2nd\\b0}", SF_RTF | SFF_SELECTION), 3);
+  EXPECT_EQ(m_edit.GetPlainText(), "first 2nd third");
+  long nStart = 0, nEnd = 0;
+  m_edit.GetSel(nStart, nEnd);
+  EXPECT_EQ(nStart, 9);  // the caret after what came in
+  m_edit.SetSel(6, 9);
+  EXPECT_EQ(StreamOut(SF_TEXT | SFF_SELECTION), "2nd");
+  StreamIn(StreamOut(SF_RTF | SFF_SELECTION), SF_RTF, 4096, &m_other);
+  EXPECT_EQ(m_other.GetPlainText(), "2nd");
+  // Without the flag the whole content is replaced.
+  StreamIn("{\\rtf1 all new}", SF_RTF);
+  EXPECT_EQ(m_edit.GetPlainText(), "all new");
+}
+
+TEST_F(RichEditStreamTest, PlainTextUsesTheCodePageAndParagraphEnds) {
+  EXPECT_EQ(StreamIn("one\r\ntwo\nthree \xe4\xbd\xa0", SF_TEXT), 15);
+  EXPECT_EQ(m_edit.GetLineCount(), 3);
+  EXPECT_EQ(StreamOut(SF_TEXT), "one\r\ntwo\r\nthree \xe4\xbd\xa0");
+  // Text handed to the RTF format that is no RTF comes in as text.
+  StreamIn("not {\\rtf at all", SF_RTF);
+  EXPECT_EQ(m_edit.GetPlainText(), "not {\\rtf at all");
+  // Objects are left out of plain text.
+  StreamIn("{\\rtf1 a" + PictureRtf() + "b}", SF_RTF);
+  EXPECT_EQ(m_edit.GetTextLength(), 3);
+  EXPECT_EQ(StreamOut(SF_TEXT), "ab");
+}
+
+TEST_F(RichEditStreamTest, ACallbackThatAnswersNonZeroStopsTheStream) {
+  CStreamBuffer source;
+  source.data = "abcdefghij";
+  source.nChunk = 3;
+  source.nStopAfter = 2;
+  source.dwStopAnswer = 7;
+  EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, &CStreamBuffer::In};
+  EXPECT_EQ(m_edit.StreamIn(SF_TEXT, in), 6);
+  EXPECT_EQ(in.dwError, 7u);
+  EXPECT_EQ(m_edit.GetPlainText(), "abcdef");
+
+  std::string szLong(10000, 'x');
+  StreamIn(szLong, SF_TEXT);
+  CStreamBuffer sink;
+  sink.nStopAfter = 1;
+  sink.dwStopAnswer = 5;
+  EDITSTREAM out{reinterpret_cast<DWORD_PTR>(&sink), 0, &CStreamBuffer::Out};
+  const long nMoved = m_edit.StreamOut(SF_RTF, out);
+  EXPECT_EQ(nMoved, static_cast<long>(sink.data.size()));
+  EXPECT_EQ(out.dwError, 5u);
+  EXPECT_EQ(sink.nCalls, 1);
+  EXPECT_LE(sink.data.size(), 4096u);
+  EXPECT_FALSE(sink.data.empty());
+}
+
+TEST_F(RichEditStreamTest, StreamsWithoutCallbackOrFormatMoveNothing) {
+  m_edit.ReplaceSel("kept");
+  EDITSTREAM none{0, 0, nullptr};
+  EXPECT_EQ(m_edit.StreamIn(SF_TEXT, none), 0);
+  EXPECT_EQ(m_edit.StreamOut(SF_TEXT, none), 0);
+  CStreamBuffer source;
+  source.data = "text";
+  EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&source), 0, &CStreamBuffer::In};
+  EXPECT_EQ(m_edit.StreamIn(0x40, in), 0);
+  EXPECT_EQ(m_edit.GetPlainText(), "kept");
+}
+
+// A callback that claims more bytes than the buffer holds is held to the buffer.
+DWORD Overclaiming(DWORD_PTR dwCookie, BYTE* pbBuff, LONG cb, LONG* pcb) {
+  auto* pCalls = reinterpret_cast<int*>(dwCookie);
+  if ((*pCalls)++ > 0) {
+    *pcb = 0;
+    return 0;
+  }
+  std::fill(pbBuff, pbBuff + cb, static_cast<BYTE>('z'));
+  *pcb = cb * 4;
+  return 0;
+}
+
+TEST_F(RichEditStreamTest, ACallbackClaimingMoreThanTheBufferIsHeldToIt) {
+  int nCalls = 0;
+  EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&nCalls), 0, &Overclaiming};
+  EXPECT_EQ(m_edit.StreamIn(SF_TEXT, in), 4096);
+  EXPECT_EQ(m_edit.GetTextLength(), 4096);
+}
+
+}  // namespace
+}  // namespace retest
