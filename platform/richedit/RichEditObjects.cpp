@@ -266,7 +266,9 @@ void CObjectContainer::ShowPosition(int nPosition) {
 }
 
 void CObjectContainer::NotifyDeletedObjects() {
-  if (objects.empty() || !pCallback) return;
+  // What the owner deletes while it is being told is its own doing, not reported back to it.
+  if (objects.empty() || !pCallback || bNotifying) return;
+  bNotifying = true;
   std::unordered_set<const richedit::CEmbeddedObject*> present;
   for (const CObjectAt& at : Objects())
     if (at.pObject) present.insert(at.pObject.data());
@@ -282,6 +284,7 @@ void CObjectContainer::NotifyDeletedObjects() {
   }
   ComPtr<IRichEditOleCallback> pKeep = pCallback;
   for (const EmbeddedObjectPtr& pObject : gone) pKeep->DeleteObject(pObject->Object());
+  bNotifying = false;
 }
 
 // ---- CRichEditObjects ------------------------------------------------------------------------

@@ -101,6 +101,7 @@ struct CObjectContainer {
   std::unique_ptr<CEmbeddedObjectRenderer> pRenderer;
   std::vector<QWeakPointer<CEmbeddedObject>> objects;  // every object put in
   qint64 nNextImage = 0;
+  bool bNotifying = false;
 };
 
 }  // namespace richedit

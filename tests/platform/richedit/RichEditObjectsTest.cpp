@@ -1,16 +1,22 @@
 #include "platform/richedit/RichEditObjects.h"
 
 #include "platform/richedit/PictureObject.h"
+#include "platform/ui/Menu.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
+#include <QTimer>
+
+#include <memory>
 
 #include "tests/platform/richedit/FakeOleObjects.h"
 
@@ -300,6 +306,52 @@ TEST_F(RichEditObjects, TheCallbackIsCountedUntilReplaced) {
   objects.SetCallback(nullptr);
   EXPECT_EQ(0u, other.Extra());
   EXPECT_EQ(nullptr, objects.Callback());
+}
+
+TEST_F(RichEditObjects, APictureObjectBecomesAPictureOfTheText) {
+  SetText("ab");
+  QImage image(5, 4, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = 1;
+  record.clsid = richedit::CLSID_PictureObject;
+  record.poleobj = pPicture.Get();
+  record.dvaspect = DVASPECT_CONTENT;
+  ASSERT_EQ(S_OK, ole->InsertObject(&record));
+  QTextCursor at(edit.document());
+  at.setPosition(2);
+  ASSERT_TRUE(at.charFormat().isImageFormat());
+  EXPECT_EQ(5, at.charFormat().toImageFormat().width());
+  at.setPosition(0);
+  at.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  std::unique_ptr<QMimeData> pData(objects.Export(at));
+  EXPECT_TRUE(pData->data(QStringLiteral("text/rtf")).contains("\\pict"));
+  EXPECT_FALSE(pData->data(QStringLiteral("text/rtf")).contains("\\object"));
+}
+
+TEST_F(RichEditObjects, AMenuTheCallbackHandsBackIsShown) {
+  struct CMenuCallback final : public CFakeCallback {
+    HRESULT GetContextMenu(WORD, IOleObject*, CHARRANGE*, HMENU* lphmenu) override {
+      CMenu menu;
+      menu.CreatePopupMenu();
+      menu.AppendMenu(MF_STRING, 57634, "Copy");
+      *lphmenu = menu.Detach();  // handed over bare: the control ends it
+      return S_OK;
+    }
+  } menuCallback;
+  objects.SetCallback(&menuCallback);
+  QString shownItem;
+  QTimer::singleShot(0, [&shownItem] {
+    auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!pMenu) return;
+    if (!pMenu->actions().isEmpty()) shownItem = pMenu->actions()[0]->text();
+    pMenu->close();
+  });
+  objects.ContextMenu(QPoint(20, 20));
+  EXPECT_EQ(QStringLiteral("Copy"), shownItem);
+  objects.SetCallback(&callback);
 }
 
 TEST_F(RichEditObjects, ContextMenuNamesTheSingleSelectedObject) {

@@ -236,8 +236,18 @@ TEST_F(Transfer, AnUnknownClassOrCorruptDataShowsTheResultPicture) {
     ASSERT_EQ(1, ole->GetObjectCount());  // the result picture
     REOBJECT record{};
     record.cbStruct = sizeof(REOBJECT);
-    ASSERT_EQ(S_OK, ole->GetObject(0, &record, 0));
+    ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_POLEOBJ));
     EXPECT_EQ(richedit::CLSID_PictureObject, record.clsid);
+    // The picture is the object as it drew itself when it was saved.
+    ComPtr<IOleObject> pPicture = ComPtr<IOleObject>::Adopt(record.poleobj);
+    ComPtr<richedit::IPictureData> pData =
+        ComPtr<richedit::IPictureData>::Query(pPicture.Get(), richedit::IID_IPictureData);
+    ASSERT_TRUE(pData);
+    QImage image;
+    QSize shown;
+    ASSERT_EQ(S_OK, pData->GetPicture(&image, &shown));
+    EXPECT_EQ(QSize(38, 19), shown);
+    EXPECT_EQ(QColor(0, 160, 0), image.pixelColor(image.width() / 2, image.height() / 2));
   }
   EXPECT_EQ(0, CFakeObject::s_nAlive);  // the object that failed to load was not kept
 }
