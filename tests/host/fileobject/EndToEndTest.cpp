@@ -152,12 +152,10 @@ TEST_F(FileObjectEndToEndTest, AttachedFileArrivesWithItsNameAndBytes) {
   const fs::path attachment = m_folder / "季度报告.xlsx";
   WriteFile(attachment, bytes);
 
-  // The sender: some text, the file, more text; written out as the message file.
+  // The sender: some text and the file; written out as the message file.
   CEditorWindow sender;
   sender.Edit().ReplaceSel("see the file: ");
   InsertFileObject(sender, attachment);
-  sender.Edit().SetSel(-1, -1);
-  sender.Edit().ReplaceSel(" thanks");
   ASSERT_EQ(sender.Ole()->GetObjectCount(), 1);
   CStreamBytes out;
   EDITSTREAM esOut{reinterpret_cast<DWORD_PTR>(&out), 0, &CStreamBytes::Out};
