@@ -1,0 +1,124 @@
+// Appending one message to a read-only message display through the control's own path (the
+// caret to the end, then RTF streamed in over the selection), with 100, 1 000 and 10 000
+// messages already shown. The display is built once per size; each append is taken out again
+// with the timing paused, so every iteration appends to the same document. The 100-message
+// display is the baseline: the cost of an append should not grow with what is already shown.
+#include "platform/richedit/RichEditCtrl.h"
+#include "platform/ui/Wnd.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// One message as the display gets it: a header of two lines (sender and time, then a second
+// line) and a body of a few formatted words, after a paragraph end that closes the message
+// before it.
+std::string MessageRtf(int nIndex) {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Courier New;}}"
+         "{\\colortbl ;\\red0\\green0\\blue160;\\red200\\green0\\blue0;}"
+         "\\par\\pard\\f0\\fs18\\cf1 Member " +
+         std::to_string(nIndex % 7) + " (12:" + std::to_string(10 + nIndex % 50) +
+         ":05)\\par\\pard\\fs16\\cf0 via the discussion\\par"
+         "\\pard\\li300\\fs20 Hello \\b there\\b0 , \\i see\\i0  \\cf2 this\\cf0  at "
+         "www.example.com/" +
+         std::to_string(nIndex) + " \\f1 now\\f0\\par}";
+}
+
+struct CSource {
+  const std::string* pData;
+  std::size_t nRead = 0;
+};
+
+DWORD ReadSource(DWORD_PTR dwCookie, BYTE* pbBuff, LONG cb, LONG* pcb) {
+  auto* pSource = reinterpret_cast<CSource*>(dwCookie);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(cb), pSource->pData->size() - pSource->nRead);
+  std::memcpy(pbBuff, pSource->pData->data() + pSource->nRead, n);
+  pSource->nRead += n;
+  *pcb = static_cast<LONG>(n);
+  return 0;
+}
+
+void AppendThroughControl(CRichEditCtrl& edit, const std::string& rtf) {
+  edit.SetSel(edit.GetTextLength(), -1);
+  CSource source{&rtf};
+  EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0, &ReadSource};
+  edit.StreamIn(SF_RTF | SFF_SELECTION, es);
+}
+
+QApplication& App() {
+  static int argc = 1;
+  static char szName[] = "bench_rtf";
+  static char* argv[] = {szName, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// A shown read-only display as the discussion window sets it up, holding nMessages messages.
+struct CDisplay {
+  QWidget parentWidget;
+  CWnd parent;
+  CRichEditCtrl edit;
+
+  explicit CDisplay(int nMessages) {
+    parentWidget.resize(480, 360);
+    parent.SubclassWindow(&parentWidget);
+    edit.Create(WS_VISIBLE, CRect(0, 0, 480, 360), &parent, 1003);
+    edit.SetReadOnly(TRUE);
+    edit.SetEventMask(ENM_LINK | ENM_SCROLL);
+    edit.SetAutoURLDetect(TRUE);
+    parentWidget.show();
+    for (int i = 0; i < nMessages; ++i) AppendThroughControl(edit, MessageRtf(i));
+    QApplication::processEvents();
+  }
+  ~CDisplay() { parent.UnsubclassWindow(); }
+};
+
+CDisplay& DisplayOf(int nMessages) {
+  App();
+  static std::map<int, std::unique_ptr<CDisplay>> displays;
+  std::unique_ptr<CDisplay>& pDisplay = displays[nMessages];
+  if (!pDisplay) pDisplay = std::make_unique<CDisplay>(nMessages);
+  return *pDisplay;
+}
+
+void BM_AppendMessageToDisplay(benchmark::State& state) {
+  CDisplay& display = DisplayOf(static_cast<int>(state.range(0)));
+  const std::string rtf = MessageRtf(12345);
+  QTextDocument* pDocument = display.edit.GetTextEdit()->document();
+  for (auto _ : state) {
+    const int nBefore = pDocument->characterCount();
+    AppendThroughControl(display.edit, rtf);
+    // The work the append leaves to the event loop (layout steps, painting) counts too.
+    QApplication::processEvents();
+    state.PauseTiming();
+    QTextCursor cursor(pDocument);
+    cursor.setPosition(nBefore - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["undo"] = pDocument->availableUndoSteps();
+  state.counters["chars"] = pDocument->characterCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_AppendMessageToDisplay)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
