@@ -299,6 +299,7 @@ CRichEditObjects::~CRichEditObjects() {
 void CRichEditObjects::Attach(QTextEdit* pEdit) {
   CImpl& impl = *m_pImpl;
   QObject::disconnect(impl.watch);
+  QObject::disconnect(impl.widgetGone);
   impl.pEdit = pEdit;
   impl.pWatched = pEdit ? pEdit->document() : nullptr;
   if (!pEdit) return;
@@ -310,11 +311,14 @@ void CRichEditObjects::Attach(QTextEdit* pEdit) {
                                 [pImpl](int, int nRemoved, int) {
                                   if (nRemoved > 0) pImpl->NotifyDeletedObjects();
                                 });
+  // The window's end is the control's end, even while the control's object lives on.
+  impl.widgetGone = QObject::connect(pEdit, &QObject::destroyed, [this]() { Detach(); });
 }
 
 void CRichEditObjects::Detach() {
   CImpl& impl = *m_pImpl;
   QObject::disconnect(impl.watch);
+  QObject::disconnect(impl.widgetGone);
   // Every object goes: told it is no longer contained, without its site, released; the
   // characters that still carry its handle draw an empty frame from now on.
   std::vector<QWeakPointer<richedit::CEmbeddedObject>> objects = std::move(impl.objects);

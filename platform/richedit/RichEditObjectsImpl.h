@@ -92,7 +92,8 @@ struct CObjectContainer {
   CRichEditCtrl* pCtrl;
   QPointer<QTextEdit> pEdit;
   QPointer<QTextDocument> pWatched;
-  QMetaObject::Connection watch;
+  QMetaObject::Connection watch;       // deletions in the document
+  QMetaObject::Connection widgetGone;  // the widget's end
   ComPtr<IRichEditOleCallback> pCallback;
   rtf::CRtfObjectFactories factories;
   CRichEditRtfFactory rtfFactory{this};
