@@ -172,8 +172,11 @@ void BM_StoreSaveLinkCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSaveLinkCommit)->UseRealTime();
 
+// Argument 0: a table of rows alone; 1: rows with an index by discussion, as the store has.
 void BM_PlainInsertCommit(benchmark::State& state) {
-  CPlainDb plain(BenchFolder("plain-save") / "plain.sqlite");
+  const bool bIndexed = state.range(0) != 0;
+  CPlainDb plain(BenchFolder(bIndexed ? "plain-indexed-save" : "plain-save") / "plain.sqlite",
+                 bIndexed);
   const std::string bytes = MessageBytes();
   for (auto _ : state) {
     CPlainDb::Run(plain.pBegin);
@@ -181,21 +184,10 @@ void BM_PlainInsertCommit(benchmark::State& state) {
     CPlainDb::Run(plain.pCommit);
   }
   state.SetItemsProcessed(state.iterations());
+  state.SetLabel(bIndexed ? "indexed by discussion" : "rows alone");
   state.counters["row_bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_PlainInsertCommit)->UseRealTime();
-
-void BM_PlainIndexedInsertCommit(benchmark::State& state) {
-  CPlainDb plain(BenchFolder("plain-indexed-save") / "plain.sqlite", true);
-  const std::string bytes = MessageBytes();
-  for (auto _ : state) {
-    CPlainDb::Run(plain.pBegin);
-    plain.Insert(bytes);
-    CPlainDb::Run(plain.pCommit);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PlainIndexedInsertCommit)->UseRealTime();
+BENCHMARK(BM_PlainInsertCommit)->Arg(0)->Arg(1)->UseRealTime();
 
 // Both histories are built once per process, each in one transaction.
 CStoreFixture& HistoryStore() {

@@ -7,16 +7,6 @@
 #include <new>
 
 bool CKeySnapshot::Take() {
-  if (!m_pDatabase->IsOpen()) return false;
-  {
-    CStatementScope newest(m_pDatabase->Get(CStoreDatabase::kNewestKey));
-    const int rc = sqlite3_step(newest.Get());
-    if (rc != SQLITE_ROW) {
-      m_pDatabase->ReadFailed("reading the newest key");
-      return false;
-    }
-    m_nKeyBound = sqlite3_column_int64(newest.Get(), 0);  // 0 (NULL) without items
-  }
   return ReadPage(kFirstPageKeys);
 }
 
@@ -35,8 +25,7 @@ bool CKeySnapshot::ReadPage(std::size_t nMax) {
   BindGuid(pStmt, 1, m_owner);
   BindGuid(pStmt, 2, m_discussion);
   sqlite3_bind_int64(pStmt, 3, nBelow);
-  sqlite3_bind_int64(pStmt, 4, m_nKeyBound);
-  sqlite3_bind_int64(pStmt, 5, static_cast<int64_t>(nMax));
+  sqlite3_bind_int64(pStmt, 4, static_cast<int64_t>(nMax));
   const std::size_t nBefore = m_keys.size();
   int rc;
   try {

@@ -3,9 +3,10 @@
 //
 // The first kFirstPageKeys keys are read at the query, which is all that a discussion window
 // (its last three messages) or a history list (its hundred) ever asks for. Further keys are read
-// when an enumerator reaches them, bounded by the newest key at the query: an item saved later
-// never appears; an item deleted in between is passed over (its key would name nothing), and an
-// older item filed under the discussion in between does appear.
+// when an enumerator reaches them, each page below the last key read. So an item saved after the
+// query never appears (its key is above every key of that moment); an item deleted in between
+// is passed over (its key would name nothing), and an older item filed under the discussion in
+// between appears when its key comes.
 #pragma once
 
 #include "host/store/StoreStatement.h"
@@ -28,7 +29,7 @@ class CKeySnapshot {
                const GuidKey& discussion)
       : m_pDatabase(std::move(pDatabase)), m_owner(owner), m_discussion(discussion) {}
 
-  // Notes the moment of the query and reads the first page. False when the store cannot read.
+  // Reads the first page, at the query. False when the store cannot read.
   bool Take();
   // Reads on until at least nCount keys are known or there are no more. False when the store
   // cannot read; the keys known stay.
@@ -42,7 +43,6 @@ class CKeySnapshot {
   std::shared_ptr<CStoreDatabase> m_pDatabase;
   GuidKey m_owner;
   GuidKey m_discussion;
-  int64_t m_nKeyBound = 0;  // the newest key at the query
   std::vector<int32_t> m_keys;
   bool m_bComplete = false;
 };

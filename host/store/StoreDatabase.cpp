@@ -61,10 +61,9 @@ constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
     "INSERT OR IGNORE INTO links(owner, discussion, item) VALUES(?1, ?2, ?3)",
     "DELETE FROM links WHERE item = ?1 AND owner = ?2",
     "SELECT 1 FROM links WHERE owner = ?1 AND discussion = ?2 AND item = ?3",
-    "SELECT max(id) FROM items",
-    "SELECT id FROM items WHERE owner = ?1 AND discussion = ?2 AND id < ?3 AND id <= ?4 "
+    "SELECT id FROM items WHERE owner = ?1 AND discussion = ?2 AND id < ?3 "
     "UNION SELECT item FROM links WHERE owner = ?1 AND discussion = ?2 AND item < ?3 "
-    "AND item <= ?4 ORDER BY 1 DESC LIMIT ?5",
+    "ORDER BY 1 DESC LIMIT ?4",
 };
 
 constexpr const char* kLeftAlone = "; the file is left as it is and not used";

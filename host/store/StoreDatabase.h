@@ -41,7 +41,6 @@ class CStoreDatabase {
     kInsertLink,
     kDeleteLinks,
     kLinkExists,
-    kNewestKey,
     kKeysPage,
     kStatementCount
   };
