@@ -101,6 +101,23 @@ TEST_F(RichEditLinkTest, AddressesGetTheLinkEffectAsTheTextChanges) {
   EXPECT_EQ(m_edit.GetSelText(), "mailto:me@example.org");
 }
 
+TEST_F(RichEditLinkTest, TypedAddressesBecomeLinksAndUndoTakesBothBack) {
+  m_edit.SetAutoURLDetect(TRUE);
+  Edit()->setFocus();
+  QTest::keyClicks(Edit(), "at www.example.org");
+  using Ranges = std::vector<std::pair<long, long>>;
+  EXPECT_EQ(LinkRanges(), (Ranges{{3, 18}}));
+  QTest::keyClicks(Edit(), " x");
+  EXPECT_EQ(LinkRanges(), (Ranges{{3, 18}}));  // what follows the space is no part of it
+  m_edit.EmptyUndoBuffer();
+  m_edit.SetSel(0, 0);
+  m_edit.ReplaceSel("see http://a.example/ ", TRUE);
+  EXPECT_EQ(LinkRanges(), (Ranges{{4, 21}, {25, 40}}));
+  m_edit.Undo();
+  EXPECT_EQ(m_edit.GetPlainText(), "at www.example.org x");
+  EXPECT_EQ(LinkRanges(), (Ranges{{3, 18}}));
+}
+
 TEST_F(RichEditLinkTest, LinksThatCameWithTheTextStayWhenDetectionGoesOff) {
   StreamIn(
       "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x.example\"}{\\fldrslt here}} and "
