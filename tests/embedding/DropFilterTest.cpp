@@ -117,6 +117,24 @@ class CBlockDataObject final : public CCmdTarget {
   QByteArray m_block;
 };
 
+// A block in the file-list layout, written by hand: a count, the offsets, the texts.
+QByteArray HandMadeBlock(const std::string& strFolder, const std::vector<std::string>& items) {
+  std::vector<std::string> texts{strFolder};
+  texts.insert(texts.end(), items.begin(), items.end());
+  QByteArray block;
+  auto put32 = [&block](uint32_t n) {
+    for (int i = 0; i < 4; ++i) block.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+  };
+  put32(static_cast<uint32_t>(items.size()));
+  uint32_t nOffset = static_cast<uint32_t>(4 * (texts.size() + 1));
+  for (const std::string& text : texts) {
+    put32(nOffset);
+    nOffset += static_cast<uint32_t>(text.size() + 1);
+  }
+  for (const std::string& text : texts) block.append(text.c_str(), text.size() + 1);
+  return block;
+}
+
 BEGIN_INTERFACE_MAP(CBlockDataObject, CCmdTarget)
 INTERFACE_PART(IID_IDataObject, m_xDataObject)
 END_INTERFACE_MAP()
@@ -228,8 +246,8 @@ TEST_F(DropFilterTest, OtherDataAndHoveringAreLeftToTheControl) {
   EXPECT_EQ(m_host.PlainText(), "ab");
 }
 
-// A list whose block is broken or names a folder that is no absolute path inserts nothing, and
-// the control imports nothing of it either.
+// A list whose block is broken, names a folder that is no absolute path or an item outside its
+// folder inserts nothing, and the control imports nothing of it either.
 TEST_F(DropFilterTest, BrokenListsInsertNothing) {
   const std::string strFile = MakeFile("f.txt");
   QByteArray truncated = EncodeShellFileList({UrlOf(strFile)});
@@ -244,8 +262,12 @@ TEST_F(DropFilterTest, BrokenListsInsertNothing) {
   ASSERT_LT(nFolder, relativeFolder.size());
   ASSERT_EQ(relativeFolder[nFolder], '/');
   relativeFolder[nFolder] = 'x';
-  const QByteArray blocks[] = {QByteArray(), QByteArray("\x01", 1), truncated, countTooLarge,
-                               relativeFolder};
+  // An item that climbs out of its folder to a file that is there.
+  const std::string strSub = m_dir.filePath("sub").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(strSub)));
+  const QByteArray climbing = HandMadeBlock(strSub, {"../f.txt"});
+  const QByteArray blocks[] = {QByteArray(),  QByteArray("\x01", 1), truncated,
+                               countTooLarge, relativeFolder,        climbing};
   for (const QByteArray& block : blocks) {
     auto* pSource = new CBlockDataObject(block);
     ComPtr<IDataObject> pData = ComPtr<IDataObject>::Adopt(&pSource->m_xDataObject);
