@@ -120,8 +120,11 @@ bool CStoreDatabase::OpenChecked() {
   // Until the file has passed its checks, closing must not write anything into it.
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (!CheckContent()) return false;
+  // A store of this schema must have its tables before its journal is switched; a new one gets
+  // them when it is set up.
+  if (!m_bNew && !PrepareStatements()) return false;
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  return Configure() && PrepareStatements();
+  return Configure() && (!m_bNew || PrepareStatements());
 }
 
 bool CStoreDatabase::CheckContent() {

@@ -6,10 +6,11 @@
 // left as it was, and the reason kept for the host's log. A refused database answers every
 // operation with a failure.
 //
-// Writes begin a transaction when none is open (BeginWrite); Commit ends it. The journal is
-// write-ahead and synchronous FULL: a committed change is on the disk when Commit returns, so it
-// survives the process being killed and the machine losing power. What was not committed when
-// the database is closed is rolled back.
+// Writes begin a transaction when none is open (BeginWrite); Commit ends it. Every owner's store
+// writes in that one transaction, so a commit by any of them makes all their changes lasting.
+// The journal is write-ahead and synchronous FULL: a committed change is on the disk when Commit
+// returns, so it survives the process being killed and the machine losing power. What was not
+// committed when the database is closed is rolled back.
 #pragma once
 
 #include <cstdint>

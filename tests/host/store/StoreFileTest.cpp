@@ -88,7 +88,8 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
       {"a store without its tables",
        [](StoreFileTest& t) {
          t.MakeStore();
-         t.RunSql("DROP TABLE links");
+         // In the rollback journal, so that switching it to the store's journal would show.
+         t.RunSql("PRAGMA journal_mode = DELETE; DROP TABLE links");
        },
        "does not have the tables"},
   };
