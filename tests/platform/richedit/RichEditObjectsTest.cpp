@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -246,6 +247,24 @@ TEST_F(RichEditObjects, AnObjectIsSizedByItsExtentAndDrawsItself) {
   HWND hWnd = nullptr;
   EXPECT_EQ(S_OK, pObject->pSite->GetWindow(&hWnd));
   EXPECT_EQ(static_cast<HWND>(&edit), hWnd);
+}
+
+TEST_F(RichEditObjects, ShowObjectScrollsTheObjectIntoView) {
+  QString szLines;
+  for (int i = 0; i < 80; ++i) szLines += QStringLiteral("line %1\n").arg(i);
+  edit.setPlainText(szLines);
+  CFakeObject* pObject = Insert(edit.document()->characterCount() - 1);  // at the very end
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  edit.verticalScrollBar()->setValue(0);
+  QTextCursor at(edit.document());
+  at.setPosition(edit.document()->characterCount() - 2);
+  ASSERT_GT(edit.cursorRect(at).top(), edit.viewport()->height());  // out of view
+  ASSERT_TRUE(pObject->pSite);
+  EXPECT_EQ(S_OK, pObject->pSite->ShowObject());
+  const QRect shown = edit.cursorRect(at);
+  EXPECT_GE(shown.top(), 0);
+  EXPECT_LE(shown.bottom(), edit.viewport()->height());
 }
 
 TEST_F(RichEditObjects, TheOwnerHearsOnceOfEachObjectTheUserDeletes) {
