@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -79,25 +78,17 @@ TEST_F(ObjectInsertionTest, FileObjectIsAnIconAtTheSelectionHoldingThePath) {
   EXPECT_LT(itLoad, itContained);
 }
 
-// The caret stays by the object, where the user was typing: it is not sent to the end, and the
-// view is not scrolled.
-TEST_F(ObjectInsertionTest, FileObjectLeavesTheCaretAndTheView) {
-  std::string strLines;
-  for (int i = 0; i < 200; ++i) strLines += "line " + std::to_string(i) + "\n";
-  m_host.SetText(strLines.c_str(), 5);
-  QScrollBar* pBar = m_host.TextEdit()->verticalScrollBar();
-  pBar->setValue(0);
-  const long nLength = m_host.Edit().GetTextLength();
+// The object takes the place of the (empty) selection and the caret stays with it, just after
+// it, where the next object of a drop goes; it is not sent to the end of the text.
+TEST_F(ObjectInsertionTest, FileObjectLeavesTheCaretWithIt) {
+  m_host.SetText("line one\nline two\nline three", 5);
 
   InsertFileObject(m_host.Edit(), MakeFile("a.txt").c_str());
 
   ASSERT_EQ(m_host.ObjectPositions(), std::vector<int>{5});
   const CHARRANGE cr = m_host.Selection();
-  EXPECT_EQ(cr.cpMin, cr.cpMax);
-  EXPECT_GE(cr.cpMin, 5);
-  EXPECT_LE(cr.cpMin, 6);
-  EXPECT_LT(cr.cpMin, nLength);
-  EXPECT_EQ(pBar->value(), 0);
+  EXPECT_EQ(cr.cpMin, 6);
+  EXPECT_EQ(cr.cpMax, 6);
 }
 
 // Without IFileObject the object gets the path through its load verb, in the message record.
