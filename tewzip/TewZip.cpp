@@ -25,6 +25,20 @@ std::string FileNameOf(const std::string& szPath) {
   return nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
 }
 
+// A descriptor of the path opened for reading when it is a regular file, else -1. Opened without
+// blocking, so that a pipe is refused instead of waited on.
+int OpenRegularFile(const char* szPath) {
+  const int fd = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // What a libzip error means for the caller of UnZip.
 int ArchiveErrorCode(int nZipError) {
   switch (nZipError) {
@@ -80,10 +94,10 @@ extern "C" int Zip(const char* source, const char* destination) {
 
   // The source is opened here, not by libzip when the archive is written, so that a missing or
   // odd source is told apart from a destination that cannot be written.
-  const int fd = open(source, O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(source);
   if (fd < 0) return TEWZIP_E_SOURCE;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     close(fd);
     return TEWZIP_E_SOURCE;
   }
@@ -135,9 +149,16 @@ extern "C" int Zip(const char* source, const char* destination) {
 extern "C" int UnZip(const char* archive, const char* target) {
   if (IsEmpty(archive) || IsEmpty(target)) return TEWZIP_E_ARGUMENT;
 
+  // Only a regular file is an archive: a pipe or device named by a received item must neither
+  // block the caller nor be read without end.
+  const int fd = OpenRegularFile(archive);
+  if (fd < 0) return TEWZIP_E_SOURCE;
   int nOpenError = 0;
-  ArchivePtr pArchive(zip_open(archive, ZIP_RDONLY | ZIP_CHECKCONS, &nOpenError));
-  if (!pArchive) return ArchiveErrorCode(nOpenError);
+  ArchivePtr pArchive(zip_fdopen(fd, ZIP_CHECKCONS, &nOpenError));  // read only; owns fd
+  if (!pArchive) {
+    close(fd);
+    return ArchiveErrorCode(nOpenError);
+  }
   if (zip_get_num_entries(pArchive.get(), 0) != 1) return TEWZIP_E_ENTRY_COUNT;
 
   zip_stat_t stat;

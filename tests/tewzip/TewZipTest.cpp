@@ -253,6 +253,13 @@ TEST_F(UnZipRefusalTest, ArchivesThatAreNotOneFile) {
   MakeArchive(Path("two.zip"), {{"a.txt", "first"}, {"b.txt", "second"}});
   ExpectRefused(Path("two.zip"), TEWZIP_E_ENTRY_COUNT);
   ExpectRefused(Path("missing.zip"), TEWZIP_E_SOURCE);
+  fs::create_directory(Path("folder.zip"));
+  ExpectRefused(Path("folder.zip"), TEWZIP_E_SOURCE);
+  // A pipe nobody writes to: refused at once instead of waited on.
+  ASSERT_EQ(mkfifo(Path("pipe.zip").c_str(), 0600), 0);
+  ExpectRefused(Path("pipe.zip"), TEWZIP_E_SOURCE);
+  EXPECT_EQ(Zip(Path("pipe.zip").c_str(), Path("out.zip").c_str()), TEWZIP_E_SOURCE);
+  EXPECT_FALSE(fs::exists(Path("out.zip")));
 }
 
 TEST_F(UnZipRefusalTest, EncryptedEntry) {
