@@ -70,6 +70,21 @@ TEST(StgMedium, ReleaseFreesTheBlockOrReleasesTheLender) {
   EXPECT_EQ(nullptr, medium.hGlobal);
   EXPECT_EQ(0u, GlobalSize(hMem));  // freed
   ReleaseStgMedium(nullptr);        // harmless
+
+  // A medium lent by someone: they free it when released; the block is theirs.
+  struct CLender final : IUnknown {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++nRefs; }
+    ULONG Release() override { return --nRefs; }
+    ULONG nRefs = 2;  // one of them the medium's
+  } lender;
+  HGLOBAL hLent = GlobalAlloc(GHND, 8);
+  STGMEDIUM lent{TYMED_HGLOBAL, hLent, &lender};
+  ReleaseStgMedium(&lent);
+  EXPECT_EQ(1u, lender.nRefs);
+  EXPECT_EQ(nullptr, lent.pUnkForRelease);
+  EXPECT_EQ(8u, GlobalSize(hLent));  // not freed by the receiver
+  GlobalFree(hLent);
 }
 
 TEST(StgCreateDocfile, OnlyTemporaryStoragesInMemory) {

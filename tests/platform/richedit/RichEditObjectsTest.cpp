@@ -315,6 +315,29 @@ TEST_F(RichEditObjects, DetachLetsEveryObjectGoAndReleasesTheCallback) {
   EXPECT_EQ(0, CFakeObject::s_nAlive);
 }
 
+TEST(RichEditObjectsLifetime, ReferencesKeptPastTheControlAnswerWithoutReachingIt) {
+  ComPtr<IRichEditOle> ole;
+  ComPtr<IOleClientSite> site;
+  {
+    QTextEdit edit;
+    CRichEditObjects objects(nullptr);
+    objects.Attach(&edit);
+    ole = ComPtr<IRichEditOle>::Adopt(objects.GetIRichEditOle());
+    ASSERT_EQ(S_OK, ole->GetClientSite(site.Put()));
+  }
+  EXPECT_EQ(0, ole->GetObjectCount());
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  EXPECT_EQ(E_UNEXPECTED, ole->GetObject(0, &record, 0));
+  EXPECT_EQ(E_UNEXPECTED, ole->InsertObject(&record));
+  IOleClientSite* pNewSite = nullptr;
+  EXPECT_EQ(E_UNEXPECTED, ole->GetClientSite(&pNewSite));
+  EXPECT_EQ(nullptr, pNewSite);
+  HWND hWnd = nullptr;
+  EXPECT_EQ(E_UNEXPECTED, site->GetWindow(&hWnd));
+  EXPECT_EQ(E_UNEXPECTED, site->ShowObject());
+}
+
 TEST_F(RichEditObjects, TheCallbackIsCountedUntilReplaced) {
   EXPECT_EQ(1u, callback.Extra());
   CFakeCallback other;
