@@ -44,6 +44,16 @@ void ForEachObject(QTextDocument* pDocument, int nStart, int nEnd, Visit visit) 
   }
 }
 
+CObjectContainer::CObjectAt ObjectAt(int nAt, const QTextCharFormat& format) {
+  CObjectContainer::CObjectAt at;
+  at.nPosition = nAt;
+  if (format.isImageFormat())
+    at.picture = format.toImageFormat();
+  else
+    at.pObject = richedit::EmbeddedObjectOf(format);
+  return at;
+}
+
 }  // namespace
 
 CObjectContainer::CObjectContainer(CRichEditCtrl* pCtrl)
@@ -74,16 +84,9 @@ std::vector<CObjectContainer::CObjectAt> CObjectContainer::Objects() const {
   std::vector<CObjectAt> result;
   QTextDocument* pDocument = Document();
   if (!pDocument) return result;
-  ForEachObject(pDocument, 0, pDocument->characterCount(),
-                [&](int nAt, const QTextCharFormat& format) {
-                  CObjectAt at;
-                  at.nPosition = nAt;
-                  if (format.isImageFormat())
-                    at.picture = format.toImageFormat();
-                  else
-                    at.pObject = richedit::EmbeddedObjectOf(format);
-                  result.push_back(at);
-                });
+  ForEachObject(
+      pDocument, 0, pDocument->characterCount(),
+      [&](int nAt, const QTextCharFormat& format) { result.push_back(ObjectAt(nAt, format)); });
   return result;
 }
 
@@ -94,11 +97,7 @@ bool CObjectContainer::SelectedObject(const QTextCursor& selection, CObjectAt* p
                 [&](int nAt, const QTextCharFormat& format) {
                   if (bFound) return;
                   bFound = true;
-                  pAt->nPosition = nAt;
-                  if (format.isImageFormat())
-                    pAt->picture = format.toImageFormat();
-                  else
-                    pAt->pObject = richedit::EmbeddedObjectOf(format);
+                  *pAt = ObjectAt(nAt, format);
                 });
   return bFound;
 }
