@@ -81,25 +81,36 @@ HRESULT CFileObject::LoadFile(const char* szPath) {
   return S_OK;
 }
 
+// The verbs come from the editor's menu, which ignores their result: a verb that cannot do what
+// the user asked says so.
+HRESULT CFileObject::Refuse(HWND hwndParent, HRESULT hr, const std::string& szText) {
+  GetUiServices()->MessageBox(hwndParent, szText, kMessageCaption, MB_OK | MB_ICONERROR);
+  return hr;
+}
+
 HRESULT CFileObject::OpenCopy(HWND hwndParent) {
-  if (!m_bHoldsBytes) return OLE_E_BLANK;
+  if (!m_bHoldsBytes) return Refuse(hwndParent, OLE_E_BLANK, kNoBytesText + m_szName);
   const std::string szFolder = fileobject::MakePrivateTempFolder();
-  if (szFolder.empty()) return E_FAIL;
+  if (szFolder.empty()) return Refuse(hwndParent, E_FAIL, kCannotOpenText + m_szName);
   const std::string szPath = szFolder + "/" + m_szName;
   if (!fileobject::WriteNewFile(szPath, m_bytes)) {
     rmdir(szFolder.c_str());
-    return E_FAIL;
+    return Refuse(hwndParent, E_FAIL, kCannotOpenText + m_szName);
   }
   // The copy stays after the desktop's program was started: it may read the file at any time.
-  return GetUiServices()->ShellOpen(hwndParent, szPath) ? S_OK : E_FAIL;
+  if (!GetUiServices()->ShellOpen(hwndParent, szPath))
+    return Refuse(hwndParent, E_FAIL, kCannotOpenText + m_szName);
+  return S_OK;
 }
 
 HRESULT CFileObject::SaveCopy(HWND hwndParent) {
-  if (!m_bHoldsBytes) return OLE_E_BLANK;
+  if (!m_bHoldsBytes) return Refuse(hwndParent, OLE_E_BLANK, kNoBytesText + m_szName);
   std::string szPath;
   if (!GetUiServices()->GetSaveFileName(hwndParent, "All files|*|", m_szName, &szPath))
     return S_FALSE;  // cancelled: nothing written
-  return fileobject::WriteFileReplacing(szPath, m_bytes) ? S_OK : E_FAIL;
+  if (!fileobject::WriteFileReplacing(szPath, m_bytes))
+    return Refuse(hwndParent, E_FAIL, kCannotSaveText + szPath);
+  return S_OK;
 }
 
 // ---- IOleObject --------------------------------------------------------------------------------

@@ -90,6 +90,13 @@ class CFileObject : public CCmdTarget {
 
  private:
   void Clear();
+  // What the user is told when a verb cannot be done; the text is followed by the file's name
+  // (or, for saving, the chosen path).
+  static constexpr char kMessageCaption[] = "TEW提示";
+  static constexpr char kNoBytesText[] = "附件内容不可用（文件过大或未能读取）：";
+  static constexpr char kCannotOpenText[] = "无法打开附件：";
+  static constexpr char kCannotSaveText[] = "无法保存附件到：";
+  static HRESULT Refuse(HWND hwndParent, HRESULT hr, const std::string& szText);
   // Verb 0: a copy in a new private folder, opened by the desktop.
   HRESULT OpenCopy(HWND hwndParent);
   // Verb 1: a copy where the user chooses.

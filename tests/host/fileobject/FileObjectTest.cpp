@@ -25,6 +25,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -269,9 +270,13 @@ TEST_F(FileObjectTest, LargeFilesKeepTheirTrueSizeButNotTheirBytes) {
       VARIANT v;
       VariantInit(&v);
       EXPECT_EQ(object.Rtf()->Save(&v), OLE_E_BLANK);
+      m_services.ClearCalls();
       EXPECT_EQ(object.Verb(CFileObject::kVerbOpen), OLE_E_BLANK);
       EXPECT_EQ(object.Verb(CFileObject::kVerbSaveAs), OLE_E_BLANK);
-      EXPECT_TRUE(m_services.Calls().empty());
+      // The user is told, and no dialog or program is started.
+      const std::string szTold =
+          "MessageBox(null, 附件内容不可用（文件过大或未能读取）：big.bin, TEW提示, 0x10)";
+      EXPECT_EQ(m_services.Calls(), (std::vector<std::string>{szTold, szTold}));
     }
     fs::remove(Path("big.bin"));
   }
@@ -300,7 +305,10 @@ TEST_F(FileObjectTest, OpenWritesACopyIntoAPrivateFolderAndOpensIt) {
   EXPECT_NE(fs::path(LastShellOpenPath()).parent_path(), opened.parent_path());
 
   m_services.SetShellOpenResult(false);
+  m_services.ClearCalls();
   EXPECT_EQ(object.Verb(CFileObject::kVerbOpen), E_FAIL);
+  ASSERT_EQ(m_services.Calls().size(), 2u);
+  EXPECT_EQ(m_services.Calls()[1], "MessageBox(null, 无法打开附件：photo.jpg, TEW提示, 0x10)");
 }
 
 TEST_F(FileObjectTest, SaveAsWritesWhereTheUserChose) {
@@ -325,8 +333,12 @@ TEST_F(FileObjectTest, SaveAsWritesWhereTheUserChose) {
     m_services.ClearCalls();
     m_services.QueueSaveFileAnswer(c.szAnswer);
     EXPECT_EQ(object.Verb(CFileObject::kVerbSaveAs), c.hrExpected);
-    ASSERT_EQ(m_services.Calls().size(), 1u);
+    ASSERT_EQ(m_services.Calls().size(), FAILED(c.hrExpected) ? 2u : 1u);
     EXPECT_EQ(m_services.Calls()[0], "GetSaveFileName(null, All files|*|, data.bin)");
+    if (FAILED(c.hrExpected)) {
+      EXPECT_EQ(m_services.Calls()[1],
+                "MessageBox(null, 无法保存附件到：" + c.szAnswer + ", TEW提示, 0x10)");
+    }
     if (c.hrExpected == S_OK) {
       EXPECT_TRUE(ReadFile(c.szAnswer) == BinaryBytes());
     }
