@@ -16,7 +16,6 @@
 
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -57,13 +56,15 @@ void AppendThroughControl(CRichEditCtrl& edit, const std::string& rtf) {
   edit.StreamIn(SF_RTF | SFF_SELECTION, es);
 }
 
+// The application and the displays live until the process ends: destroying widgets after Qt's
+// own statics are gone would crash the exit.
 QApplication& App() {
   static int argc = 1;
   static char szName[] = "bench_rtf";
   static char* argv[] = {szName, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  static auto* pApp = new QApplication(argc, argv);
+  return *pApp;
 }
 
 // A shown read-only display as the discussion window sets it up, holding nMessages messages.
@@ -88,9 +89,9 @@ struct CDisplay {
 
 CDisplay& DisplayOf(int nMessages) {
   App();
-  static std::map<int, std::unique_ptr<CDisplay>> displays;
-  std::unique_ptr<CDisplay>& pDisplay = displays[nMessages];
-  if (!pDisplay) pDisplay = std::make_unique<CDisplay>(nMessages);
+  static auto* pDisplays = new std::map<int, CDisplay*>;
+  CDisplay*& pDisplay = (*pDisplays)[nMessages];
+  if (pDisplay == nullptr) pDisplay = new CDisplay(nMessages);
   return *pDisplay;
 }
 
