@@ -470,21 +470,24 @@ void CRichEditCtrl::ScrollByRequest(UINT nCode, UINT nPos) {
       static_cast<int>(std::clamp<long long>(nWanted, pBar->minimum(), pBar->maximum())));
 }
 
-bool CRichEditCtrl::NotifyLink(UINT message, WPARAM wParam, LPARAM lParam, QPoint ptViewport,
-                               bool* pOverLink) {
-  QTextEdit* pEdit = GetTextEdit();
-  if (pOverLink != nullptr) *pOverLink = false;
+bool CRichEditCtrl::LinkAt(QPoint ptViewport, CHARRANGE& cr) const {
+  const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr || !pEdit->viewport()->rect().contains(ptViewport)) return false;
   const int nChar = richedit::CharacterAt(pEdit, ptViewport);
   int nStart = 0, nEnd = 0;
   if (nChar < 0 || !richedit::LinkRangeAt(pEdit->document(), nChar, nStart, nEnd)) return false;
-  if (pOverLink != nullptr) *pOverLink = true;
-  if (!(m_pState->dwEventMask & ENM_LINK)) return false;
+  cr = {nStart, nEnd};
+  return true;
+}
+
+bool CRichEditCtrl::NotifyLink(UINT message, WPARAM wParam, LPARAM lParam, const CHARRANGE& cr) {
+  QTextEdit* pEdit = GetTextEdit();
+  if (pEdit == nullptr || !(m_pState->dwEventMask & ENM_LINK)) return false;
   ENLINK link{};
   link.msg = message;
   link.wParam = wParam;
   link.lParam = lParam;
-  link.chrg = {nStart, nEnd};
+  link.chrg = cr;
   return SendControlNotify(pEdit, &link.nmhdr, EN_LINK) != 0;
 }
 
@@ -526,8 +529,11 @@ LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       QTextEdit* pEdit = GetTextEdit();
       if (pEdit == nullptr) break;
       const QPoint ptClient(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+      CHARRANGE cr{};
       // A non-zero answer to EN_LINK means the parent took the mouse message.
-      if (NotifyLink(message, wParam, lParam, pEdit->viewport()->mapFrom(pEdit, ptClient), nullptr))
+      if ((m_pState->dwEventMask & ENM_LINK) &&
+          LinkAt(pEdit->viewport()->mapFrom(pEdit, ptClient), cr) &&
+          NotifyLink(message, wParam, lParam, cr))
         return 0;
       break;
     }
@@ -536,9 +542,14 @@ LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (pEdit == nullptr || LOWORD(lParam) != HTCLIENT) break;
       const QPoint ptViewport = pEdit->viewport()->mapFromGlobal(QCursor::pos());
       if (!pEdit->viewport()->rect().contains(ptViewport)) break;
-      bool bOverLink = false;
-      if (NotifyLink(message, wParam, lParam, ptViewport, &bOverLink)) return TRUE;
-      ::SetCursor(const_cast<QCursor*>(bOverLink ? &HandCursor() : &TextCursorShape()));
+      // The hand over a link first: a parent that answers EN_LINK may set a cursor of its own.
+      CHARRANGE cr{};
+      if (LinkAt(ptViewport, cr)) {
+        ::SetCursor(const_cast<QCursor*>(&HandCursor()));
+        NotifyLink(message, wParam, lParam, cr);
+      } else {
+        ::SetCursor(const_cast<QCursor*>(&TextCursorShape()));
+      }
       return TRUE;
     }
     default:

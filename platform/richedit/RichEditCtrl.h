@@ -69,12 +69,12 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
   // selection, the caret stays).
   void SetSel(long nStartChar, long nEndChar);
   void SetSel(CHARRANGE& cr);
-  WORD GetSelectionType() const;  // SEL_* bits
+  WORD GetSelectionType() const;   // SEL_* bits
   std::string GetSelText() const;  // UTF-8; objects are left out
   // Replaces the selection (at the caret when there is none) with plain text in the current
   // character format.
   void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
-  void Clear();  // deletes the selection
+  void Clear();                      // deletes the selection
   std::string GetPlainText() const;  // the whole content, paragraphs ended by "\r\n"
 
   // ---- formats
@@ -148,9 +148,11 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
  private:
   // WM_VSCROLL's default: one scroll by the request.
   void ScrollByRequest(UINT nCode, UINT nPos);
-  // EN_LINK for a mouse message over a link at ptViewport; true when the parent answered
-  // non-zero (it took the message). *pOverLink: whether the point is over a link at all.
-  bool NotifyLink(UINT message, WPARAM wParam, LPARAM lParam, QPoint ptViewport, bool* pOverLink);
+  // The link under a point of the widget's viewport: true with its characters.
+  bool LinkAt(QPoint ptViewport, CHARRANGE& cr) const;
+  // EN_LINK for a mouse message over the link cr, as the event mask allows; true when the parent
+  // answered non-zero (it took the message).
+  bool NotifyLink(UINT message, WPARAM wParam, LPARAM lParam, const CHARRANGE& cr);
 
   std::unique_ptr<CRichEditState> m_pState;
 };

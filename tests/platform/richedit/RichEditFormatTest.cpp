@@ -171,6 +171,25 @@ TEST_F(RichEditFormatTest, AtTheCaretTheFormatIsWhatTypingGets) {
   EXPECT_FALSE(CharFormatOf(0, 12).dwMask & CFM_UNDERLINE);
 }
 
+TEST_F(RichEditFormatTest, TheDefaultFormatIsWhatAnEmptyControlTypesIn) {
+  m_edit.SetSel(0, -1);
+  m_edit.Clear();
+  CHARFORMAT cf = Record(CFM_FACE | CFM_SIZE | CFM_BOLD, CFE_BOLD);
+  std::strcpy(cf.szFaceName, "Courier New");
+  cf.yHeight = 360;
+  ASSERT_TRUE(m_edit.SetDefaultCharFormat(cf));
+  CHARFORMAT read = Record(0);
+  m_edit.GetDefaultCharFormat(read);
+  EXPECT_STREQ(read.szFaceName, "Courier New");
+  EXPECT_EQ(read.yHeight, 360);
+  EXPECT_TRUE(read.dwEffects & CFE_BOLD);
+  m_edit.ReplaceSel("typed");
+  const CHARFORMAT typed = CharFormatOf(0, 5);
+  EXPECT_STREQ(typed.szFaceName, "Courier New");
+  EXPECT_EQ(typed.yHeight, 360);
+  EXPECT_TRUE(typed.dwEffects & CFE_BOLD);
+}
+
 TEST_F(RichEditFormatTest, ParagraphStartIndentAppliesToTheSelectedParagraphs) {
   m_edit.SetSel(-1, -1);
   m_edit.SetSel(11, 11);

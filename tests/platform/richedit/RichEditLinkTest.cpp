@@ -116,6 +116,10 @@ TEST_F(RichEditLinkTest, TypedAddressesBecomeLinksAndUndoTakesBothBack) {
   m_edit.Undo();
   EXPECT_EQ(m_edit.GetPlainText(), "at www.example.org x");
   EXPECT_EQ(LinkRanges(), (Ranges{{3, 18}}));
+  // The links were undone with their text: nothing is left to redo them over.
+  ASSERT_TRUE(Edit()->document()->isRedoAvailable());
+  Edit()->redo();
+  EXPECT_EQ(LinkRanges(), (Ranges{{4, 21}, {25, 40}}));
 }
 
 TEST_F(RichEditLinkTest, LinksThatCameWithTheTextStayWhenDetectionGoesOff) {
