@@ -36,20 +36,22 @@ constexpr CValueProperty kValueProperties[] = {
     {kFieldFiles, &ITEWPluginData::GetFiles, &ITEWPluginData::SetFiles},
 };
 
-HRESULT ReadValue(ITEWPluginData* pItem, Getter getter, std::string* pOut) {
-  CValue value;
-  HRESULT hr = (pItem->*getter)(&value.v);
-  if (FAILED(hr)) return hr;
-  hr = EncodeVariant(value.v, pOut);
-  return hr == DISP_E_BADVARTYPE ? E_INVALIDARG : hr;
-}
-
 // What SetFiles of an item accepts: nothing, a text or a one-dimensional array of texts.
 bool IsFilesValue(const VARIANT& files) {
   if (files.vt == VT_EMPTY || files.vt == VT_BSTR) return true;
   VARTYPE vt = VT_EMPTY;
   return files.vt == (VT_ARRAY | VT_BSTR) && files.parray && SafeArrayGetDim(files.parray) == 1 &&
          SUCCEEDED(SafeArrayGetVartype(files.parray, &vt)) && vt == VT_BSTR;
+}
+
+HRESULT ReadValue(ITEWPluginData* pItem, StoredField field, Getter getter, std::string* pOut) {
+  CValue value;
+  HRESULT hr = (pItem->*getter)(&value.v);
+  if (FAILED(hr)) return hr;
+  // Files must be what an item made from the store can take back.
+  if (field == kFieldFiles && !IsFilesValue(value.v)) return E_INVALIDARG;
+  hr = EncodeVariant(value.v, pOut);
+  return hr == DISP_E_BADVARTYPE ? E_INVALIDARG : hr;
 }
 
 // An identifier list kept as its buffer; a list that holds nothing is kept as no bytes. A block
@@ -79,8 +81,20 @@ HRESULT ReadList(ITEWPluginData* pItem, ITEWPluginDataControl* pControl, BufferG
   CValue value;
   const HRESULT hr = (pItem->*textGetter)(&value.v);
   if (FAILED(hr)) return hr;
+  // The identifiers come as no value, one text or an array of texts; each must read back, or
+  // the list kept would silently be shorter than the item's (the codec reads no text whose
+  // number is 0, for one).
+  int32_t nTexts = 0;
+  if (value.v.vt == VT_BSTR)
+    nTexts = 1;
+  else if (value.v.vt == (VT_ARRAY | VT_BSTR) && value.v.parray &&
+           SafeArrayGetDim(value.v.parray) == 1 &&
+           value.v.parray->rgsabound[0].cElements <= INT32_MAX)
+    nTexts = static_cast<int32_t>(value.v.parray->rgsabound[0].cElements);
+  else if (value.v.vt != VT_EMPTY)
+    return E_INVALIDARG;
   CIdentifierList list;
-  list.AddFromVariant(&value.v);
+  if (list.AddFromVariant(&value.v) != nTexts) return E_INVALIDARG;
   BYTE* pBytes = nullptr;
   int32_t nLength = 0;
   list.GetBuffer(&pBytes, &nLength);
@@ -91,13 +105,8 @@ HRESULT ReadAll(ITEWPluginData* pItem, CStoredItem* pOut) {
   HRESULT hr = S_OK;
   for (const CValueProperty& value : kValueProperties) {
     pOut->fields[value.field].clear();
-    if (FAILED(hr = ReadValue(pItem, value.get, &pOut->fields[value.field]))) return hr;
-  }
-  {
-    // Files must be what an item made from the store can take back.
-    CValue files;
-    if (FAILED(hr = DecodeVariant(pOut->fields[kFieldFiles], &files.v))) return hr;
-    if (!IsFilesValue(files.v)) return E_INVALIDARG;
+    hr = ReadValue(pItem, value.field, value.get, &pOut->fields[value.field]);
+    if (FAILED(hr)) return hr;
   }
 
   const auto pControl = ComPtr<ITEWPluginDataControl>::Query(pItem, IID_ITEWPluginDataControl);

@@ -38,10 +38,12 @@ struct CStoredItemOf {
 using CStoredItem = CStoredItemOf<std::string>;           // read from an item, to be written
 using CStoredItemView = CStoredItemOf<std::string_view>;  // read from the store, to be made
 
-// Reads every property of pItem. E_INVALIDARG for a null item, for a value that cannot be stored
-// (an interface, a Files value that is neither empty nor a text nor an array of texts, an
-// identifier buffer that is malformed), and for an item larger than kMaxStoredItemBytes; the
-// item's own failure when it does not answer a getter.
+// Reads every property of pItem. The identifier lists come from the item's control interface as
+// buffers; an item without one gives them as texts, which must all read back as identifiers.
+// E_INVALIDARG for a null item, for a value that cannot be stored (an interface, a Files value
+// that is neither empty nor a text nor an array of texts, an identifier buffer that is malformed,
+// an identifier text that does not read back), and for an item larger than kMaxStoredItemBytes;
+// the item's own failure when it does not answer a getter.
 HRESULT ReadStoredItem(ITEWPluginData* pItem, CStoredItem* pOut);
 
 // A new CTEWPluginData (one reference, the caller's) holding the stored fields. E_FAIL, with

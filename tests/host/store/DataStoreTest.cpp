@@ -197,6 +197,95 @@ TEST_F(DataStoreTest, AnItemThatCannotBeStoredIsRefusedWhole) {
   EXPECT_EQ(SaveLinked(Store(), NewItem().Get(), kDiscussionA), 1);
 }
 
+// An item of another making: it answers ITEWPluginData only (no control interface, so no
+// identifier buffers), passing every call to a real item; its Files may be made to lie.
+class CForeignItem final : public ITEWPluginData {
+ public:
+  explicit CForeignItem(ComPtr<ITEWPluginData> inner) : m_inner(std::move(inner)) {}
+  bool bIntegerFiles = false;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid != IID_IUnknown && riid != IID_ITEWPluginData && riid != IID_IDispatch)
+      return E_NOINTERFACE;
+    *ppv = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_nRef; }
+  ULONG Release() override {
+    const ULONG n = --m_nRef;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  HRESULT GetTime(VARIANT* p) override { return m_inner->GetTime(p); }
+  HRESULT SetTime(VARIANT v) override { return m_inner->SetTime(v); }
+  HRESULT GetAux(VARIANT* p) override { return m_inner->GetAux(p); }
+  HRESULT SetAux(VARIANT v) override { return m_inner->SetAux(v); }
+  HRESULT GetTarget(VARIANT* p) override { return m_inner->GetTarget(p); }
+  HRESULT SetTarget(VARIANT v) override { return m_inner->SetTarget(v); }
+  HRESULT GetSender(VARIANT* p) override { return m_inner->GetSender(p); }
+  HRESULT SetSender(VARIANT v) override { return m_inner->SetSender(v); }
+  HRESULT GetExtraIds(VARIANT* p) override { return m_inner->GetExtraIds(p); }
+  HRESULT SetExtraIds(VARIANT v) override { return m_inner->SetExtraIds(v); }
+  HRESULT GetText(VARIANT* p) override { return m_inner->GetText(p); }
+  HRESULT SetText(VARIANT v) override { return m_inner->SetText(v); }
+  HRESULT GetBody(VARIANT* p) override { return m_inner->GetBody(p); }
+  HRESULT SetBody(VARIANT v) override { return m_inner->SetBody(v); }
+  HRESULT GetFiles(VARIANT* p) override {
+    if (!bIntegerFiles) return m_inner->GetFiles(p);
+    VariantClear(p);
+    *p = Int(7);
+    return S_OK;
+  }
+  HRESULT SetFiles(VARIANT v) override { return m_inner->SetFiles(v); }
+  HRESULT GetState(LONG* p) override { return m_inner->GetState(p); }
+  HRESULT SetState(LONG n) override { return m_inner->SetState(n); }
+  HRESULT GetResult(LONG* p, VARIANT* v) override { return m_inner->GetResult(p, v); }
+
+ private:
+  ~CForeignItem() = default;
+  ComPtr<ITEWPluginData> m_inner;
+  ULONG m_nRef = 1;
+};
+
+TEST_F(DataStoreTest, AnItemOfAnotherMakingIsKeptThroughItsTextsOrRefused) {
+  auto inner = NewItem();
+  CHeld target, sender, text;
+  target.v = TextArray({"{11111111-2222-3333-4444-555555555555}.0.4", "someone@example.org"});
+  sender.v = Int(88);
+  text.v = Text("from the host");
+  Set(inner.Get(), &ITEWPluginData::SetTarget, target.v);
+  Set(inner.Get(), &ITEWPluginData::SetSender, sender.v);
+  Set(inner.Get(), &ITEWPluginData::SetText, text.v);
+  auto foreign = ComPtr<CForeignItem>::Adopt(new CForeignItem(inner));
+  const int32_t nKey = SaveLinked(Store(), foreign.Get(), kDiscussionA);
+  ComPtr<ITEWPluginData> stored = Fetch(Store(), nKey);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(SameItem(inner.Get(), stored.Get()));
+
+  // What it cannot give whole is refused rather than kept short: an identifier whose text does
+  // not read back (number 0), Files that no item could take back.
+  CHeld zero;
+  zero.v = Int(0);
+  Set(inner.Get(), &ITEWPluginData::SetExtraIds, zero.v);
+  CHeld key;
+  EXPECT_EQ(Store()->SaveDataItem(foreign.Get(), &key.v), E_INVALIDARG);
+  CHeld none;
+  Set(inner.Get(), &ITEWPluginData::SetExtraIds, none.v);
+  foreign->bIntegerFiles = true;
+  EXPECT_EQ(Store()->SaveDataItem(foreign.Get(), &key.v), E_INVALIDARG);
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nKey});
+}
+
 TEST_F(DataStoreTest, KeysComeNewestFirstByTheOrderOfSaving) {
   std::vector<int32_t> keysA, keysB;
   for (int i = 0; i < 300; ++i) {
