@@ -104,6 +104,7 @@ void FlushPending(CRichEditState* pState) {
   if (pState->bFlushing || pState->nOperationDepth > 0) return;
   QPointer<QTextEdit> pEdit = pState->pEdit;
   if (pEdit == nullptr) return;
+  const std::weak_ptr<int> life = pState->pLife;
   pState->bFlushing = true;
   // A parent's handler may change the control again; what it leaves pending is sent here too.
   while (pEdit != nullptr && AnythingPending(pState)) {
@@ -111,17 +112,14 @@ void FlushPending(CRichEditState* pState) {
     if (pState->bChangePending) {
       pState->bChangePending = false;
       if (pState->dwEventMask & ENM_CHANGE) SendControlCommand(pEdit, EN_CHANGE_RICH);
-      continue;
-    }
-    if (pState->bSelectionPending) {
+    } else if (pState->bSelectionPending) {
       pState->bSelectionPending = false;
       SendSelectionChange(pState, pEdit);
-      continue;
-    }
-    if (pState->bScrollPending) {
+    } else if (pState->bScrollPending) {
       pState->bScrollPending = false;
       SendScroll(pState, pEdit);
     }
+    if (life.expired()) return;  // the parent destroyed the control
   }
   pState->bFlushing = false;
 }

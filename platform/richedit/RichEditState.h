@@ -49,6 +49,9 @@ struct CRichEditState {
   CHARRANGE lastSelection{-1, -1};  // as EN_SELCHANGE reported it last
   int nLastScroll = 0;              // the view's position EN_VSCROLL reported last
   bool bFlushing = false;           // pending work is being sent (what comes meanwhile joins it)
+  // Expires with the state: a parent that destroys the control while it hears of a change ends
+  // the sending at once.
+  std::shared_ptr<int> pLife = std::make_shared<int>(0);
 };
 
 namespace richedit {

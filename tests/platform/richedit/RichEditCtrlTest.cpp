@@ -288,6 +288,20 @@ TEST_F(RichEditCtrlTest, ScrollingTellsTheParentWithEnVScroll) {
   EXPECT_EQ(m_parent.Count(WM_COMMAND, EN_VSCROLL), 1);
 }
 
+TEST_F(RichEditCtrlTest, AParentMayDestroyTheControlWhileHearingOfAChange) {
+  auto* pCtrl = new CRichEditCtrl;
+  ASSERT_TRUE(pCtrl->Create(WS_VISIBLE, CRect(0, 0, 50, 50), &m_parent, kEditId));
+  pCtrl->SetEventMask(ENM_CHANGE | ENM_SELCHANGE | ENM_SCROLL);
+  m_parent.m_onCommand = [&pCtrl](UINT nCode) {
+    if (nCode != EN_CHANGE_RICH || pCtrl == nullptr) return;
+    delete pCtrl;
+    pCtrl = nullptr;
+  };
+  pCtrl->ReplaceSel(ManyLines(40).c_str());  // a change, a new caret and a new view pending
+  EXPECT_EQ(pCtrl, nullptr);
+  EXPECT_EQ(m_parent.m_received.size(), 1u);
+}
+
 TEST_F(RichEditCtrlTest, TypingNotifiesTheParent) {
   m_edit.SetEventMask(ENM_CHANGE);
   Edit()->setFocus();

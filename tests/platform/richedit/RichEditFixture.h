@@ -74,10 +74,13 @@ class CRecordingParent : public CWnd {
   std::vector<Received> m_received;
   // The answer to a WM_NOTIFY (EN_LINK: non-zero takes the mouse message).
   std::function<LRESULT(const NMHDR*)> m_answer;
+  // Runs after a WM_COMMAND is recorded.
+  std::function<void(UINT nCode)> m_onCommand;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && LOWORD(wParam) == kEditId) {
       m_received.push_back({message, HIWORD(wParam), {}, {}});
+      if (m_onCommand) m_onCommand(HIWORD(wParam));
       return 0;
     }
     if (message == WM_NOTIFY && lParam != 0) {
