@@ -58,7 +58,9 @@ HRESULT ReadValue(ITEWPluginData* pItem, StoredField field, Getter getter, std::
 // is checked as a list would read it, so that what is stored can be read back.
 HRESULT KeepBuffer(const BYTE* pBytes, LONG nLength, std::string* pOut) {
   pOut->clear();
-  if (nLength < 0 || (nLength > 0 && !pBytes)) return E_INVALIDARG;
+  if (nLength < 0 || (nLength > 0 && !pBytes) ||
+      static_cast<std::size_t>(nLength) > kMaxStoredItemBytes)
+    return E_INVALIDARG;
   if (static_cast<std::size_t>(nLength) <= kIdHeaderSize) return S_OK;  // empty or just a header
   CIdentifierList check(0);
   if (check.LoadBuffer(pBytes, nLength) == 0) return E_INVALIDARG;
