@@ -401,6 +401,7 @@ UINT CRichEditCtrl::GetOptions() const {
 
 // The scroll bar's maximum is the largest position; the system's record counts its range up to
 // the last pixel shown, so nMax = maximum + nPage - 1 and nMax - nPage + 1 is the largest nPos.
+// A widget not yet laid out has no page: it counts as one pixel, so the relation still holds.
 BOOL CRichEditCtrl::GetScrollInfo(int nBar, SCROLLINFO* lpScrollInfo, UINT nMask) const {
   const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr || lpScrollInfo == nullptr || (nBar != SB_VERT && nBar != SB_HORZ))
