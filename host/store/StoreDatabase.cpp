@@ -11,6 +11,8 @@ namespace {
 // the highest key that exists or was ever deleted (key_floor), so a key held from before names
 // nothing rather than another item. An item keeps the first discussion it is filed under in its
 // own row, which is the common case and costs no page of its own; further filings are links.
+// Only filed items are indexed, so that filing a saved item adds its index entry once instead of
+// moving it from the unfiled ones.
 constexpr const char* kSchema = R"(
 BEGIN;
 CREATE TABLE items(
@@ -28,7 +30,7 @@ CREATE TABLE items(
   result_value BLOB NOT NULL,
   state INTEGER NOT NULL,
   result_code INTEGER NOT NULL);
-CREATE INDEX items_by_discussion ON items(owner, discussion, id);
+CREATE INDEX items_by_discussion ON items(owner, discussion, id) WHERE discussion IS NOT NULL;
 CREATE TABLE links(
   owner TEXT NOT NULL,
   discussion TEXT NOT NULL,
