@@ -14,6 +14,7 @@
 #include "platform/com/ComPtr.h"
 #include "plugin/DiscussTrace.h"
 #include "platform/profile/Profile.h"
+#include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/ResourceSource.h"
 #include "plugin/TEWPluginFactory.h"
 
@@ -116,10 +117,9 @@ HWND GetHostMainWnd() {
 // The application object and the library entry.
 
 BOOL InitRichEditLibrary() {
-  // The rich edit control of this platform needs no set-up before its first window; the rich
-  // edit layer fills this in when it has something to prepare (its class registration with the
-  // window layer). Until then there is nothing that can fail.
-  return TRUE;
+  // The host's templates name the editors "QTextEdit"; from now on they are built as the rich
+  // edit control's own widget.
+  return AfxInitRichEdit();
 }
 
 namespace {

@@ -197,3 +197,10 @@ void RegisterControlWidgetClass(const char* szClassName, ControlWidgetFactory pF
   else
     RegisteredControlWidgets().erase(className);
 }
+
+ControlWidgetFactory FindControlWidgetClass(const char* szClassName) {
+  if (!szClassName) return nullptr;
+  const auto& registered = RegisteredControlWidgets();
+  const auto it = registered.find(QString::fromUtf8(szClassName));
+  return it == registered.end() ? nullptr : it->second;
+}

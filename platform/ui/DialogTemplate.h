@@ -53,3 +53,5 @@ PV_UI_API bool BuildDialogFromResource(UINT nIDTemplate, QWidget* pDialog,
 // replaces the earlier one; a null factory removes it. Call on the user-interface thread.
 using ControlWidgetFactory = QWidget* (*)(QWidget* pParent);
 PV_UI_API void RegisterControlWidgetClass(const char* szClassName, ControlWidgetFactory pFactory);
+// The factory registered for the class, or null.
+PV_UI_API ControlWidgetFactory FindControlWidgetClass(const char* szClassName);

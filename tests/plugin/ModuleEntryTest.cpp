@@ -4,6 +4,8 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/richedit/RichEditCtrl.h"
+#include "platform/ui/DialogTemplate.h"
 #include "plugin/Parlavox.h"
 #include "plugin/Registration.h"
 #include "plugin/TEWPlugin.h"
@@ -122,6 +124,12 @@ TEST(ClassObjectTest, LoadingRegisteredTheFactoryWithTheProcess) {
                              pPlugin.PutVoid()),
             S_OK);
   EXPECT_TRUE(pPlugin);
+}
+
+// The host's templates name the editors "QTextEdit"; the module's start makes the template loader
+// build them as rich edit controls.
+TEST(ModuleStartTest, TheTemplatesEditorsBecomeRichEditControls) {
+  EXPECT_EQ(FindControlWidgetClass("QTextEdit"), &CRichEditCtrl::CreateControlWidget);
 }
 
 // --- Registration -------------------------------------------------------------------------------
