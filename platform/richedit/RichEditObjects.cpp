@@ -27,7 +27,9 @@ bool IsObjectFormat(const QTextFormat& format) {
   return format.objectType() == richedit::kEmbeddedObjectType || format.isImageFormat();
 }
 
-// Every object character of a range, in text order.
+// Every object character of a range, in text order. Only the object replacement characters of
+// an object's format are objects: text beside them may share the format (a document made
+// elsewhere, or one from before text was kept apart from objects) and is still text.
 template <class Visit>
 void ForEachObject(QTextDocument* pDocument, int nStart, int nEnd, Visit visit) {
   if (!pDocument) return;
@@ -37,9 +39,13 @@ void ForEachObject(QTextDocument* pDocument, int nStart, int nEnd, Visit visit) 
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat format = fragment.charFormat();
       if (!IsObjectFormat(format)) continue;
-      const int nFrom = std::max(nStart, fragment.position());
-      const int nTo = std::min(nEnd, fragment.position() + fragment.length());
-      for (int nAt = nFrom; nAt < nTo; ++nAt) visit(nAt, format);
+      const int nFirst = fragment.position();
+      const int nFrom = std::max(nStart, nFirst);
+      const int nTo = std::min(nEnd, nFirst + fragment.length());
+      if (nFrom >= nTo) continue;
+      const QString szText = fragment.text();
+      for (int nAt = nFrom; nAt < nTo; ++nAt)
+        if (szText.at(nAt - nFirst) == QChar::ObjectReplacementCharacter) visit(nAt, format);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/richedit/RichEditObjects.h"
 
+#include "platform/richedit/EmbeddedObject.h"
 #include "platform/richedit/PictureObject.h"
 #include "platform/ui/Menu.h"
 
@@ -218,6 +219,42 @@ TEST_F(RichEditObjects, SelectionTypes) {
     Select(c.nStart, c.nEnd);
     EXPECT_EQ(c.type, objects.SelectionType(edit.textCursor())) << c.nStart << ".." << c.nEnd;
   }
+}
+
+TEST_F(RichEditObjects, OnlyObjectCharactersOfAnObjectsFormatAreObjects) {
+  // Text that took an object's or a picture's format is still text: one run of that format
+  // holds the object character and the letters around it.
+  SetText("ab");
+  CFakeObject* pObject = Insert(1);
+  QTextCursor cursor(edit.document());
+  cursor.setPosition(2);
+  cursor.insertText(QStringLiteral("xyz"), richedit::MakeEmbeddedObjectFormat(
+                                               richedit::EmbeddedObjectOf(cursor.charFormat())));
+  InsertPicture(6);  // "a O x y z b P"
+  cursor.setPosition(7);
+  QTextImageFormat picture = edit.document()
+                                 ->find(QChar(QChar::ObjectReplacementCharacter), 6)
+                                 .charFormat()
+                                 .toImageFormat();
+  ASSERT_TRUE(picture.isImageFormat());
+  cursor.insertText(QStringLiteral("uv"), picture);
+  ASSERT_EQ(9, edit.document()->characterCount() - 1);
+
+  EXPECT_EQ(2, ole->GetObjectCount());
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_NO_INTERFACES));
+  EXPECT_EQ(1, record.cp);
+  ASSERT_EQ(S_OK, ole->GetObject(1, &record, REO_GETOBJ_NO_INTERFACES));
+  EXPECT_EQ(6, record.cp);
+  for (int n : {0, 2, 3, 4, 5, 7, 8}) EXPECT_FALSE(objects.IsObjectAt(n)) << n;
+  Select(2, 5);
+  EXPECT_EQ(SEL_TEXT | SEL_MULTICHAR, objects.SelectionType(edit.textCursor()));
+  EXPECT_EQ(E_INVALIDARG, ole->GetObject(REO_IOB_SELECTION, &record, 0));
+  Select(1, 9);
+  EXPECT_EQ(SEL_TEXT | SEL_MULTICHAR | SEL_OBJECT | SEL_MULTIOBJECT,
+            objects.SelectionType(edit.textCursor()));
+  (void)pObject;
 }
 
 TEST_F(RichEditObjects, AnObjectIsSizedByItsExtentAndDrawsItself) {
