@@ -98,7 +98,10 @@ void CListBox::MeasureRow(int nIndex) {
 int CListBox::DeleteString(UINT nIndex) {
   QListWidget* pList = GetListWidget();
   if (!pList || nIndex >= static_cast<UINT>(pList->count())) return LB_ERR;
+  const bool bWasSelected = pList->item(static_cast<int>(nIndex))->isSelected();
   delete pList->takeItem(static_cast<int>(nIndex));
+  // Deleting the selected row leaves no selection (Qt would select a neighbour).
+  if (bWasSelected) pList->clearSelection();
   return pList->count();
 }
 

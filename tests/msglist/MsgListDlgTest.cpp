@@ -256,6 +256,41 @@ TEST_F(MsgListDlgTest, TheKeysCopyCutAndDeleteTheSelectedEntry) {
   EXPECT_EQ(m_host.Store().StoredItem(nOne), nullptr);
 }
 
+// Qt moves the selection to a neighbour of a removed row; a second key would then delete a
+// message the user never picked.
+TEST_F(MsgListDlgTest, ADeletedRowLeavesNothingSelectedSoTheNextKeyDeletesNothing) {
+  struct Case {
+    const char* name;
+    bool bLastRow;  // else the first
+    Qt::Key nextKey;
+    Qt::KeyboardModifiers nextModifiers;
+  } cases[] = {
+      {"Delete twice on the first row", false, Qt::Key_Delete, Qt::NoModifier},
+      {"Delete on the last row, then cut", true, Qt::Key_X, Qt::ControlModifier},
+  };
+  Open();
+  FocusList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* text : {"one", "two", "three"}) Store(text);
+    m_dlg.LoadList(&m_id);
+    const int nRows = m_dlg.GetListBox().GetCount();
+    ASSERT_GE(nRows, 3);
+    const std::size_t nDeletesBefore = m_host.Store().CountOf("DeleteDataItem");
+    m_dlg.GetListBox().SetCurSel(c.bLastRow ? nRows - 1 : 0);
+
+    QTest::keyClick(ListWidget(), Qt::Key_Delete);
+    EXPECT_EQ(m_dlg.GetListBox().GetCount(), nRows - 1);
+    EXPECT_EQ(m_dlg.GetListBox().GetCurSel(), LB_ERR);
+    m_services.ClearCalls();
+    QTest::keyClick(ListWidget(), c.nextKey, c.nextModifiers);
+    EXPECT_EQ(m_dlg.GetListBox().GetCount(), nRows - 1);
+    EXPECT_EQ(m_dlg.GetKeyCount(), static_cast<UINT>(nRows - 1));
+    EXPECT_EQ(m_host.Store().CountOf("DeleteDataItem"), nDeletesBefore + 1);
+    EXPECT_TRUE(m_services.Calls().empty());
+  }
+}
+
 TEST_F(MsgListDlgTest, WithoutADataStoreTheListIsEmptyAndItsCommandsDoNothing) {
   m_host.StoreManager().SetResult("GetPluginStore", E_FAIL);
   Store("stored");
