@@ -219,15 +219,13 @@ BOOL CMsgListDlg::PreTranslateMessage(MSG* pMsg) {
     const bool bControl = GetKeyState(VK_CONTROL) < 0;
     if (pMsg->wParam == VK_DELETE) {
       OnDeleteEntry();
-    } else if (bControl && (pMsg->wParam == 'C' || pMsg->wParam == 'X')) {
-      if (pMsg->wParam == 'C')
-        OnCopyEntry();
-      else
-        OnCutEntry();
-      // The list's own copy would put its row's empty text on the clipboard over the entry's.
-      return TRUE;
+    } else if (bControl && pMsg->wParam == 'C') {
+      OnCopyEntry();
+    } else if (bControl && pMsg->wParam == 'X') {
+      OnCutEntry();
     }
   }
+  // Default processing follows every key; the list box itself copies nothing.
   return CDialog::PreTranslateMessage(pMsg);
 }
 

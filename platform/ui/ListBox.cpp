@@ -40,6 +40,12 @@ class ListBoxWidget : public QListWidget {
     --m_nUserInput;
   }
   void keyPressEvent(QKeyEvent* pEvent) override {
+    // A list box has no copy of its own: Qt's would put the current row's text on the
+    // clipboard, over what the user had there. The key goes on to the parent.
+    if (pEvent->matches(QKeySequence::Copy)) {
+      pEvent->ignore();
+      return;
+    }
     ++m_nUserInput;
     QListWidget::keyPressEvent(pEvent);
     --m_nUserInput;

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,41 +220,51 @@ TEST_F(MsgListDlgTest, AFailedDeleteLeavesTheList) {
   EXPECT_EQ(m_host.Store().Commits(), 0);
 }
 
-TEST_F(MsgListDlgTest, TheKeysCopyCutAndDeleteTheSelectedEntry) {
-  const int32_t nOne = Store("one");
-  const int32_t nTwo = Store("two");
-  Store("three");
+// Each key with the second of two entries selected, or none: what goes to the clipboard and what
+// leaves the store and the list. The clipboard itself keeps what it had: the list's own copy of
+// its row's empty text never runs.
+TEST_F(MsgListDlgTest, TheKeysCopyCutAndDeleteTheSelectedEntryOnly) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool bSelected;  // the entry is selected, else no row is
+    bool bCopies;    // its text goes to the clipboard
+    bool bDeletes;   // its item leaves the store and its row the list
+  } cases[] = {
+      {"Ctrl+C with nothing selected", Qt::Key_C, Qt::ControlModifier, false, false, false},
+      {"Delete with nothing selected", Qt::Key_Delete, Qt::NoModifier, false, false, false},
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, true, true, false},
+      {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, true, true, true},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier, true, false, true},
+      {"Ctrl+Insert, the list's other copy key", Qt::Key_Insert, Qt::ControlModifier, true, false,
+       false},
+  };
   Open();
   FocusList();
-  QGuiApplication::clipboard()->setText("before");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picked = std::string("picked by ") + c.name;
+    const int32_t nPicked = Store(picked);
+    Store("on top");  // the newest: row 0
+    m_dlg.LoadList(&m_id);
+    ASSERT_EQ(m_dlg.GetListBox().GetEntry(1)->szText, picked);
+    const int nRows = m_dlg.GetListBox().GetCount();
+    m_dlg.GetListBox().SetCurSel(c.bSelected ? 1 : -1);
+    QGuiApplication::clipboard()->setText("before");
+    m_services.ClearCalls();
 
-  // Nothing selected: nothing copied, nothing deleted.
-  m_dlg.GetListBox().SetCurSel(-1);
-  QTest::keyClick(ListWidget(), Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(ListWidget(), Qt::Key_Delete);
-  EXPECT_TRUE(m_services.Calls().empty());
-  EXPECT_EQ(m_host.Store().CountOf("DeleteDataItem"), 0u);
-
-  m_dlg.GetListBox().SetCurSel(1);
-  QTest::keyClick(ListWidget(), Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(m_services.Calls(), std::vector<std::string>{"SetClipboardText(two)"});
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before")
-      << "the list's own copy of its empty row did not run";
-  EXPECT_EQ(Texts().size(), 3u) << "copying deletes nothing";
-
-  // Cut: the text goes to the clipboard and the entry out of the store and the list.
-  m_services.ClearCalls();
-  m_dlg.GetListBox().SetCurSel(1);
-  QTest::keyClick(ListWidget(), Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(m_services.Calls(), std::vector<std::string>{"SetClipboardText(two)"});
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"three", "one"}));
-  EXPECT_EQ(m_host.Store().StoredItem(nTwo), nullptr);
-
-  m_dlg.GetListBox().SetCurSel(1);
-  QTest::keyClick(ListWidget(), Qt::Key_Delete);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"three"});
-  EXPECT_EQ(m_host.Store().CountOf("DeleteDataItem"), 2u);
-  EXPECT_EQ(m_host.Store().StoredItem(nOne), nullptr);
+    QTest::keyClick(ListWidget(), c.key, c.modifiers);
+    EXPECT_EQ(m_services.Calls(), c.bCopies
+                                      ? std::vector<std::string>{"SetClipboardText(" + picked + ")"}
+                                      : std::vector<std::string>{});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(m_host.Store().StoredItem(nPicked) == nullptr, c.bDeletes);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(m_dlg.GetListBox().GetCount(), nRows - (c.bDeletes ? 1 : 0));
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), picked) == texts.end(), c.bDeletes);
+    EXPECT_EQ(texts.front(), "on top");
+  }
 }
 
 // Qt moves the selection to a neighbour of a removed row; a second key would then delete a
