@@ -12,6 +12,7 @@
 #include <QTextFormat>
 
 class QTextCharFormat;
+class QTextDocument;
 
 namespace richedit {
 
@@ -64,6 +65,18 @@ using EmbeddedObjectPtr = QSharedPointer<CEmbeddedObject>;
 QTextCharFormat MakeEmbeddedObjectFormat(const EmbeddedObjectPtr& pObject);
 // The handle a character format carries, or null.
 EmbeddedObjectPtr EmbeddedObjectOf(const QTextFormat& format);
+
+// Whether a format carries something of an object or a picture: its object type, its handle or
+// a picture's properties. Text must never carry them: the handle would keep the object alive and
+// the text would be taken for the object.
+bool CarriesObject(const QTextFormat& format);
+// The format text takes where it comes next to an object or a picture: the format without what
+// belongs to the object (the font, colours and the rest stay).
+QTextCharFormat TextFormatOf(const QTextCharFormat& format);
+// Gives the text of a range that carries something of an object (text read or pasted beside an
+// object, a paragraph end after one) the format it should have had; the object characters keep
+// theirs. Part of the caller's edit block, if one is open.
+void SeparateTextFromObjects(QTextDocument* pDocument, int nFrom, int nTo);
 
 // HIMETRIC (0.01 mm) to pixels at 96 dpi and back, rounded, saturating at the ends of an int.
 int HimetricToPixels(LONG nHimetric);

@@ -2,6 +2,7 @@
 // vertical view and the messages it answers itself.
 #include "platform/richedit/RichEditCtrl.h"
 
+#include "platform/richedit/EmbeddedObject.h"
 #include "platform/richedit/LinkDetection.h"
 #include "platform/richedit/RichEditState.h"
 #include "platform/richedit/RichEditWidget.h"
@@ -274,6 +275,8 @@ void CRichEditCtrl::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
     first.setPosition(cursor.selectionStart() + 1);
     format = first.charFormat();
   }
+  // Text never takes the format of an object it comes next to.
+  format = richedit::TextFormatOf(format);
   // One step to undo of its own, not merged into the text typed or put in before.
   cursor.beginEditBlock();
   cursor.insertText(richedit::FromControlText(lpszNewText != nullptr ? lpszNewText : ""), format);
@@ -306,6 +309,7 @@ BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {
   if (pEdit == nullptr) return FALSE;
   pEdit->setReadOnly(bReadOnly != FALSE);
   pEdit->document()->setUndoRedoEnabled(bReadOnly == FALSE);
+  if (bReadOnly) m_pState->objects.ReleaseDeletedObjects();  // the history went
   return TRUE;
 }
 
@@ -331,6 +335,7 @@ void CRichEditCtrl::EmptyUndoBuffer() {
     const bool bUndo = pDocument->isUndoRedoEnabled();
     pDocument->setUndoRedoEnabled(false);  // drops the history
     pDocument->setUndoRedoEnabled(bUndo);
+    m_pState->objects.ReleaseDeletedObjects();
   }
 }
 

@@ -1,5 +1,6 @@
 // What the control tells its parent (EN_CHANGE, EN_VSCROLL, EN_SELCHANGE), the link detection
 // that follows every change, and how the control's own operations hold both back until they end.
+#include "platform/richedit/EmbeddedObject.h"
 #include "platform/richedit/LinkDetection.h"
 #include "platform/richedit/RichEditState.h"
 #include "platform/ui/ControlNotify.h"
@@ -155,6 +156,17 @@ void ConnectSignals(CRichEditState* pState) {
     FlushIfIdle(pState);
   };
   QObject::connect(pEdit, &QTextEdit::cursorPositionChanged, pContext, selectionMoved);
+  // The caret next to an object would have the user type in the object's format: the format
+  // typed text takes is the text's own. (With a selection the format would be applied to the
+  // selection instead; typing over one takes the format from what is left once it is gone.)
+  QObject::connect(
+      pEdit, &QTextEdit::currentCharFormatChanged, pContext,
+      [pState](const QTextCharFormat& format) {
+        QTextEdit* pEdit = pState->pEdit;
+        if (pEdit == nullptr || !CarriesObject(format) || pEdit->textCursor().hasSelection())
+          return;
+        pEdit->setCurrentCharFormat(TextFormatOf(format));
+      });
   QObject::connect(pEdit, &QTextEdit::selectionChanged, pContext, selectionMoved);
   QObject::connect(pEdit->verticalScrollBar(), &QScrollBar::valueChanged, pContext, [pState]() {
     pState->bScrollPending = true;

@@ -139,6 +139,7 @@ bool CObjectContainer::PutObject(QTextCursor& cursor, IOleObject* pObject, IStor
     format.setWidth(std::clamp(shown.width(), 1, richedit::kMaxObjectPixels));
     format.setHeight(std::clamp(shown.height(), 1, richedit::kMaxObjectPixels));
     cursor.insertImage(format);
+    cursor.setCharFormat(richedit::TextFormatOf(cursor.charFormat()));  // what follows is text
     return true;
   }
 
@@ -149,8 +150,10 @@ bool CObjectContainer::PutObject(QTextCursor& cursor, IOleObject* pObject, IStor
   pObject->SetContainedObject(TRUE);
   std::erase_if(objects, [](const QWeakPointer<richedit::CEmbeddedObject>& p) { return !p; });
   objects.push_back(pHandle.toWeakRef());
+  const QTextCharFormat before = richedit::TextFormatOf(cursor.charFormat());
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     richedit::MakeEmbeddedObjectFormat(pHandle));
+  cursor.setCharFormat(before);  // what follows is text, in the text's format
   return true;
 }
 
@@ -274,22 +277,34 @@ void CObjectContainer::NotifyDeletedObjects() {
   // What the owner deletes while it is being told is its own doing, not reported back to it.
   if (objects.empty() || !pCallback || bNotifying) return;
   bNotifying = true;
-  std::unordered_set<const richedit::CEmbeddedObject*> present;
-  for (const CObjectAt& at : Objects())
-    if (at.pObject) present.insert(at.pObject.data());
   // Collected first: the callback may change the text (and so the list) while it is told.
-  std::vector<EmbeddedObjectPtr> gone;
-  for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects) {
-    EmbeddedObjectPtr pObject = pWeak.toStrongRef();
-    if (pObject && !pObject->bDeleteNotified && pObject->Object() &&
-        !present.count(pObject.data())) {
-      pObject->bDeleteNotified = true;
-      gone.push_back(pObject);
-    }
-  }
+  std::vector<EmbeddedObjectPtr> gone = GoneObjects();
+  std::erase_if(gone, [](const EmbeddedObjectPtr& pObject) { return pObject->bDeleteNotified; });
+  for (const EmbeddedObjectPtr& pObject : gone) pObject->bDeleteNotified = true;
   ComPtr<IRichEditOleCallback> pKeep = pCallback;
   for (const EmbeddedObjectPtr& pObject : gone) pKeep->DeleteObject(pObject->Object());
   bNotifying = false;
+}
+
+std::vector<EmbeddedObjectPtr> CObjectContainer::GoneObjects() const {
+  std::unordered_set<const richedit::CEmbeddedObject*> present;
+  for (const CObjectAt& at : Objects())
+    if (at.pObject) present.insert(at.pObject.data());
+  std::vector<EmbeddedObjectPtr> gone;
+  for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects) {
+    EmbeddedObjectPtr pObject = pWeak.toStrongRef();
+    if (pObject && pObject->Object() && !present.count(pObject.data())) gone.push_back(pObject);
+  }
+  return gone;
+}
+
+void CObjectContainer::ReleaseDeletedObjects() {
+  // The document's formats keep the handles for the document's life; the objects in them go.
+  for (const EmbeddedObjectPtr& pObject : GoneObjects()) pObject->LetGo();
+  std::erase_if(objects, [](const QWeakPointer<richedit::CEmbeddedObject>& pWeak) {
+    const EmbeddedObjectPtr pObject = pWeak.toStrongRef();
+    return !pObject || !pObject->Object();
+  });
 }
 
 // ---- CRichEditObjects ------------------------------------------------------------------------
@@ -314,7 +329,12 @@ void CRichEditObjects::Attach(QTextEdit* pEdit) {
   CImpl* pImpl = m_pImpl.get();
   impl.watch = QObject::connect(pEdit->document(), &QTextDocument::contentsChange, pEdit,
                                 [pImpl](int, int nRemoved, int) {
-                                  if (nRemoved > 0) pImpl->NotifyDeletedObjects();
+                                  if (nRemoved <= 0) return;
+                                  pImpl->NotifyDeletedObjects();
+                                  // Without undo, what went cannot come back.
+                                  QTextDocument* pDocument = pImpl->Document();
+                                  if (pDocument && !pDocument->isUndoRedoEnabled())
+                                    pImpl->ReleaseDeletedObjects();
                                 });
   // The window's end is the control's end, even while the control's object lives on.
   impl.widgetGone = QObject::connect(pEdit, &QObject::destroyed, [this]() { Detach(); });
@@ -348,6 +368,10 @@ IRichEditOleCallback* CRichEditObjects::Callback() const {
 
 const rtf::CRtfObjectFactories* CRichEditObjects::Factories() const {
   return &m_pImpl->factories;
+}
+
+void CRichEditObjects::ReleaseDeletedObjects() {
+  m_pImpl->ReleaseDeletedObjects();
 }
 
 bool CRichEditObjects::IsObjectAt(long nPosition) const {

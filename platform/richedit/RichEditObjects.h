@@ -45,6 +45,9 @@ class CRichEditObjects {
   bool IsObjectAt(long nPosition) const;
   // SEL_* bits of a selection (SEL_OBJECT alone: exactly one object and nothing else).
   WORD SelectionType(const QTextCursor& selection) const;
+  // The undo history is gone (emptied, or undo turned off): objects whose characters are no
+  // longer in the text cannot come back, so they are let go now rather than with the control.
+  void ReleaseDeletedObjects();
 
   // ---- data in and out
   // A drag over the control: whether a drop would be taken (the callback asked with fReally

@@ -85,6 +85,10 @@ struct CObjectContainer {
   void ShowPosition(int nPosition);
   // After text went: the owner hears once of each object whose character is gone.
   void NotifyDeletedObjects();
+  // Lets go of each object whose character is gone (see CRichEditObjects).
+  void ReleaseDeletedObjects();
+  // The objects put in and still held whose characters are no longer in the text.
+  std::vector<EmbeddedObjectPtr> GoneObjects() const;
 
   // The plain text of a selection: paragraph ends as "\n", objects left out.
   static QString PlainTextOf(const QTextCursor& selection);

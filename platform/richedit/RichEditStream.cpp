@@ -4,6 +4,7 @@
 #include "platform/richedit/RichEditCtrl.h"
 
 #include "platform/com/ComTypes.h"
+#include "platform/richedit/EmbeddedObject.h"
 #include "platform/richedit/RichEditState.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfWriter.h"
@@ -71,7 +72,7 @@ class CStreamInserter {
       first.setPosition(m_cursor.selectionStart() + 1);
       format = first.charFormat();
     }
-    m_cursor.insertText(richedit::FromControlText(m_text), format);
+    m_cursor.insertText(richedit::FromControlText(m_text), richedit::TextFormatOf(format));
     return m_cursor.position();
   }
 
@@ -178,6 +179,8 @@ long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
                                    static_cast<std::size_t>(cb)));
   }
   const int nEnd = inserter.Finish();
+  // What the reader put in beside an object (its paragraph end, its text) is text only.
+  richedit::SeparateTextFromObjects(pDocument, nStart, nEnd);
   block.endEditBlock();
 
   QTextCursor caret(pDocument);

@@ -65,9 +65,14 @@ bool CRichEditObjects::Import(const QMimeData* pData, DWORD reco, QTextCursor& c
   switch (ImportOf(pData, cf)) {
     case EImport::Rtf: {
       const QByteArray bytes = richedit::RtfOfMimeData(pData);
+      cursor.beginEditBlock();
+      const int nStart = cursor.selectionStart();
       rtf::ReadRtf(cursor,
                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    &m_pImpl->factories);
+      // What the reader put in beside an object (its paragraph end, its text) is text only.
+      richedit::SeparateTextFromObjects(pDocument, nStart, cursor.position());
+      cursor.endEditBlock();
       break;
     }
     case EImport::Picture: {
@@ -87,7 +92,7 @@ bool CRichEditObjects::Import(const QMimeData* pData, DWORD reco, QTextCursor& c
     case EImport::Text: {
       QString szText = pData->text();
       szText.remove(QLatin1Char('\r'));
-      if (!szText.isEmpty()) cursor.insertText(szText);
+      if (!szText.isEmpty()) cursor.insertText(szText, richedit::TextFormatOf(cursor.charFormat()));
       break;
     }
     case EImport::None:

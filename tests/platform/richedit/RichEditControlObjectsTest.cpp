@@ -2,12 +2,21 @@
 // the clipboard, and its end.
 #include "platform/richedit/RichEditCtrl.h"
 
+#include "platform/richedit/EmbeddedObject.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <cctype>
+#include <functional>
+#include <string>
 
 #include "tests/platform/richedit/FakeOleObjects.h"
 #include "tests/platform/richedit/RichEditFixture.h"
@@ -53,9 +62,121 @@ class ControlObjects : public retest::RichEditFixture {
     return pObject;
   }
 
+  // The characters of the text that are not object characters but carry something of an
+  // object's format: its type, its handle or a picture's properties.
+  int TextCarryingObjectFormat() {
+    int nFound = 0;
+    for (QTextBlock block = Edit()->document()->begin(); block.isValid(); block = block.next()) {
+      auto carries = [](const QTextFormat& format) {
+        return format.objectType() != QTextFormat::NoObject ||
+               format.hasProperty(richedit::kEmbeddedObjectProperty) ||
+               format.hasProperty(QTextFormat::ImageName);
+      };
+      if (carries(block.charFormat())) ++nFound;  // what an empty paragraph's text would take
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!carries(fragment.charFormat())) continue;
+        for (QChar ch : fragment.text())
+          if (ch != QChar::ObjectReplacementCharacter) ++nFound;
+      }
+    }
+    return nFound;
+  }
+
   CFakeCallback callback;
   ComPtr<IRichEditOle> ole;
 };
+
+// How many times a control word (and not a longer one it begins) occurs.
+int CountWord(const std::string& szRtf, const std::string& szWord) {
+  int nCount = 0;
+  for (std::size_t n = szRtf.find(szWord); n != std::string::npos; n = szRtf.find(szWord, n + 1)) {
+    const std::size_t nAfter = n + szWord.size();
+    if (nAfter >= szRtf.size() || !std::isalpha(static_cast<unsigned char>(szRtf[nAfter])))
+      ++nCount;
+  }
+  return nCount;
+}
+
+TEST_F(ControlObjects, TextPutInAfterAnObjectIsPlainText) {
+  CFakeClassScope fakeClass;  // so the object travels in RTF as itself
+  struct Way {
+    const char* szName;
+    std::function<void()> put;
+  };
+  const Way ways[] = {
+      {"ReplaceSel", [this]() { m_edit.ReplaceSel(" thanks"); }},
+      {"typing",
+       [this]() {
+         Edit()->setFocus();
+         QTest::keyClicks(Edit(), " thanks");
+       }},
+      {"paste of plain text",
+       [this]() {
+         auto* pData = new QMimeData;
+         pData->setText(QStringLiteral(" thanks"));
+         QApplication::clipboard()->setMimeData(pData);
+         m_edit.Paste();
+       }},
+      {"text stream", [this]() { StreamIn(" thanks", SF_TEXT | SFF_SELECTION); }},
+      {"RTF stream", [this]() { StreamIn("{\\rtf1  thanks\\par more}", SF_RTF | SFF_SELECTION); }},
+      {"RTF stream that ends the object's paragraph",
+       [this]() { StreamIn("{\\rtf1 \\par  thanks}", SF_RTF | SFF_SELECTION); }},
+  };
+  struct Kind {
+    const char* szName;
+    const char* szWord;  // how RTF carries it
+    std::function<void()> insert;
+  };
+  const Kind kinds[] = {
+      {"object", "\\object", [this]() { Insert(REO_CP_SELECTION); }},
+      {"picture", "\\pict",
+       [this]() { StreamIn("{\\rtf1 " + retest::PictureRtf() + "}", SF_RTF | SFF_SELECTION); }},
+      {"picture that ends its paragraph", "\\pict",
+       [this]() {
+         StreamIn("{\\rtf1 " + retest::PictureRtf() + "\\par x}", SF_RTF | SFF_SELECTION);
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Way& way : ways) {
+      for (bool bCaretBack : {false, true}) {
+        SCOPED_TRACE(testing::Message() << way.szName << " after a " << kind.szName
+                                        << (bCaretBack ? ", the caret moved back to it" : ""));
+        m_edit.SetSel(0, -1);
+        m_edit.Clear();
+        m_edit.ReplaceSel("see ");
+        kind.insert();
+        if (bCaretBack) {
+          m_edit.SetSel(0, 0);
+          m_edit.SetSel(5, 5);
+        } else {
+          m_edit.SetSel(-1, -1);
+        }
+        way.put();
+        EXPECT_EQ(1, ole->GetObjectCount());
+        EXPECT_EQ(0, TextCarryingObjectFormat());
+        EXPECT_NE(std::string::npos, m_edit.GetPlainText().find(" thanks"));
+        const std::string rtf = StreamOut(SF_RTF);
+        EXPECT_EQ(1, CountWord(rtf, kind.szWord)) << rtf;
+      }
+    }
+  }
+}
+
+TEST_F(ControlObjects, TypingOverASelectedObjectIsPlainTextAndOneStepToUndo) {
+  m_edit.ReplaceSel("see ");
+  Insert(REO_CP_SELECTION);
+  m_edit.ReplaceSel(" it");
+  m_edit.SetSel(5, 4);  // the object, the caret before it
+  Edit()->setFocus();
+  QTest::keyClicks(Edit(), "x");
+  EXPECT_EQ("see x it", m_edit.GetPlainText());
+  EXPECT_EQ(0, ole->GetObjectCount());
+  EXPECT_EQ(0, TextCarryingObjectFormat());
+  m_edit.Undo();
+  EXPECT_EQ(1, ole->GetObjectCount());
+  EXPECT_EQ("see  it", m_edit.GetPlainText());
+}
 
 TEST_F(ControlObjects, ObjectsStreamOutAndBackInThroughTheControl) {
   CFakeClassScope fakeClass;
@@ -76,6 +197,36 @@ TEST_F(ControlObjects, ObjectsStreamOutAndBackInThroughTheControl) {
   EXPECT_EQ(13, m_edit.GetTextLength());  // the text and the object's one position
   m_edit.SetSel(7, 8);
   EXPECT_EQ(SEL_OBJECT, m_edit.GetSelectionType());
+}
+
+TEST_F(ControlObjects, ADeletedObjectGoesOnceItCannotComeBack) {
+  m_edit.ReplaceSel("see ");
+  Insert(REO_CP_SELECTION);
+  Edit()->setFocus();
+  QTest::keyClicks(Edit(), " x");  // typed after it, in what was the object's format
+  m_edit.SetSel(4, 5);
+  m_edit.Clear();
+  ASSERT_EQ("see  x", m_edit.GetPlainText());
+  EXPECT_EQ(1, CFakeObject::s_nAlive);  // undo may still bring it back
+  m_edit.Undo();
+  EXPECT_EQ(1, ole->GetObjectCount());
+  m_edit.SetSel(4, 5);
+  m_edit.Clear();
+  m_edit.EmptyUndoBuffer();
+  EXPECT_EQ(0, CFakeObject::s_nAlive);
+
+  // Where nothing can be undone, an object goes with its character.
+  m_edit.SetSel(-1, -1);
+  CFakeObject* pObject = Insert(REO_CP_SELECTION);
+  std::vector<BOOL>* pCalls = &pObject->containedCalls;
+  pObject->AddRef();
+  m_edit.SetReadOnly(TRUE);
+  m_edit.SetSel(0, -1);
+  m_edit.ReplaceSel("", FALSE);
+  EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), *pCalls);
+  EXPECT_FALSE(pObject->pSite);
+  EXPECT_EQ(1u, pObject->Refs());
+  pObject->Release();
 }
 
 TEST_F(ControlObjects, TheDeleteKeyTellsTheOwnerOnce) {
