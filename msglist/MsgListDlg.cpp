@@ -9,6 +9,7 @@
 #include "tewdbug/Trace.h"
 
 #include <algorithm>
+#include <utility>
 
 #define MSGLIST_TRACE(name) TEW_TRACE_SCOPE(IsDiscussTraceOn(), "Discuss", name)
 
@@ -175,10 +176,18 @@ void CMsgListDlg::DockBelowOwner() {
   if (pAnchor == nullptr || GetSafeHwnd() == nullptr) return;
   CRect rcAnchor;
   CRect rcSelf;
+  // A minimised anchor is as much out of sight as a hidden one: the list would float alone.
+  if (!pAnchor->IsWindowVisible() || pAnchor->IsIconic()) {
+    if (IsWindowVisible()) {
+      ShowWindow(SW_HIDE);
+      m_bHiddenByDocking = TRUE;
+    }
+    return;
+  }
   pAnchor->GetWindowRect(&rcAnchor);
   GetWindowRect(&rcSelf);
   MoveWindow(rcAnchor.left, rcAnchor.bottom, rcAnchor.Width(), rcSelf.Height(), TRUE);
-  if (!pAnchor->IsWindowVisible()) ShowWindow(SW_HIDE);
+  if (std::exchange(m_bHiddenByDocking, FALSE)) ShowWindow(SW_SHOW);
 }
 
 int CMsgListDlg::SelectedRow() const {

@@ -37,8 +37,9 @@ class CMsgListDlg : public CDialog {
   int ShowList(HWND hAnchor, BOOL bModal);
   // Lists the stored items of the discussion id (a copy is kept).
   void LoadList(const VARIANT* pId);
-  // Puts the dialog under the anchor, as wide as it, keeping its own height; hides it while the
-  // anchor is hidden.
+  // Puts the dialog under the anchor, as wide as it, keeping its own height. While the anchor is
+  // hidden or minimised the dialog is hidden; docked again once the anchor is back, a dialog
+  // hidden that way is shown again (one its owner hid stays hidden).
   void DockBelowOwner();
 
   // The plug-in class whose data store the dialog opens; set before the window is made.
@@ -96,6 +97,7 @@ class CMsgListDlg : public CDialog {
   CMsgListBox m_wndList;
   BOOL m_bModalList = FALSE;
   HWND m_hAnchor = nullptr;
+  BOOL m_bHiddenByDocking = FALSE;  // DockBelowOwner hid the dialog with its anchor
   VARIANT m_keys[kKeyCapacity];
   UINT m_nKeyCount = 0;
   ITEWPluginDataStore* m_pDataStore = nullptr;  // held

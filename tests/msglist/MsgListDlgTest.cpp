@@ -132,6 +132,49 @@ TEST_F(MsgListDlgTest, SetUpOpensTheStoreOfTheOwnerClassAndDocksUnderTheAnchor) 
   EXPECT_FALSE(m_dlg.IsWindowVisible());
 }
 
+// An anchor that is out of sight takes the list with it; back in sight, docking brings back the
+// list it took away, but not one its owner hid.
+TEST_F(MsgListDlgTest, TheListHidesWithAHiddenOrMinimisedAnchorAndComesBackWithIt) {
+  struct Case {
+    const char* name;
+    void (QWidget::*away)();
+    void (QWidget::*back)();
+  } cases[] = {
+      {"hidden", &QWidget::hide, &QWidget::show},
+      {"minimised", &QWidget::showMinimized, &QWidget::showNormal},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_dlg.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_dlg.IsWindowVisible());
+    (m_anchor.*c.away)();
+    m_dlg.DockBelowOwner();
+    EXPECT_FALSE(m_dlg.IsWindowVisible());
+    m_dlg.DockBelowOwner();
+    EXPECT_FALSE(m_dlg.IsWindowVisible()) << "docked again while away";
+
+    (m_anchor.*c.back)();
+    m_dlg.DockBelowOwner();
+    EXPECT_TRUE(m_dlg.IsWindowVisible());
+    CRect rcAnchor;
+    CRect rcList;
+    CWnd::FromHandle(&m_anchor)->GetWindowRect(&rcAnchor);
+    m_dlg.GetWindowRect(&rcList);
+    EXPECT_EQ(rcList.TopLeft(), CPoint(rcAnchor.left, rcAnchor.bottom));
+  }
+
+  // Hidden by its owner: docking leaves it hidden.
+  m_dlg.ShowWindow(SW_HIDE);
+  m_dlg.DockBelowOwner();
+  EXPECT_FALSE(m_dlg.IsWindowVisible());
+  m_anchor.hide();
+  m_dlg.DockBelowOwner();
+  m_anchor.show();
+  m_dlg.DockBelowOwner();
+  EXPECT_FALSE(m_dlg.IsWindowVisible());
+}
+
 TEST_F(MsgListDlgTest, TheListFillsTheDialogWithinTwoPixelsAndTheBodyDragsLikeACaption) {
   Open();
   m_dlg.SetWindowPos(nullptr, 0, 0, 300, 120, SWP_NOMOVE | SWP_NOZORDER);
