@@ -99,7 +99,7 @@ int Usage(const char* szWhy) {
 }
 
 // The signed-in user's data stores, in the user's folder. A store that cannot be used is said
-// in the log; the host goes on, and the plug-in's store calls fail.
+// in the log; the host goes on, the plug-in's store calls fail, and the run ends in failure.
 CHostStoreManager* OpenUserStores() {
   std::string error;
   const std::string folder = HostUserFolder(kSignedInUser, &error);
@@ -141,6 +141,15 @@ struct CHostServices {
   CHostServices& operator=(const CHostServices&) = delete;
 
   IKestrumHost* Site() { return static_cast<IKestrumHost*>(pSite->GetInterface(IID_IKestrumHost)); }
+
+  // Empty when the plug-in had its store; otherwise what the run's last line says.
+  std::string StoreProblem() const {
+    if (pStores->IsOpen()) return std::string();
+    return "the plug-in ran without its data store: " +
+           (pStores->Path().empty() ? std::string("there is no user folder")
+                                    : pStores->Path() + " could not be used") +
+           " (the reason is above)";
+  }
 };
 
 void ReportModuleRequests(const CModuleLookup& lookup) {
@@ -225,8 +234,10 @@ int Run(std::string pluginPath) {
               pEntry->strProgId.c_str());
 
   int nStatus = 0;
+  std::string storeProblem;
   {
     CHostServices host(pEntry->clsid);
+    storeProblem = host.StoreProblem();
     ComPtr<IClassFactory> pFactory;
     HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
     Step("DllGetClassObject(IClassFactory)", hr);
@@ -268,6 +279,7 @@ int Run(std::string pluginPath) {
   Step("CoGetClassObject after unload", hrGone);
   if (hrGone != REGDB_E_CLASSNOTREG)
     return Fail("the class registry still serves the unloaded plug-in's class");
+  if (nStatus == 0 && !storeProblem.empty()) return Fail(storeProblem);
   if (nStatus == 0) std::printf("tewhost: plug-in loaded, registered, initialised and unloaded\n");
   return nStatus;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,12 +47,16 @@ class HostTest : public testing::Test {
 
   fs::path Lib(const char* szName) const { return m_build / "lib" / szName; }
   fs::path RegistrationFolder() const { return m_root / "config/tewhost/plugins"; }
+  // The signed-in user's store, in the test's own data folder: never the real home's, whose
+  // file may be of another build.
+  fs::path StoreFile() const { return m_root / "data/tewhost/88/datastore.sqlite"; }
 
-  // Runs tewhost with args, XDG_CONFIG_HOME pointed at the test's folder.
+  // Runs tewhost with args, XDG_CONFIG_HOME and XDG_DATA_HOME pointed at the test's folder.
   RunResult RunHost(const std::vector<std::string>& args) const {
     const fs::path outPath = m_root / "stdout", errPath = m_root / "stderr";
     const std::string host = (m_build / "bin/tewhost").string();
     const std::string config = (m_root / "config").string();
+    const std::string data = (m_root / "data").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -60,6 +65,7 @@ class HostTest : public testing::Test {
       ::dup2(out, 1);
       ::dup2(err, 2);
       ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
       ::unsetenv("TEWDBUG");
       std::vector<char*> argv{const_cast<char*>(host.c_str())};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -103,6 +109,8 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   EXPECT_EQ(run.err, "");
   const std::string library = fs::canonical(Lib("libparlavox.so")).string();
   EXPECT_TRUE(HasLine(run.out, "tewhost: plug-in library " + library, "")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: data store " + StoreFile().string(), " opened"))
+      << run.out;
   for (const char* szStep :
        {"DllRegisterServer", "DllGetClassObject(IClassFactory)", "CreateInstance",
         "QueryInterface(IKestrumPlugin)", "Attach", "Initialize", "OnPluginInitialize",
@@ -128,6 +136,64 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   const fs::path entry = RegistrationFolder() / "{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}.ini";
   EXPECT_NE(ReadFile(entry).find("Path=" + library + "\n"), std::string::npos);
   EXPECT_TRUE(HasLine(run.out, "tewhost: registration " + entry.string(), ""));
+}
+
+TEST_F(HostTest, TheStoreOfAnEarlierRunIsOpenedAgain) {
+  ASSERT_EQ(RunHost({}).nExitStatus, 0);
+  ASSERT_TRUE(fs::is_regular_file(StoreFile()));
+  const RunResult run = RunHost({});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(HasLine(run.out, "tewhost: data store " + StoreFile().string(), " opened"))
+      << run.out;
+}
+
+// A store the host cannot use: the plug-in still runs, without it; the user reads why, the run
+// fails, and the file is left exactly as it was.
+TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
+  struct Case {
+    const char* szName;
+    std::function<void(const fs::path&)> make;
+    const char* szReason;
+  };
+  const Case cases[] = {
+      {"of a newer schema",
+       [this](const fs::path& file) {
+         // A store of this build, its version raised as a later build would (the header's
+         // big-endian user version at offset 60).
+         ASSERT_EQ(RunHost({}).nExitStatus, 0);
+         std::fstream store(file, std::ios::in | std::ios::out | std::ios::binary);
+         store.seekp(60);
+         store.write("\0\0\0\x07", 4);
+       },
+       " has schema version 7, which this host does not know (it knows 1); the file is left as "
+       "it is and not used"},
+      {"not a database",
+       [](const fs::path& file) { std::ofstream(file) << "notes of another program\n"; },
+       " is not a database; the file is left as it is and not used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    fs::remove_all(m_root / "data");
+    fs::create_directories(StoreFile().parent_path());
+    c.make(StoreFile());
+    const std::string before = ReadFile(StoreFile());
+
+    const RunResult run = RunHost({});
+    EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
+    EXPECT_TRUE(
+        HasLine(run.out, "tewhost: data store " + StoreFile().string(), " unusable, see the log"))
+        << run.out;
+    EXPECT_TRUE(HasLine(run.out, "tewhost: OnSetUser(88) ", "S_OK (0x00000000)")) << run.out;
+    EXPECT_TRUE(HasLine(run.err, "tewhost: the data store " + StoreFile().string(), c.szReason))
+        << run.err;
+    EXPECT_TRUE(HasLine(run.err,
+                        "tewhost: error: the plug-in ran without its data store: " +
+                            StoreFile().string() + " could not be used",
+                        ""))
+        << run.err;
+    EXPECT_EQ(ReadFile(StoreFile()), before);
+  }
 }
 
 TEST_F(HostTest, AMissingLibraryIsReportedAndFails) {
