@@ -7,6 +7,7 @@
 #include "platform/richedit/PictureObject.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/RichEditObjectsImpl.h"
+#include "platform/richedit/RichEditState.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -174,6 +175,13 @@ HRESULT CObjectContainer::InsertObject(const REOBJECT& record) {
   // The callback may have changed the text; the position must still be inside it.
   if (nAt > Document()->characterCount() - 1) return E_FAIL;
 
+  // The view stays where it was (a caller that wants the caret in view scrolls itself), except
+  // that a view showing the end keeps showing it where the owner lets the view follow the text.
+  richedit::SyncLayout(pEdit);
+  QScrollBar* pBar = pEdit->verticalScrollBar();
+  const int nValue = pBar->value();
+  const bool bFollowEnd =
+      nValue >= pBar->maximum() && (!pCtrl || (pCtrl->State()->dwOptions & ECO_AUTOVSCROLL));
   if (bAtSelection) {
     caret = pEdit->textCursor();
     caret.beginEditBlock();
@@ -181,18 +189,20 @@ HRESULT CObjectContainer::InsertObject(const REOBJECT& record) {
     caret.endEditBlock();
     if (!bPut) return E_FAIL;
     pEdit->setTextCursor(caret);  // after the object that replaced the selection
-    return S_OK;
+  } else {
+    const int nAnchor = caret.anchor();
+    const int nPosition = caret.position();
+    QTextCursor cursor(pDocument);
+    cursor.setPosition(nAt);
+    if (!PutObject(cursor, record.poleobj, record.pstg, record)) return E_FAIL;
+    // The caret keeps its place in the text: after the object only when it was after its place.
+    auto shifted = [nAt](int n) { return n > nAt ? n + 1 : n; };
+    caret.setPosition(shifted(nAnchor));
+    caret.setPosition(shifted(nPosition), QTextCursor::KeepAnchor);
+    pEdit->setTextCursor(caret);
   }
-  const int nAnchor = caret.anchor();
-  const int nPosition = caret.position();
-  QTextCursor cursor(pDocument);
-  cursor.setPosition(nAt);
-  if (!PutObject(cursor, record.poleobj, record.pstg, record)) return E_FAIL;
-  // The caret keeps its place in the text: after the object only when it was after its place.
-  auto shifted = [nAt](int n) { return n > nAt ? n + 1 : n; };
-  caret.setPosition(shifted(nAnchor));
-  caret.setPosition(shifted(nPosition), QTextCursor::KeepAnchor);
-  pEdit->setTextCursor(caret);
+  richedit::SyncLayout(pEdit);
+  pBar->setValue(bFollowEnd ? pBar->maximum() : nValue);
   return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -43,8 +44,9 @@ class ControlObjects : public retest::RichEditFixture {
     EXPECT_EQ(0u, callback.Extra());
   }
 
-  CFakeObject* Insert(LONG cp) {
+  CFakeObject* Insert(LONG cp, SIZEL extent = SIZEL{1000, 500}) {
     auto* pObject = new CFakeObject;
+    pObject->extent = extent;
     ComPtr<IOleClientSite> pSite;
     EXPECT_EQ(S_OK, ole->GetClientSite(pSite.Put()));
     ComPtr<IStorage> pStorage;
@@ -227,6 +229,46 @@ TEST_F(ControlObjects, ADeletedObjectGoesOnceItCannotComeBack) {
   EXPECT_FALSE(pObject->pSite);
   EXPECT_EQ(1u, pObject->Refs());
   pObject->Release();
+}
+
+TEST_F(ControlObjects, InsertingAnObjectLeavesTheViewWhereItWasOrAtTheBottom) {
+  struct Case {
+    const char* szName;
+    bool bAtBottom;  // the view shows the end before the insertion
+    bool bAutoScroll;
+    LONG cp;
+    bool bStaysAtBottom;  // else the view stays where it was
+  };
+  const Case cases[] = {
+      {"at the caret, the view at the top", false, true, REO_CP_SELECTION, false},
+      {"at the end, the view at the top", false, true, -1, false},
+      {"at the caret, the view at the bottom", true, true, REO_CP_SELECTION, true},
+      {"at the end, the view at the bottom", true, true, -1, true},
+      {"at the bottom, without ECO_AUTOVSCROLL", true, false, REO_CP_SELECTION, false},
+  };
+  QScrollBar* pBar = Edit()->verticalScrollBar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    m_edit.SetOptions(c.bAutoScroll ? ECOOP_OR : ECOOP_AND,
+                      c.bAutoScroll ? ECO_AUTOVSCROLL : ~static_cast<DWORD>(ECO_AUTOVSCROLL));
+    m_edit.SetSel(0, -1);
+    std::string szLines;
+    for (int i = 0; i < 60; ++i) szLines += "line " + std::to_string(i) + "\r\n";
+    m_edit.ReplaceSel(szLines.c_str());
+    m_edit.SetSel(-1, -1);  // the caret at the end
+    QCoreApplication::processEvents();
+    ASSERT_GT(pBar->maximum(), 0);
+    pBar->setValue(c.bAtBottom ? pBar->maximum() : 0);
+    const int nValue = pBar->value();
+    const int nMaximum = pBar->maximum();
+    Insert(c.cp < 0 ? m_edit.GetTextLength() : c.cp, SIZEL{1000, 4000});  // 151 pixels high
+    QCoreApplication::processEvents();
+    ASSERT_GT(pBar->maximum(), nMaximum);  // the object made the text longer
+    if (c.bStaysAtBottom)
+      EXPECT_EQ(pBar->maximum(), pBar->value());
+    else
+      EXPECT_EQ(nValue, pBar->value());
+  }
 }
 
 TEST_F(ControlObjects, TheDeleteKeyTellsTheOwnerOnce) {
