@@ -137,8 +137,12 @@ void CMsgListDlg::ReloadKeys() {
 
 void CMsgListDlg::LoadList(const VARIANT* pId) {
   MSGLIST_TRACE("CMsgListDlg::LoadList");
+  // Copied before the kept one is let go: pId may be the kept one itself.
+  VARIANT varId;
+  VariantInit(&varId);
+  if (pId != nullptr && FAILED(VariantCopy(&varId, pId))) VariantInit(&varId);
   VariantClear(&m_varDiscussId);
-  if (pId != nullptr && FAILED(VariantCopy(&m_varDiscussId, pId))) VariantInit(&m_varDiscussId);
+  m_varDiscussId = varId;  // the copy's contents move over
   ReloadKeys();
   m_wndList.RemoveAllEntries();
 

@@ -209,6 +209,11 @@ TEST_F(MsgListDlgTest, AtMostAHundredItemsAreListedInTheStoresOrder) {
   m_dlg.LoadList(&m_id);
   EXPECT_EQ(m_dlg.GetListBox().GetCount(), 100);
   EXPECT_EQ(m_host.Store().LiveQueryObjects(), 1) << "only the last enumerator is kept";
+
+  // Listed again from the identifier it keeps.
+  m_dlg.LoadList(&m_dlg.GetDiscussId());
+  EXPECT_EQ(pvtest::VariantKey(m_dlg.GetDiscussId()), kDiscussionId);
+  EXPECT_EQ(m_dlg.GetListBox().GetCount(), 100);
 }
 
 TEST_F(MsgListDlgTest, AnItemTurnedDownTakesItsKeyAlongSoRowsAndKeysStayTogether) {
