@@ -1,7 +1,7 @@
 #include "plugin/TEWPlugin.h"
 
+#include "common/DiscussId.h"
 #include "kestrum/HostModules.h"
-#include "platform/com/Bstr.h"
 #include "plugin/DiscussTrace.h"
 #include "plugin/Parlavox.h"
 
@@ -75,8 +75,9 @@ void CTEWPlugin::OnSetUser(LONG number) {
 }
 
 bool CTEWPlugin::DiscussKeyOf(const VARIANT* id, GUID* pKey) {
-  if (!id || id->vt != VT_BSTR || SysStringLen(id->bstrVal) == 0) return false;
-  return GuidFromStringPrefix(BstrView(id->bstrVal), pKey);
+  // Only a text itself names a discussion here, not a reference to one: the window keeps a copy
+  // of the identifier, and a copied reference would point into storage the caller takes back.
+  return id && id->vt == VT_BSTR && DiscussGuidOf(*id, pKey);
 }
 
 Discuss_DocView* CTEWPlugin::FindDiscuss(VARIANT* id) {
