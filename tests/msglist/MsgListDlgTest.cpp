@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -287,6 +288,8 @@ TEST_F(MsgListDlgTest, TheKeysCopyCutAndDeleteTheSelectedEntryOnly) {
       {"Delete", Qt::Key_Delete, Qt::NoModifier, true, false, true},
       {"Ctrl+Insert, the list's other copy key", Qt::Key_Insert, Qt::ControlModifier, true, false,
        false},
+      {"C alone", Qt::Key_C, Qt::NoModifier, true, false, false},
+      {"X alone", Qt::Key_X, Qt::NoModifier, true, false, false},
   };
   Open();
   FocusList();
@@ -474,9 +477,12 @@ TEST_F(MsgListDlgTest, ASelectedRowLooksSelectedOnlyWhileTheListHasTheFocus) {
   const CRect rect(0, 0, 200, 40);
   QImage image(200, 40, QImage::Format_RGB32);
 
+  // The focus in another control of the same window.
+  auto* pOther = new QLineEdit(static_cast<QWidget*>(m_dlg.GetSafeHwnd()));
+  pOther->show();
   FocusList();
-  ListWidget()->clearFocus();
-  ASSERT_NE(QApplication::focusWidget(), ListWidget());
+  pOther->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), pOther);
   image.fill(Qt::white);
   DrawRow(list, &image, 0, rect, ODS_SELECTED);
   EXPECT_EQ(PixelAt(image, 199, 20), 0xFFEFE7u) << "without the focus";
@@ -485,6 +491,94 @@ TEST_F(MsgListDlgTest, ASelectedRowLooksSelectedOnlyWhileTheListHasTheFocus) {
   image.fill(Qt::white);
   DrawRow(list, &image, 0, rect, ODS_SELECTED | ODS_FOCUS);
   EXPECT_EQ(PixelAt(image, 199, 20), GetSysColor(COLOR_HIGHLIGHT));
+  // The texts in the window colour (white) on the highlight (no red in it), never in black.
+  bool bLightInk = false;
+  bool bBlackInk = false;
+  for (int y = 0; y < rect.Height(); ++y)
+    for (int x = 2 + CMsgListBox::kRowIconSize; x < rect.Width(); ++x) {
+      const QColor colour = image.pixelColor(x, y);
+      bLightInk = bLightInk || colour.red() >= 0xC0;
+      bBlackInk = bBlackInk || std::max({colour.red(), colour.green(), colour.blue()}) < 0x40;
+    }
+  EXPECT_TRUE(bLightInk);
+  EXPECT_FALSE(bBlackInk);
+}
+
+// Where the parts of a row go. Each part is drawn alone in a row of the same colour as one that
+// shows nothing; the pixels that differ are that part's ink.
+TEST_F(MsgListDlgTest, TheHeadingFollowsTheIconAndTheTextLiesBelowItWithinTheMargin) {
+  Open();
+  CMsgListBox& list = m_dlg.GetListBox();
+  auto Entry = [](const std::string& title, const std::string& text) {
+    MsgListItem entry{};
+    std::strncpy(entry.szTitle, title.c_str(), sizeof entry.szTitle - 1);
+    std::strncpy(entry.szText, text.c_str(), sizeof entry.szText - 1);
+    return entry;
+  };
+  // Even rows only, so that every row has the same background.
+  const MsgListItem rows[] = {Entry("", ""),
+                              Entry("", ""),
+                              Entry("HHHH", ""),
+                              Entry("", ""),
+                              Entry("", "HHHH"),
+                              Entry("", ""),
+                              Entry(std::string(64, 'H'), "")};
+  for (const MsgListItem& entry : rows) ASSERT_GE(list.AddEntry(entry), 0);
+  constexpr int kWidth = 240;
+  constexpr int kHeight = 48;
+  auto Draw = [&](int nRow) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    DrawRow(list, &image, nRow, CRect(0, 0, kWidth, kHeight));
+    return image;
+  };
+  const QImage blank = Draw(0);
+  auto Ink = [&](int nRow) {
+    const QImage image = Draw(nRow);
+    QRect ink;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (image.pixel(x, y) != blank.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    return std::make_pair(image, ink);
+  };
+  int nLine = 0;
+  {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    CDC dc(&painter);
+    nLine = static_cast<int>(dc.GetTextExtent(" ", 1).cy);
+  }
+  ASSERT_GT(nLine, 0);
+  constexpr int kHeadingLeft = 2 + 16;
+
+  const QRect heading = Ink(2).second;
+  ASSERT_FALSE(heading.isEmpty());
+  EXPECT_GE(heading.left(), kHeadingLeft);
+  EXPECT_LE(heading.left(), kHeadingLeft + 2);
+  EXPECT_GE(heading.top(), 2);
+  EXPECT_LT(heading.bottom(), 2 + nLine) << "on the first line";
+
+  const QRect text = Ink(4).second;
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_GE(text.left(), 2) << "inside the margin";
+  EXPECT_LE(text.left(), 2 + 2) << "not moved past the icon";
+  EXPECT_GE(text.top(), 2 + nLine) << "below the heading's line";
+
+  // A heading too long for the row ends in an ellipsis inside the margin: its last columns
+  // hold only the dots, low on the line, not a letter cut off.
+  const auto [image, longHeading] = Ink(6);
+  ASSERT_FALSE(longHeading.isEmpty());
+  EXPECT_LT(longHeading.right(), kWidth - 2);
+  int nTop = kHeight;
+  int nBottom = -1;
+  for (int x = longHeading.right() - 2; x <= longHeading.right(); ++x)
+    for (int y = 0; y < kHeight; ++y)
+      if (image.pixel(x, y) != blank.pixel(x, y)) {
+        nTop = std::min(nTop, y);
+        nBottom = std::max(nBottom, y);
+      }
+  EXPECT_LT(nBottom - nTop + 1, longHeading.height() / 2)
+      << "ink from " << nTop << " to " << nBottom << " in a heading of " << longHeading.height();
 }
 
 TEST_F(MsgListDlgTest, RowsThatAreNotThereDrawNothing) {
