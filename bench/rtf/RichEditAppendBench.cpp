@@ -21,12 +21,11 @@
 namespace {
 
 // One message as the display gets it: a header of two lines (sender and time, then a second
-// line) and a body of a few formatted words, after a paragraph end that closes the message
-// before it.
+// line) and a body of a few formatted words, which ends its own paragraph.
 std::string MessageRtf(int nIndex) {
   return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Courier New;}}"
          "{\\colortbl ;\\red0\\green0\\blue160;\\red200\\green0\\blue0;}"
-         "\\par\\pard\\f0\\fs18\\cf1 Member " +
+         "\\pard\\f0\\fs18\\cf1 Member " +
          std::to_string(nIndex % 7) + " (12:" + std::to_string(10 + nIndex % 50) +
          ":05)\\par\\pard\\fs16\\cf0 via the discussion\\par"
          "\\pard\\li300\\fs20 Hello \\b there\\b0 , \\i see\\i0  \\cf2 this\\cf0  at "

@@ -46,9 +46,10 @@ bool IsRtf(std::string_view bytes) {
 // first bytes show it is RTF, everything else as text.
 class CStreamInserter {
  public:
-  CStreamInserter(const QTextCursor& cursor, bool bMayBeRtf,
+  // bPiece: the bytes go in at the selection, so every paragraph end they have is kept.
+  CStreamInserter(const QTextCursor& cursor, bool bMayBeRtf, bool bPiece,
                   const rtf::CRtfObjectFactories* pFactories)
-      : m_cursor(cursor), m_bDecided(!bMayBeRtf), m_pFactories(pFactories) {}
+      : m_cursor(cursor), m_bDecided(!bMayBeRtf), m_bPiece(bPiece), m_pFactories(pFactories) {}
 
   void Feed(std::string_view bytes) {
     if (m_bDecided) {
@@ -79,7 +80,10 @@ class CStreamInserter {
  private:
   void Decide() {
     m_bDecided = true;
-    if (IsRtf(m_prefix)) m_pReader = std::make_unique<rtf::CRtfReader>(m_cursor, m_pFactories);
+    if (IsRtf(m_prefix)) {
+      m_pReader = std::make_unique<rtf::CRtfReader>(m_cursor, m_pFactories);
+      if (m_bPiece) m_pReader->KeepFinalParagraph();
+    }
     Deliver(m_prefix);
     m_prefix.clear();
   }
@@ -93,6 +97,7 @@ class CStreamInserter {
 
   QTextCursor m_cursor;
   bool m_bDecided;
+  bool m_bPiece;
   const rtf::CRtfObjectFactories* m_pFactories;
   std::string m_prefix;
   std::string m_text;
@@ -158,7 +163,8 @@ long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
     cursor.setCharFormat(QTextCharFormat());
   }
   const int nStart = cursor.selectionStart();
-  CStreamInserter inserter(cursor, nKind == static_cast<int>(SF_RTF), pState->objects.Factories());
+  CStreamInserter inserter(cursor, nKind == static_cast<int>(SF_RTF),
+                           (nFormat & SFF_SELECTION) != 0, pState->objects.Factories());
   std::vector<BYTE> buffer(kChunkBytes);
   std::size_t nTotal = 0;
   for (;;) {

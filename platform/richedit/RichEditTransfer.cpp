@@ -67,9 +67,12 @@ bool CRichEditObjects::Import(const QMimeData* pData, DWORD reco, QTextCursor& c
       const QByteArray bytes = richedit::RtfOfMimeData(pData);
       cursor.beginEditBlock();
       const int nStart = cursor.selectionStart();
-      rtf::ReadRtf(cursor,
-                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                   &m_pImpl->factories);
+      // Pasted or dropped RTF is a piece put in at the selection: its paragraph ends all stay.
+      rtf::CRtfReader reader(cursor, &m_pImpl->factories);
+      reader.KeepFinalParagraph();
+      reader.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      reader.Finish();
+      cursor = reader.Cursor();
       // What the reader put in beside an object (its paragraph end, its text) is text only.
       richedit::SeparateTextFromObjects(pDocument, nStart, cursor.position());
       cursor.endEditBlock();

@@ -440,6 +440,7 @@ class CRtfReaderState {
   CRtfReadResult Finish(bool bTokensComplete);
   bool Done() const { return m_bDone; }
   void SetPixelBudget(int64_t nPixels) { m_nPixelsLeft = nPixels; }
+  void KeepFinalParagraph() { m_bKeepFinalPar = true; }
   QTextCursor Cursor() const { return m_cursor; }
 
  private:
@@ -496,6 +497,7 @@ class CRtfReaderState {
   // Paragraphs: a \par is held back until more content follows, so that the final \par of a
   // document becomes the document's own last paragraph instead of an empty extra one.
   bool m_bParPending = false;
+  bool m_bKeepFinalPar = false;  // a piece, not a whole document: its final \par is kept
   bool m_bParagraphFormatSeen = false;
   CParaProps m_paraProps;
 
@@ -1233,7 +1235,7 @@ CRtfReadResult CRtfReaderState::Finish(bool bTokensComplete) {
   FlushRun();
   if (m_bParPending) {
     m_bParPending = false;
-    if (!m_cursor.atEnd()) m_cursor.insertBlock();
+    if (m_bKeepFinalPar || !m_cursor.atEnd()) m_cursor.insertBlock();
   } else {
     ApplyParagraph();
   }
@@ -1258,6 +1260,10 @@ void CRtfReader::Feed(std::string_view bytes) {
 
 void CRtfReader::SetPixelBudget(int64_t nPixels) {
   m_pState->SetPixelBudget(nPixels);
+}
+
+void CRtfReader::KeepFinalParagraph() {
+  m_pState->KeepFinalParagraph();
 }
 
 CRtfReadResult CRtfReader::Finish() {

@@ -42,6 +42,10 @@ class CRtfReader final : private IRtfTokenSink {
 
   // A smaller budget than kPixelBudget, for a caller that holds many documents; before Feed().
   void SetPixelBudget(int64_t nPixels);
+  // The input is a piece put in at the selection, not a whole document: its final \par ends a
+  // paragraph even at the end of the document (a whole document's final \par is the document's
+  // own last paragraph end instead). Before Feed().
+  void KeepFinalParagraph();
   void Feed(std::string_view bytes);
   CRtfReadResult Finish();
   // Where the inserted text ends.

@@ -50,6 +50,16 @@ TEST_F(RichEditClipboardTest, CopiedTextPastesWithItsFormat) {
   EXPECT_EQ(m_other.GetPlainText(), "boldbold");
 }
 
+TEST_F(RichEditClipboardTest, CopiedParagraphsPasteWithTheirEndsEvenAtTheEnd) {
+  m_edit.ReplaceSel("one\r\ntwo");
+  m_edit.SetSel(0, 4);  // "one" and its paragraph end
+  m_edit.Copy();
+  m_other.ReplaceSel("x");
+  m_other.Paste();
+  m_other.Paste();
+  EXPECT_EQ(m_other.GetPlainText(), "xone\r\none\r\n");
+}
+
 TEST_F(RichEditClipboardTest, CutTakesTheSelectionAwayExceptWhenReadOnly) {
   m_edit.ReplaceSel("keep cut keep");
   m_edit.SetSel(4, 8);

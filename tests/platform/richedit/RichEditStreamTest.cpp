@@ -71,6 +71,44 @@ TEST_F(RichEditStreamTest, TheSelectionGoesInAndOutAlone) {
   EXPECT_EQ(m_edit.GetPlainText(), "all new");
 }
 
+TEST_F(RichEditStreamTest, RtfAtTheSelectionKeepsEveryParagraphEndItHas) {
+  // Messages appended one by one, each ending its paragraph.
+  for (const char* szPiece : {"one", "two", "three"}) {
+    m_edit.SetSel(-1, -1);
+    StreamIn(std::string("{\\rtf1 ") + szPiece + "\\par}", SF_RTF | SFF_SELECTION);
+  }
+  EXPECT_EQ(m_edit.GetPlainText(), "one\r\ntwo\r\nthree\r\n");
+
+  struct Case {
+    const char* szBefore;
+    long nCaret;  // -1: the whole content is replaced
+    const char* szRtf;
+    const char* szAfter;
+  };
+  const Case cases[] = {
+      {"", 0, "{\\rtf1 a\\par}", "a\r\n"},
+      {"xy", 2, "{\\rtf1 a\\par\\par}", "xya\r\n\r\n"},
+      {"xy", 1, "{\\rtf1 a\\par}", "xa\r\ny"},
+      {"xy", 2, "{\\rtf1 a}", "xya"},
+      // The document always has a last paragraph: the final end of a whole document is its.
+      {"xy", -1, "{\\rtf1 a\\par}", "a"},
+      {"xy", -1, "{\\rtf1 a\\par\\par}", "a\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.szBefore << " / " << c.nCaret << " / " << c.szRtf);
+    StreamIn(c.szBefore, SF_TEXT);
+    m_edit.SetSel(c.nCaret, c.nCaret);
+    StreamIn(c.szRtf, c.nCaret < 0 ? SF_RTF : SF_RTF | SFF_SELECTION);
+    EXPECT_EQ(m_edit.GetPlainText(), c.szAfter);
+  }
+
+  // A document written and read back whole does not grow.
+  StreamIn("{\\rtf1 a\\par b\\par}", SF_RTF | SFF_SELECTION);
+  const std::string szOut = StreamOut(SF_RTF);
+  StreamIn(szOut, SF_RTF, 4096, &m_other);
+  EXPECT_EQ(m_other.GetPlainText(), m_edit.GetPlainText());
+}
+
 TEST_F(RichEditStreamTest, PlainTextUsesTheCodePageAndParagraphEnds) {
   EXPECT_EQ(StreamIn("one\r\ntwo\nthree \xe4\xbd\xa0", SF_TEXT), 15);
   EXPECT_EQ(m_edit.GetLineCount(), 3);

@@ -242,8 +242,8 @@ TEST(RtfReader, ParagraphPropertiesCarryOverParUntilPard) {
 }
 
 // The last \par of a document read at the end is the document's own last paragraph; in the
-// middle of existing text it breaks the paragraph.
-TEST(RtfReader, FinalParBreaksOnlyInsideExistingText) {
+// middle of existing text, or in a piece put in at the selection, it breaks the paragraph.
+TEST(RtfReader, FinalParBreaksOnlyInsideExistingTextOrAPiece) {
   QTextDocument atEnd;
   ReadInto(&atEnd, R"({\rtf1 one\par two\par})");
   EXPECT_EQ(Text(atEnd), QStringLiteral("one\ntwo"));
@@ -254,6 +254,18 @@ TEST(RtfReader, FinalParBreaksOnlyInsideExistingText) {
   cursor.setPosition(1);
   rtf::ReadRtf(cursor, R"({\rtf1 X\par})");
   EXPECT_EQ(Text(inside), QStringLiteral("aX\nb"));
+
+  QTextDocument appended;
+  appended.setPlainText(QStringLiteral("ab"));
+  for (const char* szPiece : {R"({\rtf1 X\par})", R"({\rtf1 Y\par})"}) {
+    QTextCursor end(&appended);
+    end.movePosition(QTextCursor::End);
+    rtf::CRtfReader reader(end);
+    reader.KeepFinalParagraph();
+    reader.Feed(szPiece);
+    reader.Finish();
+  }
+  EXPECT_EQ(Text(appended), QStringLiteral("abX\nY\n"));
 }
 
 TEST(RtfReader, ReplacesTheSelection) {
