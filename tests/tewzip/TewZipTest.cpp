@@ -1,10 +1,13 @@
 #include "tewzip/TewZip.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +288,52 @@ TEST_F(UnZipRefusalTest, EntryAboveTheCapWithAnHonestOrALyingSize) {
   PatchDeclaredSize(&lying, 1000);
   WriteFile(Path("lying.zip"), lying);
   ExpectRefused(Path("lying.zip"), TEWZIP_E_CORRUPT);
+}
+
+// While it lives, no file of this process may grow past nBytes, and a write past that fails with
+// EFBIG instead of the signal ending the process. Both are put back as they were.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t nBytes) {
+    m_bHadLimit = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+    m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = m_old;
+    lowered.rlim_cur = std::min(nBytes, m_old.rlim_max);
+    m_bSet = m_bHadLimit && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  CFileSizeLimit(const CFileSizeLimit&) = delete;
+  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+  ~CFileSizeLimit() {
+    if (m_bHadLimit) setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_pOldHandler);
+  }
+  bool IsSet() const { return m_bSet; }
+
+ private:
+  rlimit m_old{};
+  void (*m_pOldHandler)(int) = SIG_DFL;
+  bool m_bHadLimit = false;
+  bool m_bSet = false;
+};
+
+// A lying entry is read by libzip to its real end, so only UnZip's own count stops it: with the
+// disk too small for the real content, a check made only at the end would first fail to write.
+TEST_F(UnZipRefusalTest, LyingSizeStopsInflatingLongBeforeTheRealEnd) {
+  std::ofstream(Path("zeros")).close();
+  fs::resize_file(Path("zeros"), 300u * 1024 * 1024);
+  MakeArchive(Path("lying.zip"), {CEntry{"zeros", "", Path("zeros")}});
+  fs::remove(Path("zeros"));
+  std::string lying = ReadFile(Path("lying.zip"));
+  PatchDeclaredSize(&lying, 1000);
+  WriteFile(Path("lying.zip"), lying);
+
+  const std::set<std::string> before = NamesIn(m_folder);
+  {
+    CFileSizeLimit limit(4 * 1024 * 1024);
+    ASSERT_TRUE(limit.IsSet());
+    EXPECT_EQ(UnZip(Path("lying.zip").c_str(), Path("target").c_str()), TEWZIP_E_CORRUPT);
+  }
+  EXPECT_EQ(NamesIn(m_folder), before);
 }
 
 TEST_F(UnZipRefusalTest, EntryLongerOrShorterThanItsDeclaredSize) {
