@@ -2,6 +2,9 @@
 
 #include "platform/text/CodePage.h"
 
+#include <QChar>
+#include <QString>
+
 namespace fileobject {
 
 namespace {
@@ -9,18 +12,31 @@ namespace {
 // An extension this long or shorter survives the cut of a long name.
 constexpr std::size_t kMaxKeptExtensionBytes = 32;
 
-bool IsUnwanted(char16_t ch) {
+bool IsUnwanted(char32_t ch) {
   if (ch < 0x20 || ch == 0x7f) return true;       // C0 controls, NUL, DEL
   if (ch >= 0x80 && ch <= 0x9f) return true;      // C1 controls
   if (ch == 0x2028 || ch == 0x2029) return true;  // line and paragraph separators
-  if (ch >= 0x202a && ch <= 0x202e) return true;  // embedding and override marks
-  if (ch >= 0x2066 && ch <= 0x2069) return true;  // isolate marks
-  if (ch == 0x200e || ch == 0x200f) return true;  // direction marks
-  return ch == u'/' || ch == u'\\';
+  if (ch == u'/' || ch == u'\\') return true;
+  // Format characters are invisible: direction marks, embeddings, overrides and isolates that
+  // make a shown name lie about its order, and zero-width characters, byte order marks and soft
+  // hyphens that make one name look like another, or like none.
+  return QChar::category(ch) == QChar::Other_Format;
 }
 
-bool IsSpace(char16_t ch) {
-  return ch == u' ' || ch == 0x00a0 || ch == 0x3000;
+// The code points of a UTF-16 text (a lone surrogate stays one of its own).
+std::u32string CodePointsOf(std::u16string_view wsz) {
+  std::u32string out;
+  out.reserve(wsz.size());
+  for (std::size_t i = 0; i < wsz.size(); ++i) {
+    const char16_t ch = wsz[i];
+    if (QChar::isHighSurrogate(ch) && i + 1 < wsz.size() && QChar::isLowSurrogate(wsz[i + 1])) {
+      out.push_back(QChar::surrogateToUcs4(ch, wsz[i + 1]));
+      ++i;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -31,16 +47,14 @@ std::string_view LastPathComponent(std::string_view szPath) {
 }
 
 std::string CleanFileName(std::string_view szName) {
-  const std::u16string wszWhole = text::Utf8ToUtf16(LastPathComponent(szName));
-  std::u16string wszClean;
-  wszClean.reserve(wszWhole.size());
-  for (char16_t ch : wszWhole)
-    if (!IsUnwanted(ch)) wszClean.push_back(ch);
-  std::size_t nBegin = 0, nEnd = wszClean.size();
-  while (nBegin < nEnd && IsSpace(wszClean[nBegin])) ++nBegin;
-  while (nEnd > nBegin && IsSpace(wszClean[nEnd - 1])) --nEnd;
-  std::string szClean =
-      text::Utf16ToUtf8(std::u16string_view(wszClean).substr(nBegin, nEnd - nBegin));
+  std::u32string clean = CodePointsOf(text::Utf8ToUtf16(LastPathComponent(szName)));
+  std::erase_if(clean, IsUnwanted);
+  // Every kind of space is trimmed at the ends: a name of spaces alone shows as nothing.
+  std::size_t nBegin = 0, nEnd = clean.size();
+  while (nBegin < nEnd && QChar::isSpace(clean[nBegin])) ++nBegin;
+  while (nEnd > nBegin && QChar::isSpace(clean[nEnd - 1])) --nEnd;
+  const QString qszClean = QString::fromUcs4(clean.data() + nBegin, nEnd - nBegin);
+  std::string szClean = qszClean.toStdString();
   if (szClean.empty() || szClean == "." || szClean == "..") return kStandInFileName;
   if (szClean.size() <= kMaxFileNameBytes) return szClean;
 

@@ -1,7 +1,8 @@
 // The name an attached file is shown and written under. A name can come from a received
 // document, so it is reduced to a plain file name before anything is written under it: the last
-// component of a path (either separator), without control characters or characters that would
-// make a shown name lie about its order, never "." or "..", never empty, bounded in bytes.
+// component of a path (either separator), without control characters or invisible format
+// characters (those that would make a shown name lie about its order or look like another),
+// without spaces of any kind at its ends, never "." or "..", never empty, bounded in bytes.
 #pragma once
 
 #include <cstddef>

@@ -45,6 +45,17 @@ TEST(CleanFileNameTest, ReducesAnyNameToOneSafeComponent) {
       {"tab\there", "tabhere"},
       {"  spaced out  ", "spaced out"},
       {"\u202Etxt.exe", "txt.exe"},  // a right-to-left override would make it look like a .txt
+      // Invisible format characters: a name that looks like another, or like none.
+      {"in\u200Bvoice.pdf", "invoice.pdf"},
+      {"\uFEFFreport.pdf", "report.pdf"},
+      {"soft\u00ADhyphen.txt", "softhyphen.txt"},
+      {"\u061Cletter.txt", "letter.txt"},
+      {"tag\U000E0041.txt", "tag.txt"},  // outside the basic plane
+      // Every kind of space is trimmed at the ends, kept inside.
+      {"report.pdf\u2003", "report.pdf"},
+      {"\u2009\u3000a\u2003b\u00A0", "a\u2003b"},
+      {"\u2003", kStandInFileName},
+      {"\u200B\u2003.\u2003", kStandInFileName},
       {"\xff\xfe.txt", "\uFFFD\uFFFD.txt"},
       {"", kStandInFileName},
       {".", kStandInFileName},
