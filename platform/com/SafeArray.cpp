@@ -54,9 +54,15 @@ char* ElementAt(const SAFEARRAY* psa, std::size_t i) {
   return static_cast<char*>(psa->pvData) + i * psa->cbElements;
 }
 
+// Elements that own something (a text, a reference, a variant's value) are freed and copied one
+// by one; any other element is plain bytes, and the whole storage is handled as one block.
+bool ElementsOwn(const SAFEARRAY* psa) {
+  return (psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)) != 0;
+}
+
 // Frees what the elements own and leaves them zeroed.
 void ReleaseElements(SAFEARRAY* psa) {
-  if (!psa->pvData) return;
+  if (!psa->pvData || !ElementsOwn(psa)) return;
   const std::size_t count = ElementCount(psa);
   for (std::size_t i = 0; i < count; ++i) {
     char* element = ElementAt(psa, i);
@@ -109,9 +115,9 @@ HRESULT CopyElementInto(const SAFEARRAY* psa, const void* from, void* to) {
   return S_OK;
 }
 
-}  // namespace
-
-SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds) {
+// The array of SafeArrayCreate; bZeroed false leaves the element storage uninitialised, for a
+// caller that fills all of it at once.
+SAFEARRAY* CreateArray(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds, bool bZeroed) {
   const ULONG cbElements = ElementSize(vt);
   if (cbElements == 0 || cDims == 0 || cDims > std::numeric_limits<USHORT>::max() || !bounds)
     return nullptr;
@@ -129,7 +135,7 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds)
 
   auto* psa = static_cast<SAFEARRAY*>(std::calloc(1, HeaderSize(cDims)));
   if (!psa) return nullptr;
-  psa->pvData = std::calloc(bytes ? bytes : 1, 1);
+  psa->pvData = bZeroed ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
   if (!psa->pvData) {
     std::free(psa);
     return nullptr;
@@ -140,6 +146,12 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds)
   psa->vt = vt;
   std::memcpy(psa->rgsabound, bounds, cDims * sizeof(SAFEARRAYBOUND));
   return psa;
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds) {
+  return CreateArray(vt, cDims, bounds, true);
 }
 
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements) {
@@ -162,9 +174,15 @@ HRESULT SafeArrayCopy(const SAFEARRAY* psa, SAFEARRAY** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (!psa) return S_OK;
-  SAFEARRAY* copy = SafeArrayCreate(psa->vt, psa->cDims, psa->rgsabound);
+  const bool bOwn = ElementsOwn(psa);
+  SAFEARRAY* copy = CreateArray(psa->vt, psa->cDims, psa->rgsabound, bOwn);
   if (!copy) return E_OUTOFMEMORY;
   const std::size_t count = ElementCount(psa);
+  if (!bOwn) {
+    if (count) std::memcpy(copy->pvData, psa->pvData, count * copy->cbElements);
+    *out = copy;
+    return S_OK;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const HRESULT hr = CopyElementInto(psa, ElementAt(psa, i), ElementAt(copy, i));
     if (FAILED(hr)) {
