@@ -1,6 +1,7 @@
 #include "kestrum/PluginBase.h"
 
 #include "platform/com/Bstr.h"
+#include "platform/com/VariantHolder.h"
 
 #include <utility>
 
@@ -24,15 +25,6 @@ HRESULT Guarded(Body&& body) {
 HRESULT FromBool(BOOL b) {
   return b ? S_OK : S_FALSE;
 }
-
-// A VARIANT of our own, emptied when it goes.
-struct CLocalVariant {
-  VARIANT v;
-  CLocalVariant() { VariantInit(&v); }
-  ~CLocalVariant() { VariantClear(&v); }
-  CLocalVariant(const CLocalVariant&) = delete;
-  CLocalVariant& operator=(const CLocalVariant&) = delete;
-};
 
 }  // namespace
 
@@ -223,8 +215,8 @@ HRESULT CPluginBase::XPluginDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, 
                                              EXCEPINFO*, UINT*) {
   if (pDispParams && pDispParams->cArgs > 0 && !pDispParams->rgvarg) return E_INVALIDARG;
   return Guarded([&] {
-    CLocalVariant none;
-    CLocalVariant local;
+    CVariantHolder none;
+    CVariantHolder local;
     // Arguments arrive last first: the first argument is the last element.
     VARIANT& arg = (pDispParams && pDispParams->cArgs > 0)
                        ? pDispParams->rgvarg[pDispParams->cArgs - 1]

@@ -22,6 +22,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/VariantHolder.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr GUID kOwner = GuidLiteral("{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}");
 constexpr const char16_t* kDiscussion = u"{11111111-2222-3333-4444-555555555555}.0.4";
 constexpr int kHistoryItems = 100000;
 constexpr int kHistoryRead = 100;
-
-struct CHeld {
-  VARIANT v;
-  CHeld() { VariantInit(&v); }
-  ~CHeld() { VariantClear(&v); }
-};
 
 VARIANT Text(const char16_t* text) {
   VARIANT v;
@@ -51,7 +46,7 @@ VARIANT Text(const char16_t* text) {
 ComPtr<ITEWPluginData> Message() {
   auto* pData = new CTEWPluginData;
   ITEWPluginData* pItem = pData->GetPluginDataInterface();
-  CHeld target, sender, extra, text, files;
+  CVariantHolder target, sender, extra, text, files;
   target.v = Text(kDiscussion);
   sender.v.vt = VT_I4;
   sender.v.lVal = 88;
@@ -160,10 +155,10 @@ void BM_StoreSaveLinkCommit(benchmark::State& state) {
   ITEWPluginDataStore* pStore = fixture.pStore.Get();
   if (!pStore) return state.SkipWithError("no store");
   auto item = Message();
-  CHeld discussion;
+  CVariantHolder discussion;
   discussion.v = Text(kDiscussion);
   for (auto _ : state) {
-    CHeld key;
+    CVariantHolder key;
     if (pStore->SaveDataItem(item.Get(), &key.v) != S_OK ||
         pStore->LinkDataItem(key.v, discussion.v) != S_OK || pStore->Commit() != S_OK)
       return state.SkipWithError("the store failed");
@@ -194,10 +189,10 @@ CStoreFixture& HistoryStore() {
   static CStoreFixture* pFixture = [] {
     auto* p = new CStoreFixture(BenchFolder("history"));
     auto item = Message();
-    CHeld discussion;
+    CVariantHolder discussion;
     discussion.v = Text(kDiscussion);
     for (int i = 0; i < kHistoryItems; ++i) {
-      CHeld key;
+      CVariantHolder key;
       p->pStore->SaveDataItem(item.Get(), &key.v);
       p->pStore->LinkDataItem(key.v, discussion.v);
     }
@@ -221,7 +216,7 @@ CPlainDb& HistoryPlain() {
 
 void BM_StoreQueryAndGet100(benchmark::State& state) {
   ITEWPluginDataStore* pStore = HistoryStore().pStore.Get();
-  CHeld discussion;
+  CVariantHolder discussion;
   discussion.v = Text(kDiscussion);
   for (auto _ : state) {
     ComPtr<IUnknown> result, enumObject;

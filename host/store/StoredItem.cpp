@@ -5,19 +5,11 @@
 #include "identifiers/IdentifierList.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/VariantHolder.h"
 
 #include <new>
 
 namespace {
-
-// Holds one out-value of a getter and frees it.
-struct CValue {
-  VARIANT v;
-  CValue() { VariantInit(&v); }
-  ~CValue() { VariantClear(&v); }
-  CValue(const CValue&) = delete;
-  CValue& operator=(const CValue&) = delete;
-};
 
 using Getter = HRESULT (ITEWPluginData::*)(VARIANT*);
 using Setter = HRESULT (ITEWPluginData::*)(VARIANT);
@@ -45,7 +37,7 @@ bool IsFilesValue(const VARIANT& files) {
 }
 
 HRESULT ReadValue(ITEWPluginData* pItem, StoredField field, Getter getter, std::string* pOut) {
-  CValue value;
+  CVariantHolder value;
   HRESULT hr = (pItem->*getter)(&value.v);
   if (FAILED(hr)) return hr;
   // Files must be what an item made from the store can take back.
@@ -80,7 +72,7 @@ HRESULT ReadList(ITEWPluginData* pItem, ITEWPluginDataControl* pControl, BufferG
     if (FAILED(hr)) return hr;
     return KeepBuffer(pBytes, nLength, pOut);
   }
-  CValue value;
+  CVariantHolder value;
   const HRESULT hr = (pItem->*textGetter)(&value.v);
   if (FAILED(hr)) return hr;
   // The identifiers come as no value, one text or an array of texts; each must read back, or
@@ -130,7 +122,7 @@ HRESULT ReadAll(ITEWPluginData* pItem, CStoredItem* pOut) {
   LONG nState = 0;
   if (FAILED(hr = pItem->GetState(&nState))) return hr;
   pOut->nState = nState;
-  CValue result;
+  CVariantHolder result;
   LONG nCode = 0;
   if (FAILED(hr = pItem->GetResult(&nCode, &result.v))) return hr;
   pOut->nResultCode = nCode;
@@ -149,7 +141,7 @@ bool RestoreValue(CTEWPluginData& data, StoredField field, Setter setter, std::s
     // The usual body: its bytes copied straight into the item, not through a second array.
     return data.SetBodyBytes(reinterpret_cast<const BYTE*>(body.data()), LONG(body.size()));
   ITEWPluginData* pItem = data.GetPluginDataInterface();
-  CValue value;
+  CVariantHolder value;
   if (FAILED(DecodeVariant(bytes, &value.v))) return false;
   return SUCCEEDED((pItem->*setter)(value.v));
 }
@@ -185,7 +177,7 @@ HRESULT MakeStoredItem(const CStoredItemView& stored, ITEWPluginData** ppItem) {
         RestoreList(pData->Sender(), stored.fields[kFieldSender]) &&
         RestoreList(pData->ExtraIds(), stored.fields[kFieldExtraIds]);
   if (bOk) {
-    CValue result;
+    CVariantHolder result;
     bOk = SUCCEEDED(DecodeVariant(stored.fields[kFieldResultValue], &result.v)) &&
           SUCCEEDED(pData->GetControlInterface()->SetResult(stored.nResultCode, result.v));
   }

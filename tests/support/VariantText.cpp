@@ -106,15 +106,13 @@ std::string DescribeHandle(const void* handle) {
 }
 
 CTestVariant::CTestVariant(const char* utf8Text) {
-  VariantInit(&m_v);
-  m_v.vt = VT_BSTR;
-  m_v.bstrVal = SysAllocStringUtf8(utf8Text);
+  m_held.v.vt = VT_BSTR;
+  m_held.v.bstrVal = SysAllocStringUtf8(utf8Text);
 }
 
 CTestVariant::CTestVariant(int32_t value) {
-  VariantInit(&m_v);
-  m_v.vt = VT_I4;
-  m_v.lVal = value;
+  m_held.v.vt = VT_I4;
+  m_held.v.lVal = value;
 }
 
 }  // namespace pvtest

@@ -3,6 +3,7 @@
 
 #include "platform/com/Guid.h"
 #include "platform/com/Variant.h"
+#include "platform/com/VariantHolder.h"
 
 #include <string>
 
@@ -22,19 +23,16 @@ std::string DescribeHandle(const void* handle);
 // A VARIANT of the test's own that frees what it holds.
 class CTestVariant {
  public:
-  CTestVariant() { VariantInit(&m_v); }
+  CTestVariant() = default;
   explicit CTestVariant(const char* utf8Text);
   explicit CTestVariant(int32_t value);
-  ~CTestVariant() { VariantClear(&m_v); }
-  CTestVariant(const CTestVariant&) = delete;
-  CTestVariant& operator=(const CTestVariant&) = delete;
 
-  VARIANT* operator&() { return &m_v; }
-  VARIANT& Get() { return m_v; }
-  const VARIANT& Get() const { return m_v; }
+  VARIANT* operator&() { return &m_held.v; }
+  VARIANT& Get() { return m_held.v; }
+  const VARIANT& Get() const { return m_held.v; }
 
  private:
-  VARIANT m_v;
+  CVariantHolder m_held;
 };
 
 }  // namespace pvtest

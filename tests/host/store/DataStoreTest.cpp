@@ -99,7 +99,7 @@ struct ItemCase {
 };
 
 void SetHeld(ITEWPluginData* item, HRESULT (ITEWPluginData::*setter)(VARIANT), VARIANT value) {
-  CHeld held;
+  CVariantHolder held;
   held.v = value;
   Set(item, setter, held.v);
 }
@@ -123,7 +123,7 @@ const ItemCase kItemCases[] = {
        SetHeld(p, &ITEWPluginData::SetTime, VARIANT{});
        SetHeld(p, &ITEWPluginData::SetFiles, TextArray({"/a/one.rtf", "", "/b/two three.zip"}));
        SetHeld(p, &ITEWPluginData::SetAux, Int(-7));
-       CHeld result;
+       CVariantHolder result;
        result.v = Text("refused");
        d.GetControlInterface()->SetResult(-2147467259, result.v);
        p->SetState(-1);
@@ -137,7 +137,7 @@ const ItemCase kItemCases[] = {
        nullText.vt = VT_BSTR;
        Set(p, &ITEWPluginData::SetText, nullText);
        SetHeld(p, &ITEWPluginData::SetBody, Bytes(""));
-       CHeld grid;
+       CVariantHolder grid;
        grid.v = Grid();
        d.GetControlInterface()->SetResult(3, grid.v);
        VARIANT date;
@@ -187,7 +187,7 @@ TEST_F(DataStoreTest, AnItemThatCannotBeStoredIsRefusedWhole) {
   unknown.vt = VT_UNKNOWN;
   unknown.punkVal = other.Get();  // an interface cannot be kept in a file
   Set(item.Get(), &ITEWPluginData::SetAux, unknown);
-  CHeld key;
+  CVariantHolder key;
   EXPECT_EQ(Store()->SaveDataItem(item.Get(), &key.v), E_INVALIDARG);
   EXPECT_EQ(key.v.vt, VT_EMPTY);
   EXPECT_EQ(Store()->SaveDataItem(nullptr, &key.v), E_INVALIDARG);
@@ -259,7 +259,7 @@ class CForeignItem final : public ITEWPluginData {
 
 TEST_F(DataStoreTest, AnItemOfAnotherMakingIsKeptThroughItsTextsOrRefused) {
   auto inner = NewItem();
-  CHeld target, sender, text;
+  CVariantHolder target, sender, text;
   target.v = TextArray({"{11111111-2222-3333-4444-555555555555}.0.4", "someone@example.org"});
   sender.v = Int(88);
   text.v = Text("from the host");
@@ -274,12 +274,12 @@ TEST_F(DataStoreTest, AnItemOfAnotherMakingIsKeptThroughItsTextsOrRefused) {
 
   // What it cannot give whole is refused rather than kept short: an identifier whose text does
   // not read back (number 0), Files that no item could take back.
-  CHeld zero;
+  CVariantHolder zero;
   zero.v = Int(0);
   Set(inner.Get(), &ITEWPluginData::SetExtraIds, zero.v);
-  CHeld key;
+  CVariantHolder key;
   EXPECT_EQ(Store()->SaveDataItem(foreign.Get(), &key.v), E_INVALIDARG);
-  CHeld none;
+  CVariantHolder none;
   Set(inner.Get(), &ITEWPluginData::SetExtraIds, none.v);
   foreign->bIntegerFiles = true;
   EXPECT_EQ(Store()->SaveDataItem(foreign.Get(), &key.v), E_INVALIDARG);
@@ -314,7 +314,7 @@ TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
   std::vector<int32_t> keys;
   for (int i = 0; i < 400; ++i) keys.push_back(SaveLinked(Store(), NewItem().Get(), kDiscussionA));
   std::reverse(keys.begin(), keys.end());
-  CHeld id;
+  CVariantHolder id;
   id.v = Text(kDiscussionA);
   ComPtr<IUnknown> result, enumObject;
   ASSERT_EQ(Store()->QueryDataItems(id.v, result.Put()), S_OK);
@@ -329,7 +329,7 @@ TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
   for (int i = 0; i < 5; ++i) SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   auto moved = NewItem();
   const int32_t nOther = SaveLinked(Store(), moved.Get(), kDiscussionB);
-  CHeld otherKey;
+  CVariantHolder otherKey;
   otherKey.v = Int(nOther);
   ASSERT_EQ(Store()->LinkDataItem(otherKey.v, id.v), S_OK);
 
@@ -372,7 +372,7 @@ TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
 TEST_F(DataStoreTest, ADiscussionIsItsGuidWhateverFollowsAndInAnyCase) {
   const int32_t nKey =
       SaveLinked(Store(), NewItem().Get(), "{AB12CD34-0000-4000-8000-00000000ABCD}");
-  CHeld key, suffixed, lower, again;
+  CVariantHolder key, suffixed, lower, again;
   key.v = Int(nKey);
   suffixed.v = Text("{AB12CD34-0000-4000-8000-00000000ABCD}.0.4");
   lower.v = Text("{ab12cd34-0000-4000-8000-00000000abcd}.0.4.7");
@@ -437,7 +437,7 @@ TEST_F(DataStoreTest, ValuesThatAreNoKeysOrNoDiscussionsAreRefused) {
     EXPECT_EQ(Store()->GetDataItem(key, 0, item.Put()), c.bKey ? S_OK : E_INVALIDARG);
     EXPECT_EQ(bool(item), c.bKey);
   }
-  CHeld textKey, discussion, number, notGuid, shortGuid;
+  CVariantHolder textKey, discussion, number, notGuid, shortGuid;
   textKey.v = Text("1");
   discussion.v = Text(kDiscussionA);
   number.v = Int(5);
@@ -445,7 +445,7 @@ TEST_F(DataStoreTest, ValuesThatAreNoKeysOrNoDiscussionsAreRefused) {
   shortGuid.v = Text("{11111111-2222-3333-4444-55555555555}");
   EXPECT_EQ(Store()->LinkDataItem(textKey.v, discussion.v), E_INVALIDARG);
   for (VARIANT* bad : {&number.v, &notGuid.v, &shortGuid.v}) {
-    CHeld key;
+    CVariantHolder key;
     key.v = Int(nKey);
     ComPtr<IUnknown> query;
     EXPECT_EQ(Store()->LinkDataItem(key.v, *bad), E_INVALIDARG);
@@ -454,7 +454,7 @@ TEST_F(DataStoreTest, ValuesThatAreNoKeysOrNoDiscussionsAreRefused) {
     EXPECT_EQ(Store()->DeleteDataItem(*bad, key.v), E_INVALIDARG);
   }
   ComPtr<ITEWPluginData> item;
-  CHeld key;
+  CVariantHolder key;
   key.v = Int(nKey);
   EXPECT_EQ(Store()->GetDataItem(key.v, 2, item.Put()), E_INVALIDARG);
   EXPECT_EQ(Store()->GetDataItem(key.v, 0, nullptr), E_POINTER);
@@ -466,7 +466,7 @@ TEST_F(DataStoreTest, AnUnknownKeyGivesAFailureAndNoItem) {
   const int32_t nKey = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   for (int32_t nUnknown : {0, -1, nKey + 1, std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(nUnknown);
-    CHeld key, discussion;
+    CVariantHolder key, discussion;
     key.v = Int(nUnknown);
     discussion.v = Text(kDiscussionA);
     // A stale out-value is emptied, not left for the caller to take as an item.
@@ -483,7 +483,7 @@ TEST_F(DataStoreTest, DeletingRemovesTheItemWithEveryLinkButOnlyThroughItsDiscus
   const int32_t nFirst = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   const int32_t nShared = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   const int32_t nNewest = SaveLinked(Store(), NewItem().Get(), kDiscussionB);
-  CHeld shared, newest, a, b;
+  CVariantHolder shared, newest, a, b;
   shared.v = Int(nShared);
   newest.v = Int(nNewest);
   a.v = Text(kDiscussionA);
@@ -512,11 +512,11 @@ TEST_F(DataStoreTest, ChangesNotCommittedAreGoneAfterClosing) {
   auto kept = NewItem();
   kept->SetState(4);
   const int32_t nKept = SaveLinked(Store(), kept.Get(), kDiscussionA);
-  CHeld key, discussion;
+  CVariantHolder key, discussion;
   discussion.v = Text(kDiscussionA);
   ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &key.v), S_OK);
   ASSERT_EQ(Store()->LinkDataItem(key.v, discussion.v), S_OK);
-  CHeld keptKey;
+  CVariantHolder keptKey;
   keptKey.v = Int(nKept);
   ASSERT_EQ(Store()->DeleteDataItem(discussion.v, keptKey.v), S_OK);
   // Until the store closes, its own changes are what it reads.
@@ -535,7 +535,7 @@ TEST_F(DataStoreTest, TextsWithQuotesAndSqlAreStoredAsTheyStand) {
       "' OR '1'='1",
   };
   auto item = NewItem();
-  CHeld sender, text, files;
+  CVariantHolder sender, text, files;
   sender.v = Text(kSql[0]);
   text.v = Text(kSql[1]);
   files.v = TextArray({kSql[2], "/tmp/it's \"quoted\".zip"});
@@ -548,7 +548,7 @@ TEST_F(DataStoreTest, TextsWithQuotesAndSqlAreStoredAsTheyStand) {
   ComPtr<ITEWPluginData> stored = Fetch(Store(), nKey);
   ASSERT_TRUE(stored);
   EXPECT_TRUE(SameItem(item.Get(), stored.Get()));
-  CHeld storedSender;
+  CVariantHolder storedSender;
   stored->GetSender(&storedSender.v);
   ASSERT_EQ(storedSender.v.vt, VT_BSTR);
   EXPECT_EQ(BstrView(storedSender.v.bstrVal).substr(0, 13), u"Robert'); DRO");
@@ -560,7 +560,7 @@ TEST_F(DataStoreTest, TwoOwnersInOneFileAreKeptApart) {
   ASSERT_EQ(m_pManager->GetStore(kOwnerB, other.Put()), S_OK);
   const int32_t nMine = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   const int32_t nTheirs = SaveLinked(other.Get(), NewItem().Get(), kDiscussionA);
-  CHeld mine, discussion;
+  CVariantHolder mine, discussion;
   mine.v = Int(nMine);
   discussion.v = Text(kDiscussionA);
   // The other owner sees nothing of this one's, and can neither file nor delete it.

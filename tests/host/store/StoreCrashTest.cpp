@@ -21,7 +21,7 @@ namespace {
 // Item n of the stream, the same in the child that saves it and the parent that checks it.
 ComPtr<ITEWPluginData> StreamItem(int32_t n) {
   auto item = NewItem();
-  CHeld text, body, files, sender, time;
+  CVariantHolder text, body, files, sender, time;
   text.v = Text(("message " + std::to_string(n)).c_str());
   std::string bytes(1 + std::size_t(n * 37 % 6000), '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((n + i * 7) & 0xFF);
@@ -49,10 +49,10 @@ struct Report {
   auto* pManager = new CHostStoreManager(folder.string());
   ComPtr<ITEWPluginDataStore> store;
   if (!pManager->IsOpen() || pManager->GetStore(kOwnerA, store.Put()) != S_OK) ::_exit(3);
-  CHeld discussion;
+  CVariantHolder discussion;
   discussion.v = Text(kDiscussionA);
   for (int32_t n = 0;; ++n) {
-    CHeld key;
+    CVariantHolder key;
     auto item = StreamItem(n);
     if (store->SaveDataItem(item.Get(), &key.v) != S_OK ||
         store->LinkDataItem(key.v, discussion.v) != S_OK || store->Commit() != S_OK)
@@ -118,7 +118,7 @@ TEST(StoreCrashTest, EveryCommittedItemSurvivesAKillAndNoneIsHalfThere) {
       ASSERT_TRUE(SameItem(StreamItem(int32_t(n)).Get(), stored.Get())) << n;
     }
     // Nothing was saved that is not filed: the next key follows the last.
-    CHeld next;
+    CVariantHolder next;
     ASSERT_EQ(store->SaveDataItem(NewItem().Get(), &next.v), S_OK);
     EXPECT_EQ(next.v.lVal, keys.empty() ? 1 : keys.back() + 1);
     store.Reset();

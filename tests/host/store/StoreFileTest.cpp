@@ -27,7 +27,7 @@ class StoreFileTest : public testing::Test {
     ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
     for (int i = 0; i < 50; ++i) {
       auto item = NewItem();
-      CHeld body;
+      CVariantHolder body;
       body.v = Bytes(std::string(3000, char('a' + i % 26)));
       Set(item.Get(), &ITEWPluginData::SetBody, body.v);
       SaveLinked(store.Get(), item.Get(), kDiscussionA);
@@ -114,7 +114,7 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
       ComPtr<ITEWPluginDataStore> store;
       ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
       auto item = NewItem();
-      CHeld key, discussion, one;
+      CVariantHolder key, discussion, one;
       discussion.v = Text(kDiscussionA);
       one.v = Int(1);
       EXPECT_EQ(store->SaveDataItem(item.Get(), &key.v), E_FAIL);

@@ -150,7 +150,7 @@ testing::AssertionResult SameItem(ITEWPluginData* expected, ITEWPluginData* actu
       {"Body", &ITEWPluginData::GetBody},         {"Files", &ITEWPluginData::GetFiles},
   };
   for (const auto& value : kValues) {
-    CHeld a, b;
+    CVariantHolder a, b;
     (expected->*value.get)(&a.v);
     (actual->*value.get)(&b.v);
     auto same = SameVariant(a.v, b.v);
@@ -160,7 +160,7 @@ testing::AssertionResult SameItem(ITEWPluginData* expected, ITEWPluginData* actu
   expected->GetState(&nStateA);
   actual->GetState(&nStateB);
   if (nStateA != nStateB) return testing::AssertionFailure() << "State " << nStateB;
-  CHeld resultA, resultB;
+  CVariantHolder resultA, resultB;
   LONG nCodeA = 0, nCodeB = 0;
   expected->GetResult(&nCodeA, &resultA.v);
   actual->GetResult(&nCodeB, &resultB.v);
@@ -196,7 +196,7 @@ void Set(ITEWPluginData* item, HRESULT (ITEWPluginData::*setter)(VARIANT), VARIA
 }
 
 int32_t SaveLinked(ITEWPluginDataStore* store, ITEWPluginData* item, const char* discussion) {
-  CHeld key, id;
+  CVariantHolder key, id;
   id.v = Text(discussion);
   HRESULT hr = store->SaveDataItem(item, &key.v);
   EXPECT_EQ(hr, S_OK);
@@ -210,7 +210,7 @@ int32_t SaveLinked(ITEWPluginDataStore* store, ITEWPluginData* item, const char*
 
 std::vector<int32_t> KeysOf(ITEWPluginDataStore* store, const char* discussion, ULONG n) {
   std::vector<int32_t> keys;
-  CHeld id;
+  CVariantHolder id;
   id.v = Text(discussion);
   ComPtr<IUnknown> result, enumObject;
   EXPECT_EQ(store->QueryDataItems(id.v, result.Put()), S_OK);
@@ -241,7 +241,7 @@ std::vector<int32_t> KeysOf(ITEWPluginDataStore* store, const char* discussion, 
 }
 
 ComPtr<ITEWPluginData> Fetch(ITEWPluginDataStore* store, int32_t key) {
-  CHeld k;
+  CVariantHolder k;
   k.v = Int(key);
   ComPtr<ITEWPluginData> item;
   store->GetDataItem(k.v, 1, item.Put());

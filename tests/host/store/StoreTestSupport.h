@@ -5,6 +5,7 @@
 #include "common/ITEWPluginData.h"
 #include "kestrum/PluginDataStore.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/VariantHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,6 @@ inline constexpr const char* kDiscussionB = "{A0A0A0A0-B1B1-C2C2-D3D3-E4E4E4E4E4
 
 // A fresh folder for one test, removed with it.
 fs::path MakeTestFolder();
-
-// A VARIANT that frees what it holds.
-struct CHeld {
-  VARIANT v;
-  CHeld() { VariantInit(&v); }
-  ~CHeld() { VariantClear(&v); }
-  CHeld(const CHeld&) = delete;
-  CHeld& operator=(const CHeld&) = delete;
-};
 
 VARIANT Text(const char* utf8);                           // VT_BSTR (the caller clears it)
 VARIANT TextArray(const std::vector<std::string>& utf8);  // VT_ARRAY | VT_BSTR

@@ -15,18 +15,18 @@ std::string Encoded(const VARIANT& v) {
 }
 
 TEST(VariantCodecTest, EveryCutOfAFormIsRefused) {
-  CHeld text, files, body;
+  CVariantHolder text, files, body;
   text.v = Text("a text");
   files.v = TextArray({"one", "", "three"});
   body.v = Bytes(std::string("\x01\x00\x02", 3));
-  CHeld nested;
+  CVariantHolder nested;
   nested.v.vt = VT_ARRAY | VT_VARIANT;
   nested.v.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
   static_cast<VARIANT*>(nested.v.parray->pvData)[0] = Text("x");
   static_cast<VARIANT*>(nested.v.parray->pvData)[1] = Int(5);
   for (const VARIANT* pValue : {&text.v, &files.v, &body.v, &nested.v}) {
     const std::string bytes = Encoded(*pValue);
-    CHeld back;
+    CVariantHolder back;
     ASSERT_EQ(DecodeVariant(bytes, &back.v), S_OK);
     EXPECT_TRUE(SameVariant(*pValue, back.v));
     for (std::size_t n = 0; n < bytes.size(); ++n) {
@@ -49,17 +49,17 @@ TEST(VariantCodecTest, CountsThatTheBytesCannotHoldAreRefusedBeforeAnyAllocation
       9);
   const std::string kInterface("\x0D\x00\x00\x00\x00\x00\x00\x00\x00\x00", 10);
   for (const std::string* pBytes : {&kHugeTexts, &kHugeGrid, &kLongText, &kInterface}) {
-    CHeld back;
+    CVariantHolder back;
     EXPECT_EQ(DecodeVariant(*pBytes, &back.v), E_INVALIDARG);
   }
 }
 
 TEST(VariantCodecTest, WhatCannotBeStoredIsRefusedAndWritesNothing) {
-  CHeld unknownArray, deep;
+  CVariantHolder unknownArray, deep;
   unknownArray.v.vt = VT_ARRAY | VT_UNKNOWN;
   unknownArray.v.parray = SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
   // A type code that lies about its array.
-  CHeld lying;
+  CVariantHolder lying;
   lying.v.vt = VT_ARRAY | VT_I4;
   lying.v.parray = SafeArrayCreateVector(VT_UI1, 0, 4);
   // Arrays nested deeper than the store keeps.
