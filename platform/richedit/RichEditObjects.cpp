@@ -233,6 +233,7 @@ HRESULT CObjectContainer::FillRecord(const CObjectAt& at, REOBJECT* pRecord, DWO
     const QSize shown(static_cast<int>(at.picture.width()), static_cast<int>(at.picture.height()));
     record.clsid = richedit::CLSID_PictureObject;
     record.dvaspect = DVASPECT_CONTENT;
+    record.dwFlags = REO_RESIZABLE | REO_BELOWBASELINE;  // as every object the control inserts
     record.sizel = SIZEL{richedit::PixelsToHimetric(shown.width()),
                          richedit::PixelsToHimetric(shown.height())};
     if (dwFlags & REO_GETOBJ_POLEOBJ) {

@@ -171,6 +171,9 @@ TEST_F(RichEditObjects, CountAndGetObjectFollowTheTextAndCountPictures) {
   EXPECT_EQ(2, record.cp);
   EXPECT_EQ(richedit::CLSID_PictureObject, record.clsid);
   EXPECT_EQ(DVASPECT_CONTENT, record.dvaspect);
+  EXPECT_EQ(REO_RESIZABLE | REO_BELOWBASELINE, record.dwFlags);  // as every inserted object
+  EXPECT_EQ(212, record.sizel.cx);  // 8 x 6 pixels at 96 dpi, in HIMETRIC
+  EXPECT_EQ(159, record.sizel.cy);
   ASSERT_NE(nullptr, record.poleobj);  // a picture object made for it
   CLSID clsid{};
   EXPECT_EQ(S_OK, record.poleobj->GetUserClassID(&clsid));
