@@ -33,10 +33,14 @@ bool IsPlainRelativePath(std::string_view item) {
 void InsertListedFiles(CRichEditCtrl& ctrl, const void* pBlock, std::size_t cbBlock) {
   CShellFileList list;
   if (!DecodeShellFileList(pBlock, cbBlock, &list)) return;
-  const std::string strFolder = list.szFolder.toStdString();
+  // The bytes as listed, never a text read from them: a name in another encoding than UTF-8
+  // still names its file.
+  const std::string_view folder(list.folderBytes.constData(),
+                                static_cast<std::size_t>(list.folderBytes.size()));
   std::string strPath;
-  for (const QString& item : list.items) {
-    if (!JoinListedPath(strFolder, item.toStdString(), &strPath)) continue;
+  for (const QByteArray& item : list.itemBytes) {
+    const std::string_view relative(item.constData(), static_cast<std::size_t>(item.size()));
+    if (!JoinListedPath(folder, relative, &strPath)) continue;
     if (FileExists(strPath.c_str())) InsertFileObject(ctrl, strPath.c_str());
   }
 }

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode == 0) {
     CShellFileList list;
     if (DecodeShellFileList(data + 1, nText, &list) &&
-        static_cast<uint32_t>(list.items.size()) > kMaxShellFileItems)
+        (static_cast<uint32_t>(list.itemBytes.size()) > kMaxShellFileItems ||
+         list.items.size() != list.itemBytes.size()))
       std::abort();
     return 0;
   }
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CShellFileList list;
   if (!DecodeShellFileList(block.constData(), static_cast<size_t>(block.size()), &list))
     std::abort();  // a block we wrote ourselves must read back
-  if (list.items.isEmpty() || list.items.size() > urls.size()) std::abort();
+  if (list.itemBytes.isEmpty() || list.itemBytes.size() > urls.size()) std::abort();
+  if (list.items.size() != list.itemBytes.size() || !list.folderBytes.startsWith('/')) std::abort();
   return 0;
 }

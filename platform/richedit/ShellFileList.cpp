@@ -1,8 +1,6 @@
 #include "platform/richedit/ShellFileList.h"
 
-#include <QDir>
-#include <QStringDecoder>
-
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -20,10 +18,18 @@ uint32_t GetWord(const unsigned char* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The folder a path lies in, as a list of components ("/a/b/c" -> {"a", "b"}).
-QStringList ParentComponents(const QString& szPath) {
-  QStringList parts = szPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  if (!parts.isEmpty()) parts.removeLast();
+// The parts of an absolute path, with empty and "." parts dropped and ".." taking the part before
+// it ("/a//b/./c/../d" -> {"a", "b", "d"}).
+QList<QByteArray> PathComponents(const QByteArray& path) {
+  QList<QByteArray> parts;
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.isEmpty()) parts.removeLast();
+      continue;
+    }
+    parts.push_back(part);
+  }
   return parts;
 }
 
@@ -45,55 +51,62 @@ std::optional<QUrl> UrlOfLine(const QByteArray& line) {
 
 }  // namespace
 
-QString LocalPathOfUrl(const QUrl& url) {
+QByteArray LocalPathBytesOfUrl(const QUrl& url) {
   if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return {};
   const QString szHost = url.host();
   if (!szHost.isEmpty() && szHost.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
     return {};
-  const QString szPath = url.path(QUrl::FullyDecoded);
-  if (!szPath.startsWith(QLatin1Char('/'))) return {};
-  return QDir::cleanPath(szPath);
+  // The escapes decoded to bytes, not to text: a name that is no UTF-8 keeps its bytes.
+  const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (!path.startsWith('/')) return {};
+  return '/' + PathComponents(path).join('/');
+}
+
+QString LocalPathOfUrl(const QUrl& url) {
+  return QString::fromUtf8(LocalPathBytesOfUrl(url));
 }
 
 QByteArray EncodeShellFileList(const QList<QUrl>& urls) {
-  QStringList localPaths;
-  QStringList items;  // local items are filled in once the folder is known
-  QList<int> localIndex;
+  QList<QList<QByteArray>> localPaths;  // each as its components
+  QList<QByteArray> items;              // local items are filled in once the folder is known
+  QList<qsizetype> localIndex;
   for (const QUrl& url : urls) {
-    const QString szPath = LocalPathOfUrl(url);
-    if (!szPath.isEmpty()) {
-      if (szPath.contains(QChar(0))) continue;  // cannot be a zero-terminated text
-      localIndex.push_back(static_cast<int>(items.size()));
-      localPaths.push_back(szPath);
-      items.push_back(QString());
+    const QByteArray path = LocalPathBytesOfUrl(url);
+    if (!path.isEmpty()) {
+      if (path.contains('\0')) continue;  // cannot be a zero-terminated text
+      localIndex.push_back(items.size());
+      localPaths.push_back(PathComponents(path));
+      items.push_back(QByteArray());
     } else if (url.isValid() && !url.scheme().isEmpty()) {
-      items.push_back(url.toString(QUrl::FullyEncoded));  // percent-encoded: never holds a zero
+      // Percent-encoded: never holds a zero.
+      items.push_back(url.toString(QUrl::FullyEncoded).toLatin1());
     }
   }
   if (items.isEmpty() || static_cast<std::size_t>(items.size()) > kMaxShellFileItems) return {};
 
-  // The deepest folder every local item lies in.
-  QStringList common;
-  for (int i = 0; i < localPaths.size(); ++i) {
-    const QStringList parent = ParentComponents(localPaths[i]);
+  // The deepest folder every local item lies in: the parts all their parents share.
+  qsizetype nCommon = 0;
+  for (qsizetype i = 0; i < localPaths.size(); ++i) {
+    const qsizetype nParent = std::max<qsizetype>(localPaths[i].size() - 1, 0);
     if (i == 0) {
-      common = parent;
+      nCommon = nParent;
       continue;
     }
-    int nShared = 0;
-    while (nShared < common.size() && nShared < parent.size() && common[nShared] == parent[nShared])
+    qsizetype nShared = 0;
+    while (nShared < nCommon && nShared < nParent &&
+           localPaths[0][nShared] == localPaths[i][nShared])
       ++nShared;
-    common = common.mid(0, nShared);
+    nCommon = nShared;
   }
-  const QString szFolder = QLatin1Char('/') + common.join(QLatin1Char('/'));
-  const QDir folder(szFolder);
-  for (int i = 0; i < localPaths.size(); ++i)
-    items[localIndex[i]] = folder.relativeFilePath(localPaths[i]);
-
   QList<QByteArray> texts;
   texts.reserve(items.size() + 1);
-  texts.push_back(szFolder.toUtf8());
-  for (const QString& szItem : items) texts.push_back(szItem.toUtf8());
+  texts.push_back(
+      '/' + (localPaths.isEmpty() ? QList<QByteArray>() : localPaths[0].mid(0, nCommon)).join('/'));
+  for (qsizetype i = 0; i < localPaths.size(); ++i) {
+    const QByteArray relative = localPaths[i].mid(nCommon).join('/');
+    items[localIndex[i]] = relative.isEmpty() ? QByteArray(".") : relative;  // the root itself
+  }
+  texts.append(items);
 
   const std::size_t nHeader = kWord * (1 + texts.size());
   std::size_t nSize = nHeader;
@@ -122,6 +135,7 @@ bool DecodeShellFileList(const void* pBlock, std::size_t nSize, CShellFileList* 
   if (nHeader > nSize) return false;
 
   CShellFileList list;
+  list.itemBytes.reserve(nCount);
   list.items.reserve(nCount);
   for (std::size_t i = 0; i <= nCount; ++i) {
     const std::size_t nOffset = GetWord(pBytes + kWord * (1 + i));
@@ -130,14 +144,14 @@ bool DecodeShellFileList(const void* pBlock, std::size_t nSize, CShellFileList* 
     if (!pEnd) return false;
     const auto nLength =
         static_cast<qsizetype>(static_cast<const unsigned char*>(pEnd) - (pBytes + nOffset));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString szText =
-        decoder(QByteArrayView(reinterpret_cast<const char*>(pBytes + nOffset), nLength));
-    if (decoder.hasError()) return false;
-    if (i == 0)
-      list.szFolder = szText;
-    else
-      list.items.push_back(szText);
+    const QByteArray text(reinterpret_cast<const char*>(pBytes + nOffset), nLength);
+    if (i == 0) {
+      list.folderBytes = text;
+      list.szFolder = QString::fromUtf8(text);
+    } else {
+      list.itemBytes.push_back(text);
+      list.items.push_back(QString::fromUtf8(text));
+    }
   }
   *pList = std::move(list);
   return true;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -211,6 +212,26 @@ TEST_F(DropFilterTest, VanishedAndRemoteItemsAreSkipped) {
   EXPECT_EQ(Filter(pRemote.Get()), S_FALSE);
   EXPECT_EQ(m_host.ObjectCount(), 1);
   EXPECT_EQ(m_host.PlainText(), "ab");
+}
+
+// File names are bytes: a name that is no UTF-8 (a Latin-1 "é" here, in a file's name and in a
+// folder's) reaches the file system and the object as the bytes the URI's escapes stand for.
+TEST_F(DropFilterTest, NamesThatAreNoUtf8AreDroppedAsTheirBytes) {
+  const std::string strBase = m_dir.path().toStdString();
+  const std::string strFolder = strBase + "/d\xE9p\xF4t";
+  ASSERT_EQ(::mkdir(strFolder.c_str(), 0700), 0);
+  const std::string strLatin1 = strFolder + "/caf\xE9.txt";
+  const std::string strUtf8 = strFolder + "/caf\xC3\xA9.txt";  // the same name in UTF-8
+  for (const std::string& strPath : {strLatin1, strUtf8}) std::ofstream(strPath) << "data";
+  const QByteArray folderUri =
+      "file://" + QUrl::toPercentEncoding(QByteArray::fromStdString(strBase), "/") + "/d%E9p%F4t/";
+  QMimeData data;
+  data.setData("text/uri-list", folderUri + "caf%E9.txt\r\n" + folderUri + "caf%C3%A9.txt\r\n");
+  ComPtr<IDataObject> pData = richedit::CreateMimeDataObject(&data);
+
+  EXPECT_EQ(Filter(pData.Get()), S_FALSE);
+
+  EXPECT_EQ(ObjectPaths(), (std::vector<std::string>{strLatin1, strUtf8}));
 }
 
 TEST_F(DropFilterTest, FiveHundredFilesAreAllInsertedInOrder) {

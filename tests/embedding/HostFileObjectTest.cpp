@@ -17,16 +17,31 @@
 
 namespace {
 
-TEST(HostFileObjectTest, DroppedFileBecomesAnAttachedFileOfItsSize) {
-  ASSERT_EQ(RegisterFileObjectClass(), S_OK);
-  {
+class HostFileObjectTest : public testing::Test {
+ protected:
+  // The class is served only while the test runs, so the fake of the other tests is found then.
+  void SetUp() override { ASSERT_EQ(RegisterFileObjectClass(), S_OK); }
+  void TearDown() override { RevokeFileObjectClass(); }
+};
+
+// The file's name as the file manager writes it in the URI list, and its bytes on disk: one of
+// them no UTF-8, which the object must still read.
+TEST_F(HostFileObjectTest, DroppedFileBecomesAnAttachedFileOfItsSize) {
+  const struct {
+    const char* lpszUriName;
+    const char* lpszFileName;
+  } cases[] = {{"minutes.txt", "minutes.txt"}, {"caf%E9.txt", "caf\xE9.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lpszUriName);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string strPath = dir.filePath("minutes.txt").toStdString();
-    std::ofstream(strPath) << std::string(1234, 'm');
+    const std::string strFolder = dir.path().toStdString();
+    std::ofstream(strFolder + "/" + c.lpszFileName) << std::string(1234, 'm');
     kwtest::CEditorHost<CRichEditCtrl> host;
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(strPath))});
+    data.setData("text/uri-list",
+                 "file://" + QUrl::toPercentEncoding(QByteArray::fromStdString(strFolder), "/") +
+                     "/" + c.lpszUriName + "\r\n");
     ComPtr<IDataObject> pData = richedit::CreateMimeDataObject(&data);
     CLIPFORMAT cf = 0;
 
@@ -44,7 +59,6 @@ TEST(HostFileObjectTest, DroppedFileBecomesAnAttachedFileOfItsSize) {
     EXPECT_EQ(pFile->GetFileSize(&nSize), S_OK);
     EXPECT_EQ(nSize, 1234);
   }
-  RevokeFileObjectClass();
 }
 
 }  // namespace

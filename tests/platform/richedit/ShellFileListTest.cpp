@@ -96,7 +96,6 @@ TEST(ShellFileList, LyingBlocksAreRefused) {
       {"offset outside the block", Block({1, 12, 500}, QByteArray("/\0a\0", 4))},
       {"offset into the header", Block({1, 4, 12}, QByteArray("/\0a\0", 4))},
       {"text not terminated", Block({1, 12, 14}, QByteArray("/\0ab", 4))},
-      {"not UTF-8", Block({1, 12, 14}, QByteArray("/\0\xff\xfe\0", 5))},
       {"huge count, small block", Block({0xFFFFFFFFu}, QByteArray(64, 'x'))},
   };
   for (const Case& c : cases) {
@@ -112,6 +111,20 @@ TEST(ShellFileList, LyingBlocksAreRefused) {
   const CShellFileList list = Decode(Block({1, 12, 14}, QByteArray("/\0a\0", 4)));
   EXPECT_EQ(QStringLiteral("/"), list.szFolder);
   EXPECT_EQ(QStringList{QStringLiteral("a")}, list.items);
+}
+
+// Names are the file system's bytes: escapes that are no UTF-8 come out as the bytes they stand
+// for, and a block holding such bytes is read, its texts for showing with U+FFFD in their place.
+TEST(ShellFileList, NamesThatAreNoUtf8KeepTheirBytes) {
+  const QList<QUrl> urls = ParseUriList("file:///srv/d%E9p/caf%E9.txt\r\nfile:///srv/d%E9p/b.txt");
+  ASSERT_EQ(2, urls.size());
+  EXPECT_EQ(QByteArray("/srv/d\xE9p/caf\xE9.txt"), LocalPathBytesOfUrl(urls[0]));
+
+  const CShellFileList list = Decode(EncodeShellFileList(urls));
+  EXPECT_EQ(QByteArray("/srv/d\xE9p"), list.folderBytes);
+  EXPECT_EQ((QList<QByteArray>{"caf\xE9.txt", "b.txt"}), list.itemBytes);
+  EXPECT_EQ(QString::fromUtf8("/srv/d\uFFFDp"), list.szFolder);
+  EXPECT_EQ((QStringList{QString::fromUtf8("caf\uFFFD.txt"), "b.txt"}), list.items);
 }
 
 TEST(ShellFileList, UriListFollowsTheTextFormat) {
