@@ -7,16 +7,11 @@
 #include <QWidget>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace msglisttest {
 namespace {
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 class DiscussMsgListTest : public MsgListFixture {
  protected:
@@ -51,6 +46,11 @@ TEST_F(DiscussMsgListTest, TheHeadingIsTheTimeAndTheSendersName) {
        {"late", "88.0.1", {2026, 12, 0, 31, 23, 59, 58, 0}},
        "2026-12-31 23:59:58 (guest)",
        "late"},
+      {"a date that is no number",
+       {"nan", "88.0.1", {}, false, std::numeric_limits<double>::quiet_NaN()},
+       " (guest)",
+       "nan"},
+      {"a date past the calendar's end", {"far", "88.0.1", {}, false, 1e300}, " (guest)", "far"},
       {"no text: no heading either", {"", "88.0.1", {}, true}, "", ""},
       {"an empty text still has its heading", {"", "88.0.1"}, "2004-03-05 14:07:09 (guest)", ""},
   };

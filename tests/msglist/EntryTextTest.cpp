@@ -1,5 +1,7 @@
 #include "msglist/EntryText.h"
 
+#include "tests/msglist/MsgListFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,11 +9,7 @@
 
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using msglisttest::Repeat;
 
 // The field's text after normalising what was written into it (at most the field's bytes, not
 // necessarily ending in a zero).

@@ -15,9 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace msglisttest {
+
+// s, n times over.
+inline std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 inline constexpr GUID kDiscussion = GuidLiteral("{6B1A0C52-3E1D-4F7A-9C3B-2D5E8F901A11}");
 inline constexpr char kDiscussionId[] = "{6B1A0C52-3E1D-4F7A-9C3B-2D5E8F901A11}";
@@ -27,7 +35,8 @@ struct Message {
   std::string text;  // the item's Text; see bNoText
   std::string sender = "88.0.1";
   SYSTEMTIME time{2004, 3, 0, 5, 14, 7, 9, 0};
-  bool bNoText = false;  // leaves Text empty (no text value at all)
+  bool bNoText = false;                     // leaves Text empty (no text value at all)
+  std::optional<DATE> date = std::nullopt;  // stored as the Time instead of time, as it stands
 };
 
 class MsgListFixture : public testing::Test {
@@ -59,7 +68,10 @@ class MsgListFixture : public testing::Test {
     VariantInit(&time);
     time.vt = VT_DATE;
     time.date = 0;
-    SystemTimeToVariantTime(&message.time, &time.date);
+    if (message.date.has_value())
+      time.date = *message.date;
+    else
+      SystemTimeToVariantTime(&message.time, &time.date);
     pItem->SetTime(time);
     const int32_t nKey =
         m_host.Store().AddStoredItem(reinterpret_cast<IUnknown*>(pItem), kDiscussion);
