@@ -42,7 +42,8 @@ HRESULT CFileObject::XPersistRtf::GetObjClass(BSTR* pbstrClass) {
 
 HRESULT CFileObject::XPersistRtf::Save(VARIANT* pvarData) {
   if (pvarData == nullptr) return E_POINTER;
-  VariantClear(pvarData);
+  // An out-parameter: what it held before is the caller's, not ours to free.
+  VariantInit(pvarData);
   CFileObject* pOwner = m_pOwner;
   if (!pOwner->m_bHoldsBytes) return OLE_E_BLANK;
   const std::string data = rtf::WritePackageObject(

@@ -183,7 +183,7 @@ inline constexpr IID IID_IPersistFile = GuidLiteral("{0000010B-0000-0000-C000-00
 // rebuilds the object with the class that the class registry files under that name (ProgID).
 struct IPersistRtf : IUnknown {
   virtual HRESULT GetObjClass(BSTR* pbstrClass) = 0;  // 3: the \objclass text
-  // 4: the \objdata bytes as VT_ARRAY|VT_UI1 (lower bound 0).
+  // 4: the \objdata bytes as VT_ARRAY|VT_UI1 (lower bound 0); out only: what it held is not freed.
   virtual HRESULT Save(VARIANT* pvarData) = 0;
   // 5: rebuilds the object from such bytes; *pdwAspect receives the aspect it shows itself in.
   // Data that cannot be read gives a failure result and leaves the object empty.

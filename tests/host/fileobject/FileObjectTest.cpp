@@ -398,6 +398,31 @@ TEST_F(FileObjectTest, PackageRoundTripKeepsNameAndBytes) {
   }
 }
 
+// The variant Save is handed is only filled in: whatever it held is not the object's to free.
+TEST_F(FileObjectTest, SaveTreatsItsVariantAsOutputOnly) {
+  WriteFile(Path("a.txt"), "a");
+  CHeldObject loaded;
+  ASSERT_EQ(loaded->LoadFile(Path("a.txt").c_str()), S_OK);
+  CHeldObject blank;
+  for (const CHeldObject* pObject : {&loaded, &blank}) {
+    SCOPED_TRACE(pObject == &loaded ? "with bytes" : "without bytes");
+    CCountingSite unrelated;  // stands for what an uninitialised variant happens to point at
+    VARIANT v;
+    v.vt = VT_UNKNOWN;
+    v.punkVal = &unrelated;
+    const HRESULT hr = pObject->Rtf()->Save(&v);
+    EXPECT_EQ(unrelated.m_nRef, 1u);
+    if (pObject == &loaded) {
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
+    } else {
+      EXPECT_EQ(hr, OLE_E_BLANK);
+      EXPECT_EQ(v.vt, VT_EMPTY);
+    }
+    VariantClear(&v);
+  }
+}
+
 TEST_F(FileObjectTest, CorruptPackageDataLeavesTheObjectEmpty) {
   WriteFile(Path("good.txt"), "good");
   CHeldObject source;
