@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "cannot write %s\n", argv[1]);
           nResult = 1;
         }
-        app.quit();
+        // exit, not quit: quit would close the windows, and these live on the stack.
+        app.exit(0);
       });
       app.exec();
     }
