@@ -355,6 +355,28 @@ TEST_F(RichEditObjects, DetachLetsEveryObjectGoAndReleasesTheCallback) {
   EXPECT_EQ(0, CFakeObject::s_nAlive);
 }
 
+TEST_F(RichEditObjects, AnObjectToldTwiceItIsEmbeddedStaysSoUntilLetGo) {
+  // The inserters tell an object it is embedded before they hand it over, and the control tells
+  // it again: the object stays embedded until the control lets it go, then it is not.
+  SetText("ab");
+  auto* pObject = new CFakeObject;
+  ASSERT_EQ(S_OK, OleSetContainedObject(static_cast<IOleObject*>(pObject), TRUE));
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = 1;
+  record.poleobj = pObject;
+  record.dvaspect = DVASPECT_CONTENT;
+  ASSERT_EQ(S_OK, ole->InsertObject(&record));
+  EXPECT_TRUE(pObject->bContained);
+  EXPECT_EQ((std::vector<BOOL>{TRUE, TRUE}), pObject->containedCalls);
+  EXPECT_EQ(1, ole->GetObjectCount());
+  objects.Detach();
+  EXPECT_FALSE(pObject->bContained);
+  EXPECT_EQ((std::vector<BOOL>{TRUE, TRUE, FALSE}), pObject->containedCalls);
+  EXPECT_EQ(1u, pObject->Refs());  // the test's own
+  pObject->Release();
+}
+
 TEST(RichEditObjectsLifetime, ReferencesKeptPastTheControlAnswerWithoutReachingIt) {
   ComPtr<IRichEditOle> ole;
   ComPtr<IOleClientSite> site;
