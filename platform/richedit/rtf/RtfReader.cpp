@@ -456,6 +456,7 @@ class CRtfReaderState {
   void MarkTooLarge();
   void FlushRun();
   void BeginContent();
+  void InsertParagraphEnd();
   void BeginInsert();
   void BeginText(const CGroupState& state);
   void ApplyParagraph();
@@ -497,6 +498,7 @@ class CRtfReaderState {
   // Paragraphs: a \par is held back until more content follows, so that the final \par of a
   // document becomes the document's own last paragraph instead of an empty extra one.
   bool m_bParPending = false;
+  CCharProps m_parMarkProps;     // the character format given at the held-back \par
   bool m_bKeepFinalPar = false;  // a piece, not a whole document: its final \par is kept
   bool m_bParagraphFormatSeen = false;
   CParaProps m_paraProps;
@@ -572,8 +574,14 @@ void CRtfReaderState::FlushRun() {
 void CRtfReaderState::BeginContent() {
   if (m_bParPending) {
     m_bParPending = false;
-    m_cursor.insertBlock();
+    InsertParagraphEnd();
   }
+}
+
+// The paragraph mark and the paragraph it opens take the character format given at the \par,
+// so text put into the new paragraph afterwards (typed, or streamed in as plain text) has it.
+void CRtfReaderState::InsertParagraphEnd() {
+  m_cursor.insertBlock(m_cursor.blockFormat(), FormatOf(m_parMarkProps));
 }
 
 // Before a paragraph end, a picture or an object: the text before it goes in first.
@@ -1122,6 +1130,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       BeginInsert();
       ApplyParagraph();
       m_bParPending = true;
+      m_parMarkProps = state.cp;
       break;
     case EWord::Line:
       AddUnit(u'\u2028');
@@ -1235,7 +1244,7 @@ CRtfReadResult CRtfReaderState::Finish(bool bTokensComplete) {
   FlushRun();
   if (m_bParPending) {
     m_bParPending = false;
-    if (m_bKeepFinalPar || !m_cursor.atEnd()) m_cursor.insertBlock();
+    if (m_bKeepFinalPar || !m_cursor.atEnd()) InsertParagraphEnd();
   } else {
     ApplyParagraph();
   }

@@ -109,6 +109,36 @@ TEST_F(RichEditStreamTest, RtfAtTheSelectionKeepsEveryParagraphEndItHas) {
   EXPECT_EQ(m_other.GetPlainText(), m_edit.GetPlainText());
 }
 
+TEST_F(RichEditStreamTest, TextAfterAParagraphEndTakesTheFormatGivenAtIt) {
+  const std::string szColours = "{\\colortbl ;\\red0\\green0\\blue255;\\red0\\green0\\blue128;}";
+  // The empty paragraph after a paragraph end given in navy, 12 points.
+  StreamIn("{\\rtf1" + szColours + "\\cf1\\fs18 A\\cf2\\fs24\\par\\par}", SF_RTF);
+  m_edit.SetSel(2, 2);
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof(cf);
+  m_edit.GetSelectionCharFormat(cf);
+  EXPECT_EQ(cf.crTextColor, RGB(0, 0, 128));
+  EXPECT_EQ(cf.yHeight, 240);
+  StreamIn("hello", SF_TEXT | SFF_SELECTION);
+  EXPECT_EQ(m_edit.GetPlainText(), "A\r\nhello");
+  cf = CharFormatOf(2, 7);
+  EXPECT_EQ(cf.crTextColor, RGB(0, 0, 128));
+  EXPECT_EQ(cf.yHeight, 240);
+
+  // A header appended at the end, then a plain-text body on its own line in what it left.
+  StreamIn("", SF_TEXT);
+  StreamIn("{\\rtf1" + szColours + "\\cf1\\fs18 Member (12:00)\\cf2\\fs24\\par\r\n}",
+           SF_RTF | SFF_SELECTION);
+  StreamIn("the body", SF_TEXT | SFF_SELECTION);
+  EXPECT_EQ(m_edit.GetPlainText(), "Member (12:00)\r\nthe body");
+  cf = CharFormatOf(16, 24);
+  EXPECT_EQ(cf.crTextColor, RGB(0, 0, 128));
+  EXPECT_EQ(cf.yHeight, 240);
+  cf = CharFormatOf(0, 6);
+  EXPECT_EQ(cf.crTextColor, RGB(0, 0, 255));
+  EXPECT_EQ(cf.yHeight, 180);
+}
+
 TEST_F(RichEditStreamTest, PlainTextUsesTheCodePageAndParagraphEnds) {
   EXPECT_EQ(StreamIn("one\r\ntwo\nthree \xe4\xbd\xa0", SF_TEXT), 15);
   EXPECT_EQ(m_edit.GetLineCount(), 3);
