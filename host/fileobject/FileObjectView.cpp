@@ -73,6 +73,24 @@ QString FormatFileSize(int64_t nBytes) {
   return QStringLiteral("%1 %2").arg(dValue, 0, 'f', 1).arg(QLatin1String(kUnits[nUnit]));
 }
 
+CFileObjectLayout LayOutFileObject(const QRect& rcBounds, const QFont& baseFont) {
+  CFileObjectLayout layout;
+  layout.font = baseFont;
+  layout.font.setPixelSize(std::clamp(rcBounds.height() / 7, 6, 12));
+  const int nLine = QFontMetrics(layout.font).height();
+
+  // The icon takes what the two lines leave, up to its natural size.
+  const QRect rcInner =
+      rcBounds.adjusted(kMarginPixels, kMarginPixels, -kMarginPixels, -kMarginPixels);
+  const int nIcon =
+      std::max(4, std::min({kIconPixels, rcInner.width(), rcInner.height() - 2 * nLine}));
+  layout.rcIcon =
+      QRect(rcInner.left() + (rcInner.width() - nIcon) / 2, rcInner.top(), nIcon, nIcon);
+  layout.rcName = QRect(rcInner.left(), layout.rcIcon.bottom() + 1, rcInner.width(), nLine);
+  layout.rcDetail = QRect(rcInner.left(), layout.rcName.bottom() + 1, rcInner.width(), nLine);
+  return layout;
+}
+
 void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string& szName,
                     int64_t nSize) {
   if (!rcBounds.isValid()) return;
@@ -81,31 +99,21 @@ void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string&
   painter.setRenderHint(QPainter::Antialiasing, false);
 
   const QString qszName = QString::fromUtf8(szName.data(), static_cast<qsizetype>(szName.size()));
-  QFont font = painter.font();
-  font.setPixelSize(std::clamp(rcBounds.height() / 7, 6, 12));
-  painter.setFont(font);
-  const QFontMetrics metrics(font);
-  const int nLine = metrics.height();
-
-  // The icon takes what the two lines leave, up to its natural size.
-  const QRect rcInner =
-      rcBounds.adjusted(kMarginPixels, kMarginPixels, -kMarginPixels, -kMarginPixels);
-  const int nIcon =
-      std::max(4, std::min({kIconPixels, rcInner.width(), rcInner.height() - 2 * nLine}));
-  const QRect rcIcon(rcInner.left() + (rcInner.width() - nIcon) / 2, rcInner.top(), nIcon, nIcon);
+  const CFileObjectLayout layout = LayOutFileObject(rcBounds, painter.font());
   const QIcon icon = ThemeIconFor(qszName);
   if (!icon.isNull() && !icon.availableSizes().isEmpty())
-    icon.paint(&painter, rcIcon);
+    icon.paint(&painter, layout.rcIcon);
   else
-    DrawStandInIcon(painter, rcIcon, qszName);
+    DrawStandInIcon(painter, layout.rcIcon, qszName);
 
+  // Set after the icon, whose stand-in writes its extension in a font of its own.
+  painter.setFont(layout.font);
   painter.setPen(QColor(0, 0, 0));
-  const QRect rcName(rcInner.left(), rcIcon.bottom() + 1, rcInner.width(), nLine);
-  painter.drawText(rcName, Qt::AlignHCenter | Qt::AlignTop,
-                   metrics.elidedText(qszName, Qt::ElideMiddle, rcInner.width()));
-  const QRect rcSize(rcInner.left(), rcName.bottom() + 1, rcInner.width(), nLine);
+  const QFontMetrics metrics(layout.font);
+  painter.drawText(layout.rcName, Qt::AlignHCenter | Qt::AlignTop,
+                   metrics.elidedText(qszName, Qt::ElideMiddle, layout.rcName.width()));
   painter.setPen(QColor(90, 90, 90));
-  painter.drawText(rcSize, Qt::AlignHCenter | Qt::AlignTop, FormatFileSize(nSize));
+  painter.drawText(layout.rcDetail, Qt::AlignHCenter | Qt::AlignTop, FormatFileSize(nSize));
   painter.restore();
 }
 

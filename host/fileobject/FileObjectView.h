@@ -2,18 +2,29 @@
 // inside the rectangle it is given.
 #pragma once
 
+#include <QFont>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <string>
 
 class QPainter;
-class QRect;
 
 namespace fileobject {
 
 // "512 B", "12.3 KB", "4.0 MB", "1.2 GB" (powers of 1024).
 QString FormatFileSize(int64_t nBytes);
+
+// Where the parts go inside rcBounds: the icon at the top, centred, and under it one line for
+// the name and one for the size, in the font that fits them.
+struct CFileObjectLayout {
+  QFont font;
+  QRect rcIcon;
+  QRect rcName;
+  QRect rcDetail;
+};
+CFileObjectLayout LayOutFileObject(const QRect& rcBounds, const QFont& baseFont);
 
 // Draws the icon, the name (elided to the width) and the size inside rcBounds, clipped to it.
 // The icon is the desktop theme's for the file's type; without a theme (a machine with no

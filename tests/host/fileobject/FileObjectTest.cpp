@@ -536,6 +536,27 @@ TEST_F(FileObjectTest, HostileNamesInReceivedPackagesNeverLeaveTheirFolder) {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
+QImage Render(const CHeldObject& object, const RECT& rcBounds) {
+  QImage image(220, 160, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  CDC dc;
+  EXPECT_TRUE(dc.CreateForDevice(&image));
+  EXPECT_EQ(object.As<IViewObject>(IID_IViewObject)->Draw(DVASPECT_ICON, -1, dc, &rcBounds), S_OK);
+  return image;
+}
+
+int DarkPixelsIn(const QImage& image, const QRect& rc) {
+  int nDark = 0;
+  for (int y = rc.top(); y <= rc.bottom(); ++y)
+    for (int x = rc.left(); x <= rc.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 160) ++nDark;
+  return nDark;
+}
+
+QRect QRectOf(const RECT& rc) {
+  return QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1));
+}
+
 TEST_F(FileObjectTest, DrawsInsideItsBoundsOnly) {
   WriteFile(Path("report.pdf"), BinaryBytes());
   CHeldObject object;
@@ -548,21 +569,12 @@ TEST_F(FileObjectTest, DrawsInsideItsBoundsOnly) {
 
   for (const RECT& rcBounds : {RECT{40, 30, 168, 110}, RECT{5, 5, 25, 20}}) {
     SCOPED_TRACE(rcBounds.right - rcBounds.left);
-    QImage image(220, 160, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    const QImage image = Render(object, rcBounds);
     int nInside = 0, nOutside = 0;
-    {
-      CDC dc;
-      ASSERT_TRUE(dc.CreateForDevice(&image));
-      ASSERT_EQ(object.As<IViewObject>(IID_IViewObject)->Draw(DVASPECT_ICON, -1, dc, &rcBounds),
-                S_OK);
-    }
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         if (image.pixel(x, y) == QColor(Qt::white).rgb()) continue;
-        const bool bInside =
-            x >= rcBounds.left && x < rcBounds.right && y >= rcBounds.top && y < rcBounds.bottom;
-        ++(bInside ? nInside : nOutside);
+        ++(QRectOf(rcBounds).contains(x, y) ? nInside : nOutside);
       }
     EXPECT_GT(nInside, 20);
     EXPECT_EQ(nOutside, 0);
@@ -574,6 +586,25 @@ TEST_F(FileObjectTest, DrawsInsideItsBoundsOnly) {
             E_INVALIDARG);
   EXPECT_EQ(object.As<IViewObject>(IID_IViewObject)->Draw(DVASPECT_ICON, -1, dc, nullptr),
             E_INVALIDARG);
+}
+
+// At the size the object asks for, the name and the size are written under the icon, each in a
+// line of its own inside the bounds.
+TEST_F(FileObjectTest, WritesNameAndSizeUnderTheIcon) {
+  WriteFile(Path("report.pdf"), BinaryBytes());
+  CHeldObject object;
+  ASSERT_EQ(object->LoadFile(Path("report.pdf").c_str()), S_OK);
+  const RECT rcBounds{40, 30, 168, 110};  // 128 × 80, the extent at 96 dpi
+  const fileobject::CFileObjectLayout layout =
+      fileobject::LayOutFileObject(QRectOf(rcBounds), QFont());
+  EXPECT_GT(layout.rcName.top(), layout.rcIcon.bottom());
+  EXPECT_GT(layout.rcDetail.top(), layout.rcName.bottom());
+  EXPECT_TRUE(QRectOf(rcBounds).contains(layout.rcDetail));
+
+  const QImage image = Render(object, rcBounds);
+  EXPECT_GT(DarkPixelsIn(image, layout.rcIcon), 20);
+  EXPECT_GT(DarkPixelsIn(image, layout.rcName), 20);
+  EXPECT_GT(DarkPixelsIn(image, layout.rcDetail), 10);
 }
 
 TEST(FileSizeTextTest, ShowsOneDecimalInTheLargestUnitBelow1024) {
