@@ -3,7 +3,10 @@
 // up, and that a failed insertion changes nothing and keeps nothing alive.
 #include "embedding/ObjectInsertion.h"
 
+#include "embedding/DropFilter.h"
+
 #include "kestrum/FileObject.h"
+#include "platform/richedit/DataObject.h"
 #include "platform/richedit/LinkObject.h"
 #include "platform/richedit/PictureObject.h"
 #include "platform/ui/Services.h"
@@ -13,8 +16,11 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QUrl>
 
 #include <algorithm>
 #include <fstream>
@@ -89,6 +95,61 @@ TEST_F(ObjectInsertionTest, FileObjectLeavesTheCaretWithIt) {
   const CHARRANGE cr = m_host.Selection();
   EXPECT_EQ(cr.cpMin, 6);
   EXPECT_EQ(cr.cpMax, 6);
+}
+
+// A file object goes in where the caret is without scrolling to it: the user reading further
+// down while a file is attached near the top, one by one or as a drop, keeps his view. A view
+// that shows the end keeps showing it where the control follows the text (the object makes the
+// text taller), and stays put where it does not.
+TEST_F(ObjectInsertionTest, FileObjectLeavesTheViewWhereItIs) {
+  const struct {
+    const char* lpszHow;
+    void (*insert)(CRichEditCtrl& ctrl, const std::string& strPath);
+  } insertions[] = {
+      {"one file", [](CRichEditCtrl& ctrl,
+                      const std::string& strPath) { InsertFileObject(ctrl, strPath.c_str()); }},
+      {"a dropped file list",
+       [](CRichEditCtrl& ctrl, const std::string& strPath) {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(strPath))});
+         ComPtr<IDataObject> pData = richedit::CreateMimeDataObject(&data);
+         CLIPFORMAT cf = 0;
+         EXPECT_EQ(QueryAcceptData(ctrl, pData.Get(), &cf, RECO_DROP, TRUE, nullptr), S_FALSE);
+       }},
+  };
+  enum class View { Unchanged, AtTheEnd };
+  const struct {
+    const char* lpszView;
+    bool bFollow;    // ECO_AUTOVSCROLL
+    bool bAtBottom;  // else in the middle
+    View expected;
+  } views[] = {
+      {"at the bottom, not following", false, true, View::Unchanged},
+      {"at the bottom, following", true, true, View::AtTheEnd},
+      {"in the middle, following", true, false, View::Unchanged},
+  };
+  std::string strLines;
+  for (int i = 0; i < 300; ++i) strLines += "line " + std::to_string(i) + "\n";
+  const std::string strPath = MakeFile("a.txt");
+  QScrollBar* pBar = m_host.TextEdit()->verticalScrollBar();
+  for (const auto& view : views) {
+    for (const auto& insertion : insertions) {
+      SCOPED_TRACE(std::string(insertion.lpszHow) + ", view " + view.lpszView);
+      m_host.Edit().SetOptions(view.bFollow ? ECOOP_OR : ECOOP_AND,
+                               view.bFollow ? ECO_AUTOVSCROLL : ~ECO_AUTOVSCROLL);
+      m_host.SetText(strLines.c_str(), 5);
+      QApplication::processEvents();
+      ASSERT_GT(pBar->maximum(), 0);
+      pBar->setValue(view.bAtBottom ? pBar->maximum() : pBar->maximum() / 2);
+      const int nBefore = pBar->value();
+
+      insertion.insert(m_host.Edit(), strPath);
+      QApplication::processEvents();
+
+      ASSERT_EQ(m_host.ObjectPositions(), std::vector<int>{5});
+      EXPECT_EQ(pBar->value(), view.expected == View::Unchanged ? nBefore : pBar->maximum());
+    }
+  }
 }
 
 // Without IFileObject the object gets the path through its load verb, in the message record.
