@@ -1,7 +1,7 @@
 // The host's file object: an attached file inside a rich-text editor. It holds the file's name
-// and bytes, draws itself as the file type's icon with the name and size, persists itself inside
-// RTF in the "Package" layout, and offers three verbs: load a path (1000), open the file with the
-// desktop's application (0) and save it elsewhere (1).
+// and bytes, draws itself as the file type's icon with the name and size (or, without the bytes,
+// as unavailable), persists itself inside RTF in the "Package" layout, and offers three verbs:
+// load a path (1000), open the file with the desktop's application (0) and save it elsewhere (1).
 //
 // A file object may come from a received document, so nothing it holds names a place to write:
 // its name is cleaned (FileName.h) before it is used, opening writes a copy into a private

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kIconPixels = 32;
 constexpr int kMarginPixels = 2;
+// Shown instead of the size when the bytes are not held.
+constexpr char kUnavailableText[] = "不可用";
 
 QIcon ThemeIconFor(const QString& szName) {
   const QMimeType type = QMimeDatabase().mimeTypeForFile(szName, QMimeDatabase::MatchExtension);
@@ -92,7 +94,7 @@ CFileObjectLayout LayOutFileObject(const QRect& rcBounds, const QFont& baseFont)
 }
 
 void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string& szName,
-                    int64_t nSize) {
+                    std::optional<int64_t> nSize) {
   if (!rcBounds.isValid()) return;
   painter.save();
   painter.setClipRect(rcBounds, Qt::IntersectClip);
@@ -113,7 +115,8 @@ void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string&
   painter.drawText(layout.rcName, Qt::AlignHCenter | Qt::AlignTop,
                    metrics.elidedText(qszName, Qt::ElideMiddle, layout.rcName.width()));
   painter.setPen(QColor(90, 90, 90));
-  painter.drawText(layout.rcDetail, Qt::AlignHCenter | Qt::AlignTop, FormatFileSize(nSize));
+  painter.drawText(layout.rcDetail, Qt::AlignHCenter | Qt::AlignTop,
+                   nSize ? FormatFileSize(*nSize) : QString::fromUtf8(kUnavailableText));
   painter.restore();
 }
 
@@ -130,6 +133,8 @@ HRESULT CFileObject::XViewObject::Draw(DWORD dwDrawAspect, LONG /*lindex*/, HDC 
   // Right and bottom are exclusive in the rectangle, inclusive in QRect's corners.
   const QRect rcBounds(QPoint(lprcBounds->left, lprcBounds->top),
                        QPoint(lprcBounds->right - 1, lprcBounds->bottom - 1));
-  fileobject::DrawFileObject(*pPainter, rcBounds, m_pOwner->m_szName, m_pOwner->m_nSize);
+  const CFileObject* pOwner = m_pOwner;
+  fileobject::DrawFileObject(*pPainter, rcBounds, pOwner->m_szName,
+                             pOwner->m_bHoldsBytes ? std::optional(pOwner->m_nSize) : std::nullopt);
   return S_OK;
 }

@@ -1,5 +1,5 @@
-// How a file object looks: the file type's icon with the file's name and size under it, all
-// inside the rectangle it is given.
+// How a file object looks: the file type's icon with the file's name and size (or that it is
+// unavailable) under it, all inside the rectangle it is given.
 #pragma once
 
 #include <QFont>
@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -27,9 +28,11 @@ struct CFileObjectLayout {
 CFileObjectLayout LayOutFileObject(const QRect& rcBounds, const QFont& baseFont);
 
 // Draws the icon, the name (elided to the width) and the size inside rcBounds, clipped to it.
-// The icon is the desktop theme's for the file's type; without a theme (a machine with no
-// desktop) a drawn page with the extension on it stands in, so something always shows.
+// Without a size (the bytes are not held, so the file cannot be opened or sent) the line says
+// the file is unavailable instead. The icon is the desktop theme's for the file's type; without
+// a theme (a machine with no desktop) a drawn page with the extension on it stands in, so
+// something always shows.
 void DrawFileObject(QPainter& painter, const QRect& rcBounds, const std::string& szName,
-                    int64_t nSize);
+                    std::optional<int64_t> nSize);
 
 }  // namespace fileobject

@@ -607,6 +607,39 @@ TEST_F(FileObjectTest, WritesNameAndSizeUnderTheIcon) {
   EXPECT_GT(DarkPixelsIn(image, layout.rcDetail), 10);
 }
 
+// An object without bytes does not travel, so where the size would be it says it is unavailable,
+// for the sender to see before sending; it does not pass for an empty file.
+TEST_F(FileObjectTest, AnObjectWithoutBytesIsDrawnAsUnavailable) {
+  for (const char* szFolder : {"empty", "folder", "large"}) fs::create_directory(Path(szFolder));
+  WriteFile(Path("empty/x"), "");
+  fs::create_directory(Path("folder/x"));
+  std::ofstream(Path("large/x")).close();
+  fs::resize_file(Path("large/x"), CFileObject::kMaxHeldBytes + 1);  // sparse
+
+  const RECT rcBounds{40, 30, 168, 110};
+  const fileobject::CFileObjectLayout layout =
+      fileobject::LayOutFileObject(QRectOf(rcBounds), QFont());
+  CHeldObject empty;
+  ASSERT_EQ(empty->LoadFile(Path("empty/x").c_str()), S_OK);
+  const QImage emptyImage = Render(empty, rcBounds);
+  QImage unavailableImage;
+  for (const char* szPath : {"folder/x", "missing/x", "large/x"}) {
+    SCOPED_TRACE(szPath);
+    CHeldObject object;
+    object->LoadFile(Path(szPath).c_str());
+    ASSERT_FALSE(object->HoldsBytes());
+    const QImage image = Render(object, rcBounds);
+    EXPECT_EQ(image.copy(layout.rcName), emptyImage.copy(layout.rcName));
+    EXPECT_NE(image.copy(layout.rcDetail), emptyImage.copy(layout.rcDetail));
+    EXPECT_GT(DarkPixelsIn(image, layout.rcDetail), 10);
+    // The same words for every reason, whatever size is known.
+    if (!unavailableImage.isNull()) {
+      EXPECT_EQ(image.copy(layout.rcDetail), unavailableImage.copy(layout.rcDetail));
+    }
+    unavailableImage = image;
+  }
+}
+
 TEST(FileSizeTextTest, ShowsOneDecimalInTheLargestUnitBelow1024) {
   const struct {
     int64_t nBytes;
