@@ -158,7 +158,8 @@ int CRichEditCtrl::LineFromChar(long nIndex) const {
 int CRichEditCtrl::LineLength(int nLine) const {
   const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr) return 0;
-  const CDisplayLine found = FindDisplayLine(pEdit, nLine < 0 ? LineFromChar(-1) : nLine);
+  // As the system's: the argument is the position of a character in the line.
+  const CDisplayLine found = FindDisplayLine(pEdit, LineFromChar(nLine));
   if (!found.block.isValid()) return 0;
   return found.line.isValid() ? found.line.textLength() : found.block.length() - 1;
 }

@@ -55,6 +55,8 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
   // the end gives the end of the text.
   int LineIndex(int nLine = -1) const;
   int LineFromChar(long nIndex = -1) const;  // -1: the caret's line
+  // The length of the display line that holds position nLine (-1: the caret's line), without its
+  // paragraph end; a position past the end counts as the end.
   int LineLength(int nLine = -1) const;
   int GetFirstVisibleLine() const;
   // Scrolls by display lines (positive: down).

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 
 #include <string>
+#include <utility>
 
 namespace retest {
 namespace {
@@ -45,13 +46,20 @@ TEST_F(RichEditCtrlTest, LinesAreTheDisplayLinesOfWrappedParagraphs) {
     const int nStart = m_edit.LineIndex(i);
     EXPECT_GT(nStart, nPrevious) << "line " << i;
     EXPECT_EQ(m_edit.LineFromChar(nStart), i);
-    nSum += m_edit.LineLength(i);
+    nSum += m_edit.LineLength(nStart);  // the length of the line that holds the position
     nPrevious = nStart;
   }
   EXPECT_EQ(m_edit.LineIndex(nLines - 1), nLength - 4);  // "last" is its own line
   EXPECT_EQ(nSum, nLength - 1);                          // everything but the paragraph end
   EXPECT_EQ(m_edit.LineIndex(nLines), nLength);
   EXPECT_EQ(m_edit.LineIndex(nLines + 100), nLength);
+
+  m_edit.SetSel(0, -1);
+  m_edit.ReplaceSel("ab\r\ncdefgh");
+  for (const auto& [nIndex, nLength] : {std::pair{0, 2}, {2, 2}, {3, 6}, {5, 6}, {9, 6}, {100, 6}})
+    EXPECT_EQ(m_edit.LineLength(nIndex), nLength) << "at " << nIndex;
+  m_edit.SetSel(1, 1);
+  EXPECT_EQ(m_edit.LineLength(-1), 2);  // the caret's line
 }
 
 TEST_F(RichEditCtrlTest, SelectionRules) {
