@@ -36,6 +36,24 @@ std::string ToUtf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
+bool IsAsciiLetter(QChar c) {
+  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+         (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// A URL scheme and its colon at the start: a letter, then letters, digits, "+", "." or "-". One
+// letter alone is a drive ("C:"), no scheme.
+bool StartsWithUrlScheme(const QString& text) {
+  if (text.isEmpty() || !IsAsciiLetter(text[0])) return false;
+  qsizetype i = 1;
+  while (i < text.size() &&
+         (IsAsciiLetter(text[i]) || (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ||
+          text[i] == QLatin1Char('+') || text[i] == QLatin1Char('.') ||
+          text[i] == QLatin1Char('-')))
+    ++i;
+  return i > 1 && i < text.size() && text[i] == QLatin1Char(':');
+}
+
 // A small insert-object dialog: a new object of a class the registry lists as insertable, shown
 // by the name users see, or an object from a file (copied or linked), optionally shown as an
 // icon. OK is offered only once the chosen way has what it needs.
@@ -251,14 +269,7 @@ class CQtUiServices : public IUiServices {
   }
 
   bool ShellOpen(HWND, const std::string& target) override {
-    const QString text = FromUtf8(target).trimmed();
-    if (text.isEmpty()) return false;
-    QUrl url;
-    if (QFileInfo::exists(text)) {
-      url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-    } else {
-      url = QUrl::fromUserInput(text);
-    }
+    const QUrl url = ShellOpenUrl(target);
     return url.isValid() && QDesktopServices::openUrl(url);
   }
 
@@ -327,6 +338,14 @@ QStringList FileDialogNameFilters(const std::string& filter) {
     filters << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
   }
   return filters;
+}
+
+QUrl ShellOpenUrl(const std::string& target) {
+  const QString text = FromUtf8(target).trimmed();
+  if (text.isEmpty()) return {};
+  if (StartsWithUrlScheme(text)) return QUrl(text);
+  // Never looked up as a file first: a folder may hold a path spelled like an address.
+  return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
 }
 
 int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType) {

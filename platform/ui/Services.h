@@ -11,6 +11,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <string>
 #include <vector>
@@ -122,6 +123,12 @@ class PV_UI_API CUiServicesScope {
 // The file dialog's filter in Qt's form: "Name|*.a;*.b|" becomes "Name (*.a *.b)". A name without
 // a pattern after it and empty entries are dropped.
 PV_UI_API QStringList FileDialogNameFilters(const std::string& filter);
+
+// What the default services' ShellOpen opens for a target (white space around it dropped): a
+// target that starts with a URL scheme (a letter, then letters, digits, "+", "." or "-", then
+// ":"; more than one letter, so a drive "C:" is none) is that address; any other target is a
+// file, relative ones taken from the current folder. Empty for an empty target.
+PV_UI_API QUrl ShellOpenUrl(const std::string& target);
 
 // ---- the system's calls, through the services ---------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -203,6 +206,39 @@ TEST(FileDialogNameFilters, TurnsTheSystemsPairsIntoQtFilters) {
       {"||||", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(FileDialogNameFilters(c.filter), c.expected) << c.filter;
+}
+
+// What the default services hand the desktop: a target with a URL scheme is that address, also
+// when the current folder holds a path spelled like it; only other targets are files, taken from
+// the current folder. A drive-like "C:" is no scheme.
+TEST(ShellOpenUrl, AddressesWithASchemeAreNeverTakenForFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath("http:/example.com"));  // "http://example.com" as a path
+  const QString szPrevious = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  const QString szHere = QDir::currentPath();
+  struct Case {
+    const char* target;
+    QUrl expected;
+  };
+  const Case cases[] = {
+      {"http://example.com", QUrl("http://example.com")},
+      {"  HTTPS://example.com/a?b=c ", QUrl("HTTPS://example.com/a?b=c")},
+      {"mailto:ann@example.com", QUrl("mailto:ann@example.com")},
+      {"svn+ssh://host/repo", QUrl("svn+ssh://host/repo")},
+      {"x-app.v2:thing", QUrl("x-app.v2:thing")},
+      {"C:/dir/f.txt", QUrl::fromLocalFile(szHere + "/C:/dir/f.txt")},
+      {"notes.txt", QUrl::fromLocalFile(szHere + "/notes.txt")},
+      {"sub dir/a b.txt", QUrl::fromLocalFile(szHere + "/sub dir/a b.txt")},
+      {"/etc/hosts", QUrl::fromLocalFile("/etc/hosts")},
+      {"1st:thing", QUrl::fromLocalFile(szHere + "/1st:thing")},
+      {"-x:thing", QUrl::fromLocalFile(szHere + "/-x:thing")},
+      {"   ", QUrl()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShellOpenUrl(c.target).toString(), c.expected.toString()) << c.target;
+  QDir::setCurrent(szPrevious);
 }
 
 // Runs the action on the modal dialog that the next call opens. The action goes with the object
