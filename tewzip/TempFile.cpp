@@ -1,15 +1,33 @@
 #include "tewzip/TempFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <ctime>
 
 namespace tewzip {
 
 namespace {
+
+// Names taken by other files are skipped; this many in a row means something else is wrong.
+constexpr int kMaxNameAttempts = 100;
+
+// Unpredictable where the system can say so; else still different each call, which O_EXCL and
+// the retries make enough.
+unsigned RandomNumber() {
+  unsigned n = 0;
+  if (getrandom(&n, sizeof n, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof n)) return n;
+  static std::atomic<unsigned> nCounter{0};
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(getpid()) << 16) ^
+         (nCounter++ * 2654435761u);
+}
 
 std::string FolderOf(const std::string& szPath) {
   const std::size_t nSlash = szPath.rfind('/');
@@ -26,17 +44,34 @@ CTempFile::~CTempFile() {
 
 bool CTempFile::Create(const std::string& szDestination) {
   Discard();
-  // A fixed short pattern, so that a long destination name cannot make the temporary name too
-  // long for the file system.
-  std::string szPattern = FolderOf(szDestination) + "/.tewzip-XXXXXX";
-  std::vector<char> buffer(szPattern.begin(), szPattern.end());
-  buffer.push_back('\0');
-  const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  m_fd = fd;
-  m_szTempPath.assign(buffer.data());
-  m_szDestination = szDestination;
-  return true;
+  // A replaced file keeps its permissions; a new one gets 0666, which open narrows by the umask
+  // (and the folder's default access list) as for any new file of the user's. The file is never
+  // opened wider than it ends up, so nobody else can open it while it is being set.
+  struct stat existing {};
+  const bool bReplacing = stat(szDestination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  const mode_t nMode = bReplacing ? (existing.st_mode & 0777) : 0666;
+  // A fixed short name, so that a long destination name cannot make the temporary name too long
+  // for the file system.
+  const std::string szPrefix = FolderOf(szDestination) + "/.tewzip-";
+  for (int nAttempt = 0; nAttempt < kMaxNameAttempts; ++nAttempt) {
+    char szSuffix[9];
+    std::snprintf(szSuffix, sizeof szSuffix, "%08x", RandomNumber());
+    const std::string szPath = szPrefix + szSuffix;
+    const int fd = open(szPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, nMode);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return false;
+    }
+    m_fd = fd;
+    m_szTempPath = szPath;
+    m_szDestination = szDestination;
+    if (bReplacing && fchmod(fd, nMode) != 0) {  // the umask may have narrowed it
+      Discard();
+      return false;
+    }
+    return true;
+  }
+  return false;
 }
 
 bool CTempFile::Write(const void* pData, std::size_t nBytes) {

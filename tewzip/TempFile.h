@@ -13,8 +13,9 @@ class CTempFile {
   CTempFile& operator=(const CTempFile&) = delete;
   ~CTempFile();
 
-  // Creates the temporary file (mode 0600) in the folder of szDestination. False when the
-  // folder does not exist or cannot be written.
+  // Creates the temporary file in the folder of szDestination, with the permissions of the file
+  // it will replace, or else 0666 less the umask. False when the folder does not exist or cannot
+  // be written.
   bool Create(const std::string& szDestination);
   // Writes all of the bytes; false on a write error.
   bool Write(const void* pData, std::size_t nBytes);

@@ -5,7 +5,9 @@
  * (declared and counted while inflating), and libzip's consistency checks must pass.
  *
  * Both write through a temporary file in the destination's folder that is renamed into place:
- * on failure no partial file is left and an existing destination keeps its content.
+ * on failure no partial file is left and an existing destination keeps its content. The file
+ * written has the permission bits of the regular file it replaces, or else 0666 less the
+ * process's umask, like any new file.
  *
  * Paths are zero-terminated in the system code page (UTF-8 here). Both return 0 on success and
  * one of the TEWZIP_E_* codes below otherwise.

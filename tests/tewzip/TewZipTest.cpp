@@ -163,6 +163,44 @@ TEST_F(TewZipTest, SuccessReplacesAnExistingDestination) {
   EXPECT_EQ(ReadFile(Path("target")), "new content");
 }
 
+// A new file gets what the user's umask allows anyone else's new file; a replaced one keeps its
+// permissions, so unpacking over a shared file does not make it private or public.
+TEST_F(TewZipTest, WrittenFilesTakeTheUmaskOrTheReplacedFilesMode) {
+  WriteFile(Path("source.txt"), "content");
+  ASSERT_EQ(Zip(Path("source.txt").c_str(), Path("made.zip").c_str()), TEWZIP_OK);
+  const auto ModeOf = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  const struct {
+    mode_t nUmask;
+    mode_t nOldMode;  // 0: no file there before
+    mode_t nExpected;
+  } cases[] = {
+      {022, 0, 0644}, {027, 0, 0640}, {077, 0, 0600}, {022, 0604, 0604}, {077, 0664, 0664},
+  };
+  const mode_t nSavedUmask = umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "umask " << std::oct << c.nUmask << ", old mode " << c.nOldMode);
+    umask(c.nUmask);
+    for (const fs::path& out : {Path("out.zip"), Path("out.txt")}) {
+      SCOPED_TRACE(out.filename());
+      if (c.nOldMode != 0) {
+        WriteFile(out, "old");
+        ASSERT_EQ(chmod(out.c_str(), c.nOldMode), 0);
+      }
+      const int nResult = out.extension() == ".zip" ? Zip(Path("source.txt").c_str(), out.c_str())
+                                                    : UnZip(Path("made.zip").c_str(), out.c_str());
+      EXPECT_EQ(nResult, TEWZIP_OK);
+      EXPECT_EQ(ModeOf(out), c.nExpected);
+      fs::remove(out);
+    }
+  }
+  umask(nSavedUmask);
+}
+
 // ---- Zip refusals ------------------------------------------------------------------------------
 
 TEST_F(TewZipTest, ZipRefusesWhatItCannotReadOrWrite) {
