@@ -59,8 +59,11 @@ bool VariantToBytes(VARIANT* pVariant, QByteArray* pBytes) {
   return true;
 }
 
+// The size received RTF claims, held to what the control shows at most.
 LONG TwipsToHimetric(int nTwips) {
-  return static_cast<LONG>(static_cast<int64_t>(nTwips) * 2540 / 1440);
+  const int64_t nBounded =
+      std::clamp<int64_t>(nTwips, 1, int64_t{kMaxObjectPixels} * kTwipsPerPixel);
+  return static_cast<LONG>(nBounded * 2540 / 1440);
 }
 
 }  // namespace
