@@ -16,6 +16,7 @@
 #include <QTextFragment>
 
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -269,6 +270,28 @@ TEST_F(ControlObjects, InsertingAnObjectLeavesTheViewWhereItWasOrAtTheBottom) {
     else
       EXPECT_EQ(nValue, pBar->value());
   }
+}
+
+TEST_F(ControlObjects, AnObjectsSizeInRtfIsHeldToWhatTheControlShows) {
+  CFakeClassScope fakeClass;
+  Insert(0);
+  std::string rtf = StreamOut(SF_RTF);
+  for (const char* szWord : {"\\objw", "\\objh"}) {
+    const std::size_t nAt = rtf.find(szWord);
+    ASSERT_NE(std::string::npos, nAt) << rtf;
+    const std::size_t nDigits = nAt + std::strlen(szWord);
+    rtf.replace(nDigits, rtf.find_first_not_of("0123456789", nDigits) - nDigits, "2000000000");
+  }
+  StreamIn(rtf, SF_RTF);
+  ASSERT_EQ(1, ole->GetObjectCount());
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_NO_INTERFACES));
+  const LONG nLargest = richedit::PixelsToHimetric(richedit::kMaxObjectPixels);
+  EXPECT_GT(record.sizel.cx, 0);
+  EXPECT_LE(record.sizel.cx, nLargest);
+  EXPECT_GT(record.sizel.cy, 0);
+  EXPECT_LE(record.sizel.cy, nLargest);
 }
 
 TEST_F(ControlObjects, TheDeleteKeyTellsTheOwnerOnce) {
