@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fileobject {
 
@@ -66,13 +67,16 @@ void DrawStandInIcon(QPainter& painter, const QRect& rc, const QString& szName) 
 QString FormatFileSize(int64_t nBytes) {
   if (nBytes < 1024) return QStringLiteral("%1 B").arg(std::max<int64_t>(nBytes, 0));
   static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+  // The value is rounded to what is shown before the unit is chosen, so that 1023.96 KB shows
+  // as 1.0 MB and never as 1024.0 KB.
+  const auto Shown = [](double d) { return std::round(d * 10.0) / 10.0; };
   double dValue = static_cast<double>(nBytes);
   int nUnit = -1;
   do {
     dValue /= 1024.0;
     ++nUnit;
-  } while (dValue >= 1024.0 && nUnit + 1 < static_cast<int>(std::size(kUnits)));
-  return QStringLiteral("%1 %2").arg(dValue, 0, 'f', 1).arg(QLatin1String(kUnits[nUnit]));
+  } while (Shown(dValue) >= 1024.0 && nUnit + 1 < static_cast<int>(std::size(kUnits)));
+  return QStringLiteral("%1 %2").arg(Shown(dValue), 0, 'f', 1).arg(QLatin1String(kUnits[nUnit]));
 }
 
 CFileObjectLayout LayOutFileObject(const QRect& rcBounds, const QFont& baseFont) {

@@ -645,8 +645,16 @@ TEST(FileSizeTextTest, ShowsOneDecimalInTheLargestUnitBelow1024) {
     int64_t nBytes;
     const char* szText;
   } cases[] = {
-      {0, "0 B"},         {1023, "1023 B"},      {1024, "1.0 KB"},
-      {12595, "12.3 KB"}, {10485760, "10.0 MB"}, {(int64_t(1) << 32) + 5, "4.0 GB"},
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KB"},
+      {12595, "12.3 KB"},
+      {10485760, "10.0 MB"},
+      {(int64_t(1) << 32) + 5, "4.0 GB"},
+      // Rounded before the unit is chosen: never "1024.0 KB".
+      {1048524, "1023.9 KB"},
+      {1048575, "1.0 MB"},
+      {(int64_t(1) << 30) - 1, "1.0 GB"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fileobject::FormatFileSize(c.nBytes).toStdString(), c.szText) << c.nBytes;
