@@ -308,6 +308,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   EnsureRuntimeFolder();
   QApplication app(argc, argv);
-  RegisterFileObjectClass();  // editors make attached files by its class id and "Package"
+  // Editors make attached files by its class id and "Package"; without it the host runs on, but
+  // no file can be attached or read from a received message.
+  if (const HRESULT hr = RegisterFileObjectClass(); FAILED(hr))
+    HostLog("the attached-file class could not be registered: " + HresultText(hr));
   return Run(pluginPath);
 }
