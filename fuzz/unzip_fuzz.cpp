@@ -1,7 +1,8 @@
 // Fuzzes UnZip: the input is written as an archive and unpacked into a fresh target in a private
 // folder. On success the target is there; on failure nothing is, and in no case does any other
 // file appear in the folder (the entry's name is never a path). Any crash, leak, hang, undefined
-// behaviour or stray file is a bug. libFuzzer's input limit bounds what an entry can inflate to.
+// behaviour or stray file is a bug. The input limit does not bound what an entry inflates to (a
+// few KB of bzip2 reach hundreds of MiB): UnZip's own 256 MiB cap does, and keeps a run bounded.
 #include "tewzip/TewZip.h"
 
 #include <dirent.h>
