@@ -34,8 +34,14 @@ SIZEL CEmbeddedObject::Extent() const {
 
 QSize CEmbeddedObject::PixelSize() const {
   const SIZEL sizel = Extent();
-  auto side = [](LONG n) { return std::clamp(HimetricToPixels(n), 1, kMaxObjectPixels); };
-  return QSize(side(sizel.cx), side(sizel.cy));
+  return BoundedSize(QSize(HimetricToPixels(sizel.cx), HimetricToPixels(sizel.cy)));
+}
+
+QSize BoundedSize(QSize size, int nMax) {
+  size = QSize(std::max(1, size.width()), std::max(1, size.height()));
+  if (size.width() > nMax || size.height() > nMax)
+    size = size.scaled(nMax, nMax, Qt::KeepAspectRatio);
+  return QSize(std::clamp(size.width(), 1, nMax), std::clamp(size.height(), 1, nMax));
 }
 
 void CEmbeddedObject::LetGo() {

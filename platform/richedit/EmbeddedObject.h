@@ -85,6 +85,10 @@ LONG PixelsToHimetric(int nPixels);
 // The largest an object is shown (and its result picture drawn), in pixels per side.
 inline constexpr int kMaxObjectPixels = 4096;
 
+// A size of at least 1 x 1 no side of which exceeds nMax: one too large is scaled down by one
+// factor, so that it keeps its shape.
+QSize BoundedSize(QSize size, int nMax = kMaxObjectPixels);
+
 }  // namespace richedit
 
 Q_DECLARE_METATYPE(richedit::EmbeddedObjectPtr)

@@ -137,8 +137,9 @@ bool CObjectContainer::PutObject(QTextCursor& cursor, IOleObject* pObject, IStor
     pDocument->addResource(QTextDocument::ImageResource, url, image);
     QTextImageFormat format;
     format.setName(url.toString());
-    format.setWidth(std::clamp(shown.width(), 1, richedit::kMaxObjectPixels));
-    format.setHeight(std::clamp(shown.height(), 1, richedit::kMaxObjectPixels));
+    shown = richedit::BoundedSize(shown);
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
     cursor.insertImage(format);
     cursor.setCharFormat(richedit::TextFormatOf(cursor.charFormat()));  // what follows is text
     return true;

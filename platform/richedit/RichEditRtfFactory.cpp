@@ -129,7 +129,7 @@ bool CRichEditRtfFactory::SaveObject(const QTextCharFormat& format,
   pObject->nWidthTwips = shown.width() * kTwipsPerPixel;
   pObject->nHeightTwips = shown.height() * kTwipsPerPixel;
   // The result picture: the object drawn at its extent, within a bounded size.
-  const QSize picture = shown.boundedTo(QSize(kMaxResultPixels, kMaxResultPixels));
+  const QSize picture = BoundedSize(shown, kMaxResultPixels);
   QImage result(picture, QImage::Format_ARGB32_Premultiplied);
   result.fill(Qt::white);
   ComPtr<IViewObject> pView = ComPtr<IViewObject>::Query(pHandle->Object(), IID_IViewObject);

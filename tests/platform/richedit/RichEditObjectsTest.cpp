@@ -81,6 +81,21 @@ class RichEditObjects : public testing::Test {
     cursor.insertImage(format);
   }
   QString Text() const { return edit.document()->toPlainText(); }
+  // A yellow picture object of the size given, inserted at cp to be shown at sizel (0 x 0: at
+  // its own size).
+  HRESULT InsertPictureObject(LONG cp, QSize size, SIZEL sizel = SIZEL{0, 0}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
+    REOBJECT record{};
+    record.cbStruct = sizeof(REOBJECT);
+    record.cp = cp;
+    record.clsid = richedit::CLSID_PictureObject;
+    record.poleobj = pPicture.Get();
+    record.dvaspect = DVASPECT_CONTENT;
+    record.sizel = sizel;
+    return ole->InsertObject(&record);
+  }
 
   QTextEdit edit;
   CRichEditObjects objects{nullptr};
@@ -412,18 +427,31 @@ TEST_F(RichEditObjects, TheCallbackIsCountedUntilReplaced) {
   EXPECT_EQ(nullptr, objects.Callback());
 }
 
+TEST_F(RichEditObjects, WhatIsTooLargeToShowIsScaledDownKeepingItsShape) {
+  SetText("ab");
+  // A picture object asked to show at 8000 x 2000 pixels.
+  ASSERT_EQ(S_OK, InsertPictureObject(
+                      1, QSize(8, 2),
+                      SIZEL{richedit::PixelsToHimetric(8000), richedit::PixelsToHimetric(2000)}));
+  QTextCursor at(edit.document());
+  at.setPosition(2);
+  ASSERT_TRUE(at.charFormat().isImageFormat());
+  EXPECT_EQ(4096, at.charFormat().toImageFormat().width());
+  EXPECT_EQ(1024, at.charFormat().toImageFormat().height());
+
+  // An object of that extent: shown, and written with a result picture, in the same shape.
+  CFakeObject* pObject = Insert(3);
+  pObject->extent = SIZEL{richedit::PixelsToHimetric(8000), richedit::PixelsToHimetric(2000)};
+  Select(3, 4);
+  std::unique_ptr<QMimeData> pData(objects.Export(edit.textCursor()));
+  const QByteArray rtf = pData->data(QStringLiteral("text/rtf"));
+  EXPECT_TRUE(rtf.contains("\\objw61440\\objh15360")) << rtf.left(300).toStdString();
+  EXPECT_TRUE(rtf.contains("\\picw1024\\pich256")) << rtf.left(400).toStdString();
+}
+
 TEST_F(RichEditObjects, APictureObjectBecomesAPictureOfTheText) {
   SetText("ab");
-  QImage image(5, 4, QImage::Format_RGB32);
-  image.fill(Qt::yellow);
-  ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
-  REOBJECT record{};
-  record.cbStruct = sizeof(REOBJECT);
-  record.cp = 1;
-  record.clsid = richedit::CLSID_PictureObject;
-  record.poleobj = pPicture.Get();
-  record.dvaspect = DVASPECT_CONTENT;
-  ASSERT_EQ(S_OK, ole->InsertObject(&record));
+  ASSERT_EQ(S_OK, InsertPictureObject(1, QSize(5, 4)));
   QTextCursor at(edit.document());
   at.setPosition(2);
   ASSERT_TRUE(at.charFormat().isImageFormat());
