@@ -1,5 +1,6 @@
 // Cut, copy and paste through the clipboard, the edit messages, dropped files and the object
 // interface the control hands out.
+#include "tests/platform/richedit/FakeOleObjects.h"
 #include "tests/platform/richedit/RichEditFixture.h"
 
 #include <QApplication>
@@ -97,6 +98,16 @@ TEST_F(RichEditClipboardTest, FilesAreDroppedOnlyWhereTheyAreAccepted) {
   m_edit.SetReadOnly(FALSE);
   m_edit.DragAcceptFiles(TRUE);
   EXPECT_TRUE(TakesDrag(pText.get()));
+
+  // An owner that takes file lists: the drag is taken only where the control accepts files.
+  oletest::CFakeCallback callback;
+  ASSERT_TRUE(m_edit.SetOLECallback(&callback));
+  EXPECT_TRUE(TakesDrag(pFiles.get()));
+  m_edit.DragAcceptFiles(FALSE);
+  EXPECT_FALSE(TakesDrag(pFiles.get()));
+  EXPECT_TRUE(TakesDrag(pText.get()));
+  m_edit.SetOLECallback(nullptr);
+  EXPECT_EQ(0u, callback.Extra());
 }
 
 TEST_F(RichEditClipboardTest, TheObjectInterfaceIsACountedReference) {
