@@ -2,7 +2,6 @@
 
 #include "tewzip/TempFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -23,20 +22,6 @@ bool IsEmpty(const char* szPath) {
 std::string FileNameOf(const std::string& szPath) {
   const std::size_t nSlash = szPath.rfind('/');
   return nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-}
-
-// A descriptor of the path opened for reading when it is a regular file, else -1. Opened without
-// blocking, so that a pipe is refused instead of waited on.
-int OpenRegularFile(const char* szPath) {
-  const int fd = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // What a libzip error means for the caller of UnZip.
@@ -94,7 +79,7 @@ extern "C" int Zip(const char* source, const char* destination) {
 
   // The source is opened here, not by libzip when the archive is written, so that a missing or
   // odd source is told apart from a destination that cannot be written.
-  const int fd = OpenRegularFile(source);
+  const int fd = TewOpenRegularFile(source);
   if (fd < 0) return TEWZIP_E_SOURCE;
   struct stat info {};
   if (fstat(fd, &info) != 0) {
@@ -151,7 +136,7 @@ extern "C" int UnZip(const char* archive, const char* target) {
 
   // Only a regular file is an archive: a pipe or device named by a received item must neither
   // block the caller nor be read without end.
-  const int fd = OpenRegularFile(archive);
+  const int fd = TewOpenRegularFile(archive);
   if (fd < 0) return TEWZIP_E_SOURCE;
   int nOpenError = 0;
   ArchivePtr pArchive(zip_fdopen(fd, ZIP_CHECKCONS, &nOpenError));  // read only; owns fd

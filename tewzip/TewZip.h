@@ -56,6 +56,13 @@ TEWZIP_API int Zip(const char* source, const char* destination);
 /* Writes the content of the archive's one entry to target (exactly that path). */
 TEWZIP_API int UnZip(const char* archive, const char* target);
 
+/* Opens path for reading when it names a regular file (symbolic links followed) and returns the
+ * descriptor, close-on-exec, reading as usual (blocking). -1 otherwise, with errno: open's or
+ * fstat's error, or EINVAL when path is null or names anything else (a folder, a pipe, a device).
+ * A pipe nobody writes to is refused at once instead of waited on. Zip and UnZip open their
+ * sources this way; other readers of files a user or a message names may too. */
+TEWZIP_API int TewOpenRegularFile(const char* path);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,8 +3,8 @@
 #include "host/fileobject/FileCopy.h"
 #include "host/fileobject/FileName.h"
 #include "platform/ui/Services.h"
+#include "tewzip/TewZip.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,13 +57,16 @@ HRESULT CFileObject::LoadFile(const char* szPath) {
   m_szSourcePath = szPath;
   m_szName = fileobject::CleanFileName(fileobject::LastPathComponent(szPath));
 
-  // Non-blocking, so that a pipe or device is refused by the check below instead of waited on.
-  const int fd = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : E_ACCESSDENIED;
+  // A pipe or device is refused at once instead of waited on or read without end.
+  const int fd = TewOpenRegularFile(szPath);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return kFileNotFound;
+    return errno == EINVAL ? E_INVALIDARG : E_ACCESSDENIED;
+  }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     close(fd);
-    return E_INVALIDARG;
+    return E_ACCESSDENIED;
   }
   if (info.st_size > kMaxHeldBytes) {
     close(fd);

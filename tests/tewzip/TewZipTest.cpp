@@ -1,5 +1,6 @@
 #include "tewzip/TewZip.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -382,6 +384,45 @@ TEST_F(UnZipRefusalTest, EntryLongerOrShorterThanItsDeclaredSize) {
     WriteFile(Path("case.zip"), bytes);
     ExpectRefused(Path("case.zip"), TEWZIP_E_CORRUPT);
   }
+}
+
+// ---- opening a file to read ---------------------------------------------------------------------
+
+TEST_F(TewZipTest, OpensRegularFilesOnlyAndReadsThemAsUsual) {
+  WriteFile(Path("file"), "content");
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);  // nobody writes: an open that waits hangs
+  fs::create_symlink(Path("file"), Path("link"));
+  const struct {
+    const char* szWhat;
+    std::string szPath;
+    int nErrno;  // 0: opened
+  } cases[] = {
+      {"regular file", Path("file"), 0},         {"link to a regular file", Path("link"), 0},
+      {"folder", Path("folder"), EINVAL},        {"pipe", Path("pipe"), EINVAL},
+      {"device", "/dev/null", EINVAL},           {"missing", Path("missing"), ENOENT},
+      {"under a file", Path("file/x"), ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    errno = 0;
+    const int fd = TewOpenRegularFile(c.szPath.c_str());
+    if (c.nErrno != 0) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, c.nErrno);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    char szBuffer[16] = {};
+    EXPECT_EQ(read(fd, szBuffer, sizeof szBuffer), 7);
+    EXPECT_STREQ(szBuffer, "content");
+    close(fd);
+  }
+  errno = 0;
+  EXPECT_EQ(TewOpenRegularFile(nullptr), -1);
+  EXPECT_EQ(errno, EINVAL);
 }
 
 // ---- where UnZip writes ------------------------------------------------------------------------

@@ -203,6 +203,7 @@ TEST_F(FileObjectTest, LoadsARegularFileWithItsNameAndSize) {
 
 TEST_F(FileObjectTest, PathsThatAreNotReadableFilesFailButKeepTheName) {
   fs::create_directory(Path("a folder"));
+  ASSERT_EQ(mkfifo(Path("a pipe").c_str(), 0600), 0);  // nobody writes: refused, not waited on
   const struct {
     const char* szWhat;
     fs::path path;
@@ -211,6 +212,7 @@ TEST_F(FileObjectTest, PathsThatAreNotReadableFilesFailButKeepTheName) {
       {"folder", Path("a folder"), "a folder"},
       {"missing file", Path("missing.doc"), "missing.doc"},
       {"missing folder", Path("nowhere/x.txt"), "x.txt"},
+      {"pipe", Path("a pipe"), "a pipe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.szWhat);
