@@ -45,7 +45,8 @@ class CEmbeddedObject {
   // and is released. Idempotent.
   void LetGo();
 
-  // Whether the owner has been told of the object's deletion (told once only).
+  // Whether the owner has been told of the deletion of the object's character (told once for
+  // each time it leaves the text).
   bool bDeleteNotified = false;
 
  private:

@@ -298,16 +298,33 @@ void CObjectContainer::NotifyDeletedObjects() {
   bNotifying = false;
 }
 
-std::vector<EmbeddedObjectPtr> CObjectContainer::GoneObjects() const {
+std::vector<EmbeddedObjectPtr> CObjectContainer::GoneObjects(
+    std::vector<EmbeddedObjectPtr>* pPresent) const {
   std::unordered_set<const richedit::CEmbeddedObject*> present;
   for (const CObjectAt& at : Objects())
     if (at.pObject) present.insert(at.pObject.data());
   std::vector<EmbeddedObjectPtr> gone;
   for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects) {
     EmbeddedObjectPtr pObject = pWeak.toStrongRef();
-    if (pObject && pObject->Object() && !present.count(pObject.data())) gone.push_back(pObject);
+    if (!pObject || !pObject->Object()) continue;
+    if (!present.count(pObject.data()))
+      gone.push_back(pObject);
+    else if (pPresent)
+      pPresent->push_back(pObject);
   }
   return gone;
+}
+
+void CObjectContainer::RearmReturnedObjects() {
+  const bool bAnyTold = std::any_of(objects.begin(), objects.end(),
+                                    [](const QWeakPointer<richedit::CEmbeddedObject>& p) {
+                                      const EmbeddedObjectPtr pObject = p.toStrongRef();
+                                      return pObject && pObject->bDeleteNotified;
+                                    });
+  if (!bAnyTold) return;  // the common case: no walk of the text
+  std::vector<EmbeddedObjectPtr> present;
+  GoneObjects(&present);
+  for (const EmbeddedObjectPtr& pObject : present) pObject->bDeleteNotified = false;
 }
 
 void CObjectContainer::ReleaseDeletedObjects() {
@@ -340,7 +357,10 @@ void CRichEditObjects::Attach(QTextEdit* pEdit) {
                                                        impl.pRenderer.get());
   CImpl* pImpl = m_pImpl.get();
   impl.watch = QObject::connect(pEdit->document(), &QTextDocument::contentsChange, pEdit,
-                                [pImpl](int, int nRemoved, int) {
+                                [pImpl](int, int nRemoved, int nAdded) {
+                                  // An object back in the text (an undo, a redo) is told
+                                  // again when it is deleted again.
+                                  if (nAdded > 0) pImpl->RearmReturnedObjects();
                                   if (nRemoved <= 0) return;
                                   pImpl->NotifyDeletedObjects();
                                   // Without undo, what went cannot come back.

@@ -85,10 +85,15 @@ struct CObjectContainer {
   void ShowPosition(int nPosition);
   // After text went: the owner hears once of each object whose character is gone.
   void NotifyDeletedObjects();
+  // After text came in: objects whose owner was told of their deletion and that are back in the
+  // text are told again when they go again.
+  void RearmReturnedObjects();
   // Lets go of each object whose character is gone (see CRichEditObjects).
   void ReleaseDeletedObjects();
-  // The objects put in and still held whose characters are no longer in the text.
-  std::vector<EmbeddedObjectPtr> GoneObjects() const;
+  // The objects put in and still held whose characters are no longer in the text (and, in
+  // *pPresent, those whose characters are).
+  std::vector<EmbeddedObjectPtr> GoneObjects(
+      std::vector<EmbeddedObjectPtr>* pPresent = nullptr) const;
 
   // The plain text of a selection: paragraph ends as "\n", objects left out.
   static QString PlainTextOf(const QTextCursor& selection);

@@ -331,22 +331,36 @@ TEST_F(RichEditObjects, TheOwnerHearsOnceOfEachObjectTheUserDeletes) {
   QTest::keyClick(&edit, Qt::Key_Backspace);
   ASSERT_EQ(1u, callback.deleted.size());
   EXPECT_EQ(static_cast<IOleObject*>(pByKey), callback.deleted[0]);
-  // Undone and deleted again: the owner was told already.
+  // Undone, the object is back; deleted again, the owner hears of this deletion too.
   edit.undo();
   EXPECT_TRUE(objects.IsObjectAt(1));
+  EXPECT_EQ(1u, callback.deleted.size());
   Select(1, 1);
   QTest::keyClick(&edit, Qt::Key_Delete);
-  EXPECT_EQ(1u, callback.deleted.size());
+  ASSERT_EQ(2u, callback.deleted.size());
+  EXPECT_EQ(static_cast<IOleObject*>(pByKey), callback.deleted[1]);
   // Typing elsewhere tells nothing.
   QTest::keyClicks(&edit, "xy");
   QTest::keyClick(&edit, Qt::Key_Backspace);
-  EXPECT_EQ(1u, callback.deleted.size());
+  EXPECT_EQ(2u, callback.deleted.size());
 
   const int nAt = static_cast<int>(Text().lastIndexOf(QChar(QChar::ObjectReplacementCharacter)));
   Select(nAt, nAt + 1);
   edit.cut();
-  ASSERT_EQ(2u, callback.deleted.size());
-  EXPECT_EQ(static_cast<IOleObject*>(pByCut), callback.deleted[1]);
+  ASSERT_EQ(3u, callback.deleted.size());
+  EXPECT_EQ(static_cast<IOleObject*>(pByCut), callback.deleted[2]);
+
+  // An insertion undone takes the object away; redone and then deleted, the owner hears again.
+  callback.deleted.clear();
+  SetText("ab");
+  CFakeObject* pUndone = Insert(1);
+  edit.undo();
+  ASSERT_FALSE(objects.IsObjectAt(1));
+  edit.redo();
+  ASSERT_TRUE(objects.IsObjectAt(1));
+  Select(1, 2);
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  EXPECT_EQ((std::vector<IOleObject*>{pUndone, pUndone}), callback.deleted);
 }
 
 TEST_F(RichEditObjects, DetachLetsEveryObjectGoAndReleasesTheCallback) {
