@@ -315,6 +315,15 @@ std::vector<EmbeddedObjectPtr> CObjectContainer::GoneObjects(
   return gone;
 }
 
+void CObjectContainer::OnTextAdded(int nPosition, int nAdded) {
+  // The pictures that came in, so that their images can go with them.
+  ForEachObject(Document(), nPosition, nPosition + nAdded, [&](int, const QTextCharFormat& format) {
+    if (format.isImageFormat()) pictures.insert(format.toImageFormat().name());
+  });
+  // An object back in the text (an undo, a redo) is told again when it is deleted again.
+  RearmReturnedObjects();
+}
+
 void CObjectContainer::RearmReturnedObjects() {
   const bool bAnyTold = std::any_of(objects.begin(), objects.end(),
                                     [](const QWeakPointer<richedit::CEmbeddedObject>& p) {
@@ -334,6 +343,21 @@ void CObjectContainer::ReleaseDeletedObjects() {
     const EmbeddedObjectPtr pObject = pWeak.toStrongRef();
     return !pObject || !pObject->Object();
   });
+  // So do the images of pictures no longer in the text: the document would keep them for its
+  // life (an empty resource frees the image and leaves a few bytes).
+  QTextDocument* pDocument = Document();
+  if (!pDocument || pictures.empty()) return;
+  std::unordered_set<QString> shown;
+  for (const CObjectAt& at : Objects())
+    if (!at.pObject) shown.insert(at.picture.name());
+  for (auto it = pictures.begin(); it != pictures.end();) {
+    if (shown.count(*it)) {
+      ++it;
+      continue;
+    }
+    pDocument->addResource(QTextDocument::ImageResource, QUrl(*it), QVariant());
+    it = pictures.erase(it);
+  }
 }
 
 // ---- CRichEditObjects ------------------------------------------------------------------------
@@ -357,10 +381,8 @@ void CRichEditObjects::Attach(QTextEdit* pEdit) {
                                                        impl.pRenderer.get());
   CImpl* pImpl = m_pImpl.get();
   impl.watch = QObject::connect(pEdit->document(), &QTextDocument::contentsChange, pEdit,
-                                [pImpl](int, int nRemoved, int nAdded) {
-                                  // An object back in the text (an undo, a redo) is told
-                                  // again when it is deleted again.
-                                  if (nAdded > 0) pImpl->RearmReturnedObjects();
+                                [pImpl](int nPosition, int nRemoved, int nAdded) {
+                                  if (nAdded > 0) pImpl->OnTextAdded(nPosition, nAdded);
                                   if (nRemoved <= 0) return;
                                   pImpl->NotifyDeletedObjects();
                                   // Without undo, what went cannot come back.

@@ -15,6 +15,7 @@
 #include <QTextImageFormat>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace richedit {
@@ -85,8 +86,9 @@ struct CObjectContainer {
   void ShowPosition(int nPosition);
   // After text went: the owner hears once of each object whose character is gone.
   void NotifyDeletedObjects();
-  // After text came in: objects whose owner was told of their deletion and that are back in the
-  // text are told again when they go again.
+  // After text came in: its pictures are noted, and objects whose owner was told of their
+  // deletion and that are back in the text are told again when they go again.
+  void OnTextAdded(int nPosition, int nAdded);
   void RearmReturnedObjects();
   // Lets go of each object whose character is gone (see CRichEditObjects).
   void ReleaseDeletedObjects();
@@ -110,6 +112,7 @@ struct CObjectContainer {
   ComPtr<IRichEditOle> pRichEditOle;
   std::unique_ptr<CEmbeddedObjectRenderer> pRenderer;
   std::vector<QWeakPointer<CEmbeddedObject>> objects;  // every object put in
+  std::unordered_set<QString> pictures;  // the image names of pictures that came into the text
   qint64 nNextImage = 0;
   bool bNotifying = false;
 };

@@ -3,8 +3,10 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/SafeArray.h"
+#include "platform/richedit/PictureObject.h"
 #include "platform/ui/DC.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <cstring>
@@ -12,6 +14,20 @@
 namespace oletest {
 
 int CFakeObject::s_nAlive = 0;
+
+HRESULT InsertPictureObject(IRichEditOle* pOle, LONG cp, QSize size, SIZEL sizel) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = cp;
+  record.clsid = richedit::CLSID_PictureObject;
+  record.poleobj = pPicture.Get();
+  record.dvaspect = DVASPECT_CONTENT;
+  record.sizel = sizel;
+  return pOle->InsertObject(&record);
+}
 
 HRESULT CFakeObject::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

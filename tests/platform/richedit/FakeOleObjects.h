@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QSize>
 
 #include <vector>
 
@@ -68,6 +69,10 @@ class CFakeObject final : public IOleObject, public IViewObject, public IPersist
   ~CFakeObject() { --s_nAlive; }
   ULONG m_nRefs = 1;
 };
+
+// Inserts a picture object of a filled image of the given size at cp, to be shown at sizel (0 x 0:
+// at its own size); the insertion's result.
+HRESULT InsertPictureObject(IRichEditOle* pOle, LONG cp, QSize size, SIZEL sizel = SIZEL{0, 0});
 
 // Makes fake objects; lives on the test's stack. The last one made stays reachable (not
 // counted) for inspection.

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
 
 #include <cctype>
 #include <cstring>
@@ -292,6 +293,44 @@ TEST_F(ControlObjects, AnObjectsSizeInRtfIsHeldToWhatTheControlShows) {
   EXPECT_LE(record.sizel.cx, nLargest);
   EXPECT_GT(record.sizel.cy, 0);
   EXPECT_LE(record.sizel.cy, nLargest);
+}
+
+TEST_F(ControlObjects, ADeletedPicturesImageGoesOnceItCannotComeBack) {
+  // Two pictures inserted as objects and one read from RTF.
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(S_OK, oletest::InsertPictureObject(ole.Get(), REO_CP_SELECTION, QSize(80, 60)));
+  StreamIn("{\\rtf1 " + retest::PictureRtf() + "}", SF_RTF | SFF_SELECTION);
+  QTextDocument* pDocument = Edit()->document();
+  std::vector<QUrl> names;
+  for (int n = 0; n < 3; ++n) {
+    QTextCursor at(pDocument);
+    at.setPosition(n + 1);
+    ASSERT_TRUE(at.charFormat().isImageFormat()) << n;
+    names.emplace_back(at.charFormat().toImageFormat().name());
+  }
+  auto held = [&](int n) {
+    return pDocument->resource(QTextDocument::ImageResource, names[n]).isValid();
+  };
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(held(n)) << n;
+
+  // Deleted where undo may bring it back: kept; once the history is gone: let go.
+  m_edit.SetSel(0, 1);
+  m_edit.Clear();
+  EXPECT_TRUE(held(0));
+  m_edit.EmptyUndoBuffer();
+  EXPECT_FALSE(held(0));
+  EXPECT_TRUE(held(1));
+  EXPECT_TRUE(held(2));
+
+  // A read-only display cleared: every picture goes.
+  m_edit.SetReadOnly(TRUE);
+  m_edit.SetReadOnly(FALSE);
+  m_edit.SetSel(0, -1);
+  m_edit.Clear();
+  m_edit.SetReadOnly(TRUE);
+  EXPECT_FALSE(held(1));
+  EXPECT_FALSE(held(2));
+  EXPECT_EQ(0, ole->GetObjectCount());
 }
 
 TEST_F(ControlObjects, TheDeleteKeyTellsTheOwnerOnce) {

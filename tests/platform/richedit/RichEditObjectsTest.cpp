@@ -81,20 +81,8 @@ class RichEditObjects : public testing::Test {
     cursor.insertImage(format);
   }
   QString Text() const { return edit.document()->toPlainText(); }
-  // A yellow picture object of the size given, inserted at cp to be shown at sizel (0 x 0: at
-  // its own size).
   HRESULT InsertPictureObject(LONG cp, QSize size, SIZEL sizel = SIZEL{0, 0}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
-    REOBJECT record{};
-    record.cbStruct = sizeof(REOBJECT);
-    record.cp = cp;
-    record.clsid = richedit::CLSID_PictureObject;
-    record.poleobj = pPicture.Get();
-    record.dvaspect = DVASPECT_CONTENT;
-    record.sizel = sizel;
-    return ole->InsertObject(&record);
+    return oletest::InsertPictureObject(ole.Get(), cp, size, sizel);
   }
 
   QTextEdit edit;
