@@ -60,6 +60,25 @@ bool VariantToBytes(VARIANT* pVariant, QByteArray* pBytes) {
 }
 
 // The size received RTF claims, held to what the control shows at most.
+// The object's size and its result picture: the object drawn at its extent, within a bounded
+// size.
+void DrawResult(const CEmbeddedObject& object, rtf::CRtfObject* pObject) {
+  const QSize shown = object.PixelSize();
+  pObject->nWidthTwips = shown.width() * kTwipsPerPixel;
+  pObject->nHeightTwips = shown.height() * kTwipsPerPixel;
+  const QSize picture = BoundedSize(shown, kMaxResultPixels);
+  QImage result(picture, QImage::Format_ARGB32_Premultiplied);
+  result.fill(Qt::white);
+  ComPtr<IViewObject> pView = ComPtr<IViewObject>::Query(object.Object(), IID_IViewObject);
+  if (pView) {
+    QPainter painter(&result);
+    CDC dc(&painter);
+    const RECT rc{0, 0, picture.width(), picture.height()};
+    pView->Draw(object.Aspect(), -1, dc.GetSafeHdc(), &rc);
+  }
+  pObject->result = result;
+}
+
 LONG TwipsToHimetric(int nTwips) {
   const int64_t nBounded =
       std::clamp<int64_t>(nTwips, 1, int64_t{kMaxObjectPixels} * kTwipsPerPixel);
@@ -110,7 +129,14 @@ bool CRichEditRtfFactory::SaveObject(const QTextCharFormat& format,
   const EmbeddedObjectPtr pHandle = EmbeddedObjectOf(format);
   if (!pHandle || !pHandle->Object()) return false;
   ComPtr<IPersistRtf> pPersist = ComPtr<IPersistRtf>::Query(pHandle->Object(), IID_IPersistRtf);
-  if (!pPersist) return false;
+  if (!pPersist) {
+    // No bytes of its own (a link to a file): it leaves as what it shows, an object of no class
+    // that every reader shows by its result picture.
+    if (!ComPtr<IViewObject>::Query(pHandle->Object(), IID_IViewObject)) return false;
+    *pObject = rtf::CRtfObject{};
+    DrawResult(*pHandle, pObject);
+    return true;
+  }
   BSTR bstrClass = nullptr;
   if (FAILED(pPersist->GetObjClass(&bstrClass)) || !bstrClass) return false;
   const QString szClass = QString::fromUtf16(bstrClass, SysStringLen(bstrClass));
@@ -123,23 +149,9 @@ bool CRichEditRtfFactory::SaveObject(const QTextCharFormat& format,
   VariantClear(&data);
   if (!bSaved) return false;
 
-  const QSize shown = pHandle->PixelSize();
   pObject->szClass = szClass;
   pObject->data = bytes;
-  pObject->nWidthTwips = shown.width() * kTwipsPerPixel;
-  pObject->nHeightTwips = shown.height() * kTwipsPerPixel;
-  // The result picture: the object drawn at its extent, within a bounded size.
-  const QSize picture = BoundedSize(shown, kMaxResultPixels);
-  QImage result(picture, QImage::Format_ARGB32_Premultiplied);
-  result.fill(Qt::white);
-  ComPtr<IViewObject> pView = ComPtr<IViewObject>::Query(pHandle->Object(), IID_IViewObject);
-  if (pView) {
-    QPainter painter(&result);
-    CDC dc(&painter);
-    const RECT rc{0, 0, picture.width(), picture.height()};
-    pView->Draw(pHandle->Aspect(), -1, dc.GetSafeHdc(), &rc);
-  }
-  pObject->result = result;
+  DrawResult(*pHandle, pObject);
   return true;
 }
 

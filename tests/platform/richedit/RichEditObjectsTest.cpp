@@ -1,7 +1,9 @@
 #include "platform/richedit/RichEditObjects.h"
 
 #include "platform/richedit/EmbeddedObject.h"
+#include "platform/richedit/LinkObject.h"
 #include "platform/richedit/PictureObject.h"
+#include "platform/richedit/rtf/RtfReader.h"
 #include "platform/ui/Menu.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +451,37 @@ TEST_F(RichEditObjects, WhatIsTooLargeToShowIsScaledDownKeepingItsShape) {
   const QByteArray rtf = pData->data(QStringLiteral("text/rtf"));
   EXPECT_TRUE(rtf.contains("\\objw61440\\objh15360")) << rtf.left(300).toStdString();
   EXPECT_TRUE(rtf.contains("\\picw1024\\pich256")) << rtf.left(400).toStdString();
+}
+
+TEST_F(RichEditObjects, AnObjectThatCannotWriteItselfLeavesAsItsLook) {
+  // A link to a file has no bytes of its own for RTF; it is written as the picture it shows.
+  SetText("ab");
+  ComPtr<IOleObject> pLink = richedit::CreateLinkObject(QStringLiteral("/tmp/minutes.txt"));
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = 1;
+  record.clsid = richedit::CLSID_LinkObject;
+  record.poleobj = pLink.Get();
+  record.dvaspect = DVASPECT_ICON;
+  ASSERT_EQ(S_OK, ole->InsertObject(&record));
+  SIZEL extent{};
+  ASSERT_EQ(S_OK, pLink->GetExtent(DVASPECT_ICON, &extent));
+  const int nWidth = richedit::HimetricToPixels(extent.cx);
+  const int nHeight = richedit::HimetricToPixels(extent.cy);
+  Select(1, 2);
+  std::unique_ptr<QMimeData> pData(objects.Export(edit.textCursor()));
+  const QByteArray rtf = pData->data(QStringLiteral("text/rtf"));
+  EXPECT_TRUE(rtf.contains(QStringLiteral("\\picw%1\\pich%2").arg(nWidth).arg(nHeight).toLatin1()))
+      << nWidth << " x " << nHeight << ": " << rtf.left(400).toStdString();
+
+  // Read back, the picture shows in the same place.
+  QTextEdit other;
+  QTextCursor cursor(other.document());
+  rtf::ReadRtf(cursor, std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+  QTextCursor at(other.document());
+  at.setPosition(1);
+  ASSERT_TRUE(at.charFormat().isImageFormat());
+  EXPECT_EQ(nWidth, at.charFormat().toImageFormat().width());
 }
 
 TEST_F(RichEditObjects, APictureObjectBecomesAPictureOfTheText) {
