@@ -4,6 +4,7 @@
 #include "platform/richedit/ShellFileList.h"
 
 #include <QMimeData>
+#include <QPointer>
 
 #include <cstring>
 #include <optional>
@@ -50,18 +51,16 @@ CLIPFORMAT ShellIdListClipboardFormat() {
 
 namespace {
 
+// Reads each format of the data once: all of them at once, or (on demand) only when a format is
+// first asked for. What was read stays when the data goes.
 class CMimeDataObject : public CCmdTarget {
  public:
-  explicit CMimeDataObject(const QMimeData* pData) {
-    if (pData->hasText()) {
-      const QString szText = pData->text();
-      m_text = szText.toUtf8();
-      m_wideText = QByteArray(reinterpret_cast<const char*>(szText.utf16()),
-                              szText.size() * static_cast<qsizetype>(sizeof(char16_t)));
-      m_bHasText = true;
-    }
-    m_rtf = RtfOfMimeData(pData);
-    m_fileList = FileListBlockOfMimeData(pData);
+  CMimeDataObject(const QMimeData* pData, bool bOnDemand)
+      : m_pData(const_cast<QMimeData*>(pData)), m_bHasText(pData->hasText()) {
+    if (!bOnDemand)
+      for (CLIPFORMAT cf :
+           {CLIPFORMAT{CF_TEXT}, RtfClipboardFormat(), ShellIdListClipboardFormat()})
+        BytesOf(cf);
   }
 
   DECLARE_INTERFACE_MAP()
@@ -73,7 +72,7 @@ class CMimeDataObject : public CCmdTarget {
       *pMedium = STGMEDIUM{TYMED_NULL, nullptr, nullptr};
       const HRESULT hr = QueryGetData(pFormatEtc);
       if (hr != S_OK) return hr;
-      const std::optional<QByteArray> bytes = m_pOwner->BytesOf(pFormatEtc->cfFormat);
+      const QByteArray* bytes = m_pOwner->BytesOf(pFormatEtc->cfFormat);
       HGLOBAL hGlobal = GlobalAlloc(GHND, static_cast<std::size_t>(bytes->size()));
       void* pTarget = hGlobal ? GlobalLock(hGlobal) : nullptr;
       if (!pTarget) {
@@ -87,7 +86,7 @@ class CMimeDataObject : public CCmdTarget {
     }
     HRESULT QueryGetData(FORMATETC* pFormatEtc) override {
       if (!pFormatEtc) return E_POINTER;
-      if (!m_pOwner->BytesOf(pFormatEtc->cfFormat)) return DV_E_FORMATETC;
+      if (!m_pOwner->Offers(pFormatEtc->cfFormat)) return DV_E_FORMATETC;
       if (pFormatEtc->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
       if (pFormatEtc->lindex != -1) return DV_E_LINDEX;
       if (!(pFormatEtc->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
@@ -96,21 +95,70 @@ class CMimeDataObject : public CCmdTarget {
   } m_xDataObject{this};
 
  private:
-  // The bytes a format gives, zero-terminated where the format is a text; none when the data
-  // does not carry it.
-  std::optional<QByteArray> BytesOf(CLIPFORMAT cf) const {
-    if (cf == CF_TEXT && m_bHasText) return m_text + QByteArray(1, '\0');
-    if (cf == CF_UNICODETEXT && m_bHasText) return m_wideText + QByteArray(2, '\0');
-    if (cf == RtfClipboardFormat() && !m_rtf.isEmpty()) return m_rtf + QByteArray(1, '\0');
-    if (cf == ShellIdListClipboardFormat() && !m_fileList.isEmpty()) return m_fileList;
+  enum EFormat { kText, kWideText, kRtf, kFileList, kFormats };
+
+  static std::optional<EFormat> FormatOf(CLIPFORMAT cf) {
+    if (cf == CF_TEXT) return kText;
+    if (cf == CF_UNICODETEXT) return kWideText;
+    if (cf == RtfClipboardFormat()) return kRtf;
+    if (cf == ShellIdListClipboardFormat()) return kFileList;
     return std::nullopt;
   }
 
-  bool m_bHasText = false;
-  QByteArray m_text;
-  QByteArray m_wideText;
-  QByteArray m_rtf;
-  QByteArray m_fileList;
+  // Whether the data carries the format; text is known without reading it.
+  bool Offers(CLIPFORMAT cf) {
+    const std::optional<EFormat> format = FormatOf(cf);
+    if (!format) return false;
+    if ((*format == kText || *format == kWideText) && !m_read[*format])
+      return m_bHasText && m_pData;
+    return BytesOf(cf) != nullptr;
+  }
+
+  // The bytes a format gives, zero-terminated where the format is a text; null when the data
+  // does not carry it (or went before the format was read).
+  const QByteArray* BytesOf(CLIPFORMAT cf) {
+    const std::optional<EFormat> format = FormatOf(cf);
+    if (!format) return nullptr;
+    if (!m_read[*format] && m_pData) {
+      m_read[*format] = true;
+      Read(*format);
+    }
+    return m_bytes[*format] ? &*m_bytes[*format] : nullptr;
+  }
+
+  void Read(EFormat format) {
+    switch (format) {
+      case kText:
+      case kWideText: {
+        if (!m_bHasText) return;
+        // Both spellings of the text come from one read of it.
+        const QString szText = m_pData->text();
+        m_bytes[kText] = szText.toUtf8() + QByteArray(1, '\0');
+        m_bytes[kWideText] = QByteArray(reinterpret_cast<const char*>(szText.utf16()),
+                                        szText.size() * static_cast<qsizetype>(sizeof(char16_t))) +
+                             QByteArray(2, '\0');
+        m_read[kText] = m_read[kWideText] = true;
+        return;
+      }
+      case kRtf: {
+        const QByteArray rtf = RtfOfMimeData(m_pData);
+        if (!rtf.isEmpty()) m_bytes[kRtf] = rtf + QByteArray(1, '\0');
+        return;
+      }
+      case kFileList: {
+        const QByteArray block = FileListBlockOfMimeData(m_pData);
+        if (!block.isEmpty()) m_bytes[kFileList] = block;
+        return;
+      }
+      case kFormats:
+        return;
+    }
+  }
+
+  QPointer<QMimeData> m_pData;  // null once the data went
+  bool m_bHasText;
+  bool m_read[kFormats] = {};
+  std::optional<QByteArray> m_bytes[kFormats];
 };
 
 BEGIN_INTERFACE_MAP(CMimeDataObject, CCmdTarget)
@@ -121,7 +169,13 @@ END_INTERFACE_MAP()
 
 ComPtr<IDataObject> CreateMimeDataObject(const QMimeData* pData) {
   if (!pData) return {};
-  auto* pObject = new CMimeDataObject(pData);
+  auto* pObject = new CMimeDataObject(pData, false);
+  return ComPtr<IDataObject>::Adopt(&pObject->m_xDataObject);
+}
+
+ComPtr<IDataObject> CreateMimeDataObjectOnDemand(const QMimeData* pData) {
+  if (!pData) return {};
+  auto* pObject = new CMimeDataObject(pData, true);
   return ComPtr<IDataObject>::Adopt(&pObject->m_xDataObject);
 }
 

@@ -33,6 +33,10 @@ QByteArray FileListBlockOfMimeData(const QMimeData* pData);
 
 // A new data object (one reference, the caller's) over a copy of the data; null for null data.
 ComPtr<IDataObject> CreateMimeDataObject(const QMimeData* pData);
+// The same, reading each format only when it is first asked for (and once): for a drag's every
+// move, which the owner mostly answers without reading the data, where data from another program
+// is a round trip to it. Once the QMimeData is gone it gives what was read and no other format.
+ComPtr<IDataObject> CreateMimeDataObjectOnDemand(const QMimeData* pData);
 
 // The numbers of the named formats, registered once.
 CLIPFORMAT RtfClipboardFormat();

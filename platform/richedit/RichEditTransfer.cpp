@@ -22,9 +22,13 @@ namespace {
 enum class EImport { None, Rtf, Picture, Text };
 
 // What the control itself would import of the data, in the format the callback asked for (0:
-// the richest there is). A list of files is never taken as its text.
-EImport ImportOf(const QMimeData* pData, CLIPFORMAT cf) {
-  const bool bRtf = !richedit::RtfOfMimeData(pData).isEmpty();
+// the richest there is). A list of files is never taken as its text. Hovering reads no data: RTF
+// offered counts as RTF there.
+EImport ImportOf(const QMimeData* pData, CLIPFORMAT cf, bool bHovering = false) {
+  const bool bRtf = bHovering
+                        ? pData->hasFormat(QString::fromLatin1(richedit::kMimeRtf)) ||
+                              pData->hasFormat(QString::fromLatin1(richedit::kMimeRtfApplication))
+                        : !richedit::RtfOfMimeData(pData).isEmpty();
   const bool bText = pData->hasText() && !richedit::HasFileList(pData);
   if (cf == CF_TEXT || cf == CF_UNICODETEXT) return bText ? EImport::Text : EImport::None;
   if (cf != 0 && cf == richedit::RtfClipboardFormat()) return bRtf ? EImport::Rtf : EImport::None;
@@ -40,14 +44,14 @@ EImport ImportOf(const QMimeData* pData, CLIPFORMAT cf) {
 bool CRichEditObjects::CanImport(const QMimeData* pData, DWORD reco) const {
   if (!pData) return false;
   if (IRichEditOleCallback* pCallback = m_pImpl->pCallback.Get()) {
-    ComPtr<IDataObject> pDataObject = richedit::CreateMimeDataObject(pData);
+    ComPtr<IDataObject> pDataObject = richedit::CreateMimeDataObjectOnDemand(pData);
     CLIPFORMAT cf = 0;
     const HRESULT hr = pCallback->QueryAcceptData(pDataObject.Get(), &cf, reco, FALSE, nullptr);
     if (FAILED(hr)) return false;
     if (hr == S_FALSE) return true;  // the owner will take the drop itself
-    return ImportOf(pData, cf) != EImport::None || richedit::HasFileList(pData);
+    return ImportOf(pData, cf, true) != EImport::None || richedit::HasFileList(pData);
   }
-  return ImportOf(pData, 0) != EImport::None;
+  return ImportOf(pData, 0, true) != EImport::None;
 }
 
 bool CRichEditObjects::Import(const QMimeData* pData, DWORD reco, QTextCursor& cursor) {

@@ -1,15 +1,18 @@
 #include "platform/richedit/RichEditObjects.h"
 
+#include "platform/richedit/DataObject.h"
 #include "platform/richedit/PictureObject.h"
 #include "platform/richedit/ShellFileList.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMetaType>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVariant>
 
 #include <memory>
 
@@ -149,6 +152,62 @@ TEST_F(Transfer, AFileDropGivesTheCallbackTheFileListAndNeverItsText) {
   Paste(copied);
   ASSERT_EQ(1u, callback.acceptCalls.size());
   EXPECT_TRUE(callback.acceptCalls[0].bFileList);
+}
+
+// Data that counts how often its bytes are read.
+class CCountingMimeData : public QMimeData {
+ public:
+  mutable int nReads = 0;
+
+ protected:
+  QVariant retrieveData(const QString& szMime, QMetaType type) const override {
+    ++nReads;
+    return QMimeData::retrieveData(szMime, type);
+  }
+};
+
+TEST_F(Transfer, TheDataObjectReadsAFormatOnlyWhenAskedAndOnce) {
+  auto* pData = new CCountingMimeData;
+  pData->setText(QString(100000, QLatin1Char('x')));
+  pData->setData(QStringLiteral("text/rtf"), "{\\rtf1 x}");
+  // Hovering asks the owner without reading the data.
+  objects.SetCallback(&callback);
+  EXPECT_TRUE(objects.CanImport(pData, RECO_DROP));
+  EXPECT_EQ(0, pData->nReads);
+  objects.SetCallback(nullptr);
+  EXPECT_TRUE(objects.CanImport(pData, RECO_DROP));
+  EXPECT_EQ(0, pData->nReads);
+
+  ComPtr<IDataObject> pObject = richedit::CreateMimeDataObjectOnDemand(pData);
+  EXPECT_EQ(0, pData->nReads);
+  FORMATETC text{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC wide{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC rtf{richedit::RtfClipboardFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  EXPECT_EQ(S_OK, pObject->QueryGetData(&text));
+  EXPECT_EQ(0, pData->nReads);
+  auto sizeOf = [&](FORMATETC* pFormat) -> std::size_t {
+    STGMEDIUM medium{};
+    if (pObject->GetData(pFormat, &medium) != S_OK) return 0;
+    const std::size_t nSize = GlobalSize(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return nSize;
+  };
+  EXPECT_EQ(100001u, sizeOf(&text));
+  const int nReads = pData->nReads;
+  EXPECT_GT(nReads, 0);
+  EXPECT_EQ(100001u, sizeOf(&text));
+  EXPECT_EQ(200002u, sizeOf(&wide));
+  EXPECT_EQ(nReads, pData->nReads);  // the text was read once, for both formats
+
+  // A copy made at once outlives its data whole.
+  ComPtr<IDataObject> pCopy = richedit::CreateMimeDataObject(pData);
+
+  // The data goes (the drag ended): what was read is still given, nothing else is.
+  delete pData;
+  EXPECT_EQ(100001u, sizeOf(&text));
+  EXPECT_EQ(DV_E_FORMATETC, pObject->QueryGetData(&rtf));
+  EXPECT_EQ(S_OK, pCopy->QueryGetData(&rtf));
+  EXPECT_EQ(S_OK, pCopy->QueryGetData(&wide));
 }
 
 TEST_F(Transfer, DataObjectOffersTheFormatsOfTheData) {
