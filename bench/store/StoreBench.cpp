@@ -2,7 +2,8 @@
 // synchronous settings, in the same run:
 //   - saving, filing and committing one message, against inserting the same bytes in one row
 //     and committing (and, to show where the difference lies, against the same insert into a
-//     table that also has an index by discussion, as the store's table has);
+//     table that also has an index by discussion written with every commit, which the store
+//     spares itself by writing the links of its newest items in one go now and then);
 //   - a discussion window's history read (the query and 100 items) on a discussion of 100 000
 //     items, against 100 lookups of rows of the same size by their key.
 #include <benchmark/benchmark.h>
@@ -167,7 +168,7 @@ void BM_StoreSaveLinkCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSaveLinkCommit)->UseRealTime();
 
-// Argument 0: a table of rows alone; 1: rows with an index by discussion, as the store has.
+// Argument 0: a table of rows alone; 1: rows with an index by discussion.
 void BM_PlainInsertCommit(benchmark::State& state) {
   const bool bIndexed = state.range(0) != 0;
   CPlainDb plain(BenchFolder(bIndexed ? "plain-indexed-save" : "plain-save") / "plain.sqlite",

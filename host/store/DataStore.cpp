@@ -80,6 +80,26 @@ HRESULT CDataStore::FindLink(const GuidKey& discussion, int64_t nKey) {
   return E_FAIL;
 }
 
+HRESULT CDataStore::InsertLink(const GuidKey& discussion, int64_t nKey) {
+  CStoreDatabase& db = *m_pDatabase;
+  CStatementScope insert(db.Get(CStoreDatabase::kInsertLink));
+  BindGuid(insert.Get(), 1, m_ownerKey);
+  BindGuid(insert.Get(), 2, discussion);
+  sqlite3_bind_int64(insert.Get(), 3, nKey);
+  if (sqlite3_step(insert.Get()) != SQLITE_DONE) {
+    db.WriteFailed("linking an item");
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CDataStore::AfterFirstFiling(const GuidKey& discussion, int64_t nKey) {
+  // When it is not known where the links end, a link too many does no harm.
+  int64_t nFiledUpTo = 0;
+  if (m_pDatabase->FiledUpTo(&nFiledUpTo) && nKey > nFiledUpTo) return S_OK;
+  return InsertLink(discussion, nKey);
+}
+
 HRESULT CDataStore::XStore::SaveDataItem(ITEWPluginData* item, VARIANT* key) {
   if (!key) return E_POINTER;
   if (FAILED(VariantClear(key))) VariantInit(key);
@@ -114,6 +134,7 @@ HRESULT CDataStore::XStore::SaveDataItem(ITEWPluginData* item, VARIANT* key) {
     if (sqlite3_step(remove.Get()) != SQLITE_DONE) db.WriteFailed("taking back an item");
     return E_FAIL;
   }
+  if (!db.AfterSave(nKey)) return E_FAIL;
   key->vt = VT_I4;
   key->lVal = static_cast<int32_t>(nKey);
   return S_OK;
@@ -136,21 +157,13 @@ HRESULT CDataStore::XStore::LinkDataItem(VARIANT key, VARIANT discussId) {
       db.WriteFailed("filing an item");
       return E_FAIL;
     }
-    if (db.Changes() == 1) return S_OK;
+    if (db.Changes() == 1) return m_pOwner->AfterFirstFiling(discussion, nKey);
   }
   std::string first;
   const HRESULT hr = m_pOwner->ItemDiscussion(nKey, &first);
   if (hr != S_OK) return hr == S_FALSE ? E_INVALIDARG : hr;
   if (first == discussion) return S_OK;  // filed there already
-  CStatementScope insert(db.Get(CStoreDatabase::kInsertLink));
-  BindGuid(insert.Get(), 1, m_pOwner->m_ownerKey);
-  BindGuid(insert.Get(), 2, discussion);
-  sqlite3_bind_int64(insert.Get(), 3, nKey);
-  if (sqlite3_step(insert.Get()) != SQLITE_DONE) {
-    db.WriteFailed("linking an item");
-    return E_FAIL;
-  }
-  return S_OK;
+  return m_pOwner->InsertLink(discussion, nKey);
 }
 
 HRESULT CDataStore::XStore::GetDataItem(VARIANT key, LONG flags, ITEWPluginData** item) {

@@ -51,6 +51,11 @@ class CDataStore : public CCmdTarget {
   HRESULT ItemDiscussion(int64_t nKey, std::string* pDiscussion);
   // Whether key is linked under the discussion besides its first: S_OK, S_FALSE or E_FAIL.
   HRESULT FindLink(const GuidKey& discussion, int64_t nKey);
+  // Files key under the discussion in the links: S_OK, or E_FAIL (logged).
+  HRESULT InsertLink(const GuidKey& discussion, int64_t nKey);
+  // After the first filing went into the item's row: an item older than the newest ones, whose
+  // filings are all links, gets its link at once. S_OK, or E_FAIL (logged).
+  HRESULT AfterFirstFiling(const GuidKey& discussion, int64_t nKey);
 
   std::shared_ptr<CStoreDatabase> m_pDatabase;
   GUID m_owner;

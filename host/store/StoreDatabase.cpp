@@ -1,18 +1,20 @@
 #include "host/store/StoreDatabase.h"
 
 #include "host/HostLog.h"
+#include "host/store/StoreStatement.h"
 
 #include <sqlite3.h>
 
 namespace {
 
-// Version 1. Items belong to an owner (the class id of the plug-in whose store saved them) and
+// Version 2. Items belong to an owner (the class id of the plug-in whose store saved them) and
 // are keyed by their row id. A key is never given twice: the store names each new item one past
 // the highest key that exists or was ever deleted (key_floor), so a key held from before names
 // nothing rather than another item. An item keeps the first discussion it is filed under in its
-// own row, which is the common case and costs no page of its own; further filings are links.
-// Only filed items are indexed, so that filing a saved item adds its index entry once instead of
-// moving it from the unfiled ones.
+// own row. links holds every filing of the items up to filed_up_to; the filings of newer items
+// are found in their rows, which are the last rows of the table. Filing an item so costs its own
+// row's page alone, and the links of the newest items are written in one go now and then (see
+// kFilingsBehind) instead of a page of an index with every commit.
 constexpr const char* kSchema = R"(
 BEGIN;
 CREATE TABLE items(
@@ -30,7 +32,6 @@ CREATE TABLE items(
   result_value BLOB NOT NULL,
   state INTEGER NOT NULL,
   result_code INTEGER NOT NULL);
-CREATE INDEX items_by_discussion ON items(owner, discussion, id) WHERE discussion IS NOT NULL;
 CREATE TABLE links(
   owner TEXT NOT NULL,
   discussion TEXT NOT NULL,
@@ -39,7 +40,22 @@ CREATE TABLE links(
 CREATE INDEX links_by_item ON links(item);
 CREATE TABLE key_floor(id INTEGER NOT NULL);
 INSERT INTO key_floor VALUES(0);
-PRAGMA user_version = 1;
+CREATE TABLE filed_up_to(id INTEGER NOT NULL);
+INSERT INTO filed_up_to VALUES(0);
+PRAGMA user_version = 2;
+COMMIT;
+)";
+
+// Version 1 had the first filings in the items' rows only, with an index by discussion over
+// them: they become links, and the index goes.
+constexpr const char* kFromVersion1 = R"(
+BEGIN;
+INSERT OR IGNORE INTO links(owner, discussion, item)
+  SELECT owner, discussion, id FROM items WHERE discussion IS NOT NULL;
+CREATE TABLE filed_up_to(id INTEGER NOT NULL);
+INSERT INTO filed_up_to SELECT coalesce(max(id), 0) FROM items;
+DROP INDEX items_by_discussion;
+PRAGMA user_version = 2;
 COMMIT;
 )";
 
@@ -63,9 +79,14 @@ constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
     "INSERT OR IGNORE INTO links(owner, discussion, item) VALUES(?1, ?2, ?3)",
     "DELETE FROM links WHERE item = ?1 AND owner = ?2",
     "SELECT 1 FROM links WHERE owner = ?1 AND discussion = ?2 AND item = ?3",
-    "SELECT id FROM items WHERE owner = ?1 AND discussion = ?2 AND id < ?3 "
-    "UNION SELECT item FROM links WHERE owner = ?1 AND discussion = ?2 AND item < ?3 "
+    "SELECT item FROM links WHERE owner = ?1 AND discussion = ?2 AND item < ?3 "
+    "UNION SELECT id FROM items WHERE id > (SELECT id FROM filed_up_to) AND id < ?3 "
+    "AND owner = ?1 AND discussion = ?2 "
     "ORDER BY 1 DESC LIMIT ?4",
+    "SELECT id FROM filed_up_to",
+    "INSERT OR IGNORE INTO links(owner, discussion, item) SELECT owner, discussion, id FROM items "
+    "WHERE id > (SELECT id FROM filed_up_to) AND id <= ?1 AND discussion IS NOT NULL",
+    "UPDATE filed_up_to SET id = max(id, ?1)",
 };
 
 constexpr const char* kLeftAlone = "; the file is left as it is and not used";
@@ -122,6 +143,7 @@ bool CStoreDatabase::OpenChecked() {
   // Until the file has passed its checks, closing must not write anything into it.
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (!CheckContent()) return false;
+  if (m_nVersion == 1 && !UpgradeFromVersion1()) return false;
   // A store of this schema must have its tables before its journal is switched; a new one gets
   // them when it is set up.
   if (!m_bNew && !PrepareStatements()) return false;
@@ -173,7 +195,19 @@ bool CStoreDatabase::CheckContent() {
     return false;
   }
   m_bNew = nVersion == 0;
+  m_nVersion = nVersion;
   return true;
+}
+
+bool CStoreDatabase::UpgradeFromVersion1() {
+  char* szError = nullptr;
+  if (sqlite3_exec(m_pDb, kFromVersion1, nullptr, nullptr, &szError) == SQLITE_OK) return true;
+  m_strError = "the data store " + m_strPath + " does not have the tables of schema version 1 (" +
+               (szError ? szError : SqliteError()) + ")" + kLeftAlone;
+  sqlite3_free(szError);
+  // What the failed step began is undone, so the file stays as it was.
+  if (!sqlite3_get_autocommit(m_pDb)) sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 bool CStoreDatabase::Configure() {
@@ -274,6 +308,40 @@ bool CStoreDatabase::RunStep(Statement s) {
   const int rc = sqlite3_step(m_statements[s]);
   sqlite3_reset(m_statements[s]);
   return rc == SQLITE_DONE;
+}
+
+bool CStoreDatabase::FiledUpTo(int64_t* pKey) {
+  if (!m_pDb) return false;
+  sqlite3_stmt* pStmt = m_statements[kFiledUpTo];
+  const int rc = sqlite3_step(pStmt);
+  if (rc == SQLITE_ROW) *pKey = sqlite3_column_int64(pStmt, 0);
+  sqlite3_reset(pStmt);
+  if (rc != SQLITE_ROW) ReadFailed("reading where the links end");
+  return rc == SQLITE_ROW;
+}
+
+bool CStoreDatabase::AfterSave(int64_t nKey) {
+  int64_t nFiledUpTo = 0;
+  if (!FiledUpTo(&nFiledUpTo) || nKey - 1 - nFiledUpTo < kFilingsBehind) return true;
+  return LinkFilingsUpTo(nKey - 1);
+}
+
+bool CStoreDatabase::LinkFilingsUpTo(int64_t nKey) {
+  const auto step = [&](Statement s) {
+    CStatementScope scope(m_statements[s]);
+    sqlite3_bind_int64(scope.Get(), 1, nKey);
+    return sqlite3_step(scope.Get()) == SQLITE_DONE;
+  };
+  if (RunStep(kSavepoint)) {
+    if (step(kLinkFilingsBehind) && step(kRaiseFiledUpTo) && RunStep(kReleaseSavepoint))
+      return true;
+    WriteFailed("linking the newest items");
+    RunStep(kRollbackToSavepoint);
+    RunStep(kReleaseSavepoint);
+  } else {
+    WriteFailed("linking the newest items");
+  }
+  return m_bTransaction && m_pDb && !sqlite3_get_autocommit(m_pDb);
 }
 
 int64_t CStoreDatabase::LastInsertRowId() const {

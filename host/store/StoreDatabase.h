@@ -4,7 +4,8 @@
 // Opening checks the file before anything is written to it: a file that is not a database, a
 // database that fails its quick check, one of another program or of a newer schema is refused,
 // left as it was, and the reason kept for the host's log. A refused database answers every
-// operation with a failure.
+// operation with a failure. A store of the earlier schema (version 1) is brought to this one in
+// one transaction first; when that fails, it is refused the same way.
 //
 // Writes begin a transaction when none is open (BeginWrite); Commit ends it. Every owner's store
 // writes in that one transaction, so a commit by any of them makes all their changes lasting.
@@ -21,7 +22,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-inline constexpr int kStoreSchemaVersion = 1;
+inline constexpr int kStoreSchemaVersion = 2;
+
+// How many items past filed_up_to the store lets pass before it writes their links: a query reads
+// at most this many rows besides its links.
+inline constexpr int64_t kFilingsBehind = 64;
 
 class CStoreDatabase {
  public:
@@ -43,6 +48,9 @@ class CStoreDatabase {
     kDeleteLinks,
     kLinkExists,
     kKeysPage,
+    kFiledUpTo,          // the last item whose filings are all links
+    kLinkFilingsBehind,  // the filings of the items after it up to ?1, as links
+    kRaiseFiledUpTo,     // to ?1
     kStatementCount
   };
 
@@ -72,6 +80,18 @@ class CStoreDatabase {
   // Logs a failed read.
   void ReadFailed(const char* szWhat);
 
+  // The last item whose filings are all links (the items after it have their first filing in
+  // their rows only). False (logged) when it cannot be read.
+  bool FiledUpTo(int64_t* pKey);
+  // After the item under key was saved: once kFilingsBehind items are past the last linked one,
+  // writes the links of those before key (LinkFilingsUpTo). False only when the open transaction
+  // was lost.
+  bool AfterSave(int64_t nKey);
+  // Writes the links of the items after FiledUpTo up to key and moves it there, all or nothing.
+  // When that fails (logged), the filings stay in the rows, where queries still find them, and
+  // are tried again later; false only when the open transaction was lost with the failure.
+  bool LinkFilingsUpTo(int64_t nKey);
+
   // Steps a statement without bindings (a savepoint's); true when it is done.
   bool RunStep(Statement s);
 
@@ -83,6 +103,7 @@ class CStoreDatabase {
   // The steps of opening; false with m_strError set.
   bool OpenChecked();
   bool CheckContent();
+  bool UpgradeFromVersion1();
   bool Configure();
   bool PrepareStatements();
   void Close();
@@ -94,4 +115,5 @@ class CStoreDatabase {
   sqlite3_stmt* m_statements[kStatementCount] = {};
   bool m_bTransaction = false;  // a transaction of ours is open
   bool m_bNew = false;          // the file had no schema yet
+  int64_t m_nVersion = 0;       // of the file as it was found
 };

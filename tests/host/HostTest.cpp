@@ -154,7 +154,7 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
   struct Case {
     const char* szName;
     std::function<void(const fs::path&)> make;
-    const char* szReason;
+    const char* szReason;  // what follows the file's name
   };
   const Case cases[] = {
       {"of a newer schema",
@@ -164,13 +164,12 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
          ASSERT_EQ(RunHost({}).nExitStatus, 0);
          std::fstream store(file, std::ios::in | std::ios::out | std::ios::binary);
          store.seekp(60);
-         store.write("\0\0\0\x07", 4);
+         store.write("\0\0\0\x63", 4);
        },
-       " has schema version 7, which this host does not know (it knows 1); the file is left as "
-       "it is and not used"},
+       " has schema version 99, which this host does not know"},
       {"not a database",
        [](const fs::path& file) { std::ofstream(file) << "notes of another program\n"; },
-       " is not a database; the file is left as it is and not used"},
+       " is not a database"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -185,7 +184,8 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
         HasLine(run.out, "tewhost: data store " + StoreFile().string(), " unusable, see the log"))
         << run.out;
     EXPECT_TRUE(HasLine(run.out, "tewhost: OnSetUser(88) ", "S_OK (0x00000000)")) << run.out;
-    EXPECT_TRUE(HasLine(run.err, "tewhost: the data store " + StoreFile().string(), c.szReason))
+    EXPECT_TRUE(HasLine(run.err, "tewhost: the data store " + StoreFile().string() + c.szReason,
+                        "; the file is left as it is and not used"))
         << run.err;
     EXPECT_TRUE(HasLine(run.err,
                         "tewhost: error: the plug-in ran without its data store: " +

@@ -2,6 +2,7 @@
 // them out, deletion, commits, and owners sharing one file.
 #include "common/TEWPluginData.h"
 #include "host/store/HostStoreManager.h"
+#include "host/store/StoreDatabase.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
 #include "tests/host/store/StoreTestSupport.h"
@@ -506,6 +507,38 @@ TEST_F(DataStoreTest, DeletingRemovesTheItemWithEveryLinkButOnlyThroughItsDiscus
   EXPECT_EQ(Store()->DeleteDataItem(a.v, shared.v), E_INVALIDARG);  // gone already
   // The newest key is not given again either, so a key held from before names nothing.
   EXPECT_GT(SaveLinked(Store(), NewItem().Get(), kDiscussionA), nNewest);
+}
+
+// The newest filings are found apart from the older ones: an item saved long before it is filed,
+// and items of both kinds deleted or filed twice, are still listed where they belong.
+TEST_F(DataStoreTest, AnItemFiledOrDeletedLongAfterItWasSavedIsListedWhereItBelongs) {
+  CVariantHolder late, a, b;
+  a.v = Text(kDiscussionA);
+  b.v = Text(kDiscussionB);
+  ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &late.v), S_OK);
+  std::vector<int32_t> keys;
+  for (int i = 0; i < 3 * kFilingsBehind; ++i)
+    keys.push_back(SaveLinked(Store(), NewItem().Get(), kDiscussionA));
+  ASSERT_EQ(Store()->LinkDataItem(late.v, b.v), S_OK);
+  CVariantHolder old, newest, twice;
+  old.v = Int(keys[3]);
+  newest.v = Int(keys.back());
+  twice.v = Int(keys[5]);
+  ASSERT_EQ(Store()->DeleteDataItem(a.v, old.v), S_OK);
+  ASSERT_EQ(Store()->DeleteDataItem(a.v, newest.v), S_OK);
+  ASSERT_EQ(Store()->LinkDataItem(twice.v, b.v), S_OK);
+  ASSERT_EQ(Store()->Commit(), S_OK);
+  const std::vector<int32_t> keysB{keys[5], late.v.lVal};
+  keys.pop_back();
+  keys.erase(keys.begin() + 3);
+  std::reverse(keys.begin(), keys.end());
+  for (int nRound = 0; nRound < 2; ++nRound) {
+    SCOPED_TRACE(nRound ? "reopened" : "open");
+    EXPECT_EQ(KeysOf(Store(), kDiscussionA, 7), keys);
+    EXPECT_EQ(KeysOf(Store(), kDiscussionB), keysB);
+    EXPECT_FALSE(Fetch(Store(), old.v.lVal));
+    Reopen();
+  }
 }
 
 TEST_F(DataStoreTest, ChangesNotCommittedAreGoneAfterClosing) {

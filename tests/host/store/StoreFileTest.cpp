@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,18 @@ class StoreFileTest : public testing::Test {
     }
     store.Reset();
     pManager->ExternalRelease();
+  }
+
+  // The store as the earlier layout (schema version 1) kept it: first filings only in the items'
+  // rows, with an index by discussion over them.
+  void MakeEarlierLayout() {
+    RunSql(
+        "DELETE FROM links WHERE EXISTS (SELECT 1 FROM items WHERE items.id = links.item AND "
+        "items.owner = links.owner AND items.discussion = links.discussion);"
+        "DROP TABLE filed_up_to;"
+        "CREATE INDEX items_by_discussion ON items(owner, discussion, id) "
+        "WHERE discussion IS NOT NULL;"
+        "PRAGMA user_version = 1");
   }
 
   void RunSql(const char* szSql) {
@@ -77,9 +90,9 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
       {"a newer schema",
        [](StoreFileTest& t) {
          t.MakeStore();
-         t.RunSql("PRAGMA user_version = 2");
+         t.RunSql("PRAGMA user_version = 3");
        },
-       "schema version 2"},
+       "schema version 3"},
       {"another program's database",
        [](StoreFileTest& t) {
          t.RunSql("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('x')");
@@ -92,6 +105,13 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
          t.RunSql("PRAGMA journal_mode = DELETE; DROP TABLE links");
        },
        "does not have the tables"},
+      {"a store of the earlier layout without its tables",
+       [](StoreFileTest& t) {
+         t.MakeStore();
+         t.MakeEarlierLayout();
+         t.RunSql("PRAGMA journal_mode = DELETE; DROP INDEX items_by_discussion");
+       },
+       "does not have the tables of schema version 1"},
   };
   for (const RefusedCase& c : kCases) {
     SCOPED_TRACE(c.szName);
@@ -157,6 +177,49 @@ TEST_F(StoreFileTest, AStoreOpensAgainAfterItsOwnSchemaWasMade) {
   store.Reset();
   pManager->ExternalRelease();
   EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(StoreFileTest, AStoreOfTheEarlierLayoutKeepsItsFilings) {
+  std::vector<int32_t> keysA, keysB;
+  CVariantHolder unfiled, b;
+  b.v = Text(kDiscussionB);
+  {
+    auto* pManager = new CHostStoreManager(m_folder.string());
+    ComPtr<ITEWPluginDataStore> store;
+    ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
+    ASSERT_EQ(store->SaveDataItem(NewItem().Get(), &unfiled.v), S_OK);
+    for (int i = 0; i < 150; ++i) {
+      keysA.push_back(SaveLinked(store.Get(), NewItem().Get(), kDiscussionA));
+      if (i % 10 != 0) continue;
+      CVariantHolder key;
+      key.v = Int(keysA.back());
+      ASSERT_EQ(store->LinkDataItem(key.v, b.v), S_OK);
+      keysB.push_back(keysA.back());
+    }
+    ASSERT_EQ(store->Commit(), S_OK);
+    store.Reset();
+    pManager->ExternalRelease();
+  }
+  MakeEarlierLayout();
+
+  CLogCapture log;
+  auto* pManager = new CHostStoreManager(m_folder.string());
+  EXPECT_TRUE(pManager->IsOpen());
+  ComPtr<ITEWPluginDataStore> store;
+  ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
+  // Filed now, the oldest item comes last under B.
+  ASSERT_EQ(store->LinkDataItem(unfiled.v, b.v), S_OK);
+  ASSERT_EQ(store->Commit(), S_OK);
+  keysB.insert(keysB.begin(), unfiled.v.lVal);
+  std::reverse(keysA.begin(), keysA.end());
+  std::reverse(keysB.begin(), keysB.end());
+  EXPECT_EQ(KeysOf(store.Get(), kDiscussionA, 7), keysA);
+  EXPECT_EQ(KeysOf(store.Get(), kDiscussionB), keysB);
+  EXPECT_TRUE(Fetch(store.Get(), keysA.back()));
+  EXPECT_GT(SaveLinked(store.Get(), NewItem().Get(), kDiscussionA), keysA.front());
+  store.Reset();
+  pManager->ExternalRelease();
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 // Sets an environment variable for the scope, or unsets it, and puts it back.
