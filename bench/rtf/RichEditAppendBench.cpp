@@ -100,7 +100,11 @@ void BM_AppendMessageToDisplay(benchmark::State& state) {
   QTextDocument* pDocument = display.edit.GetTextEdit()->document();
   for (auto _ : state) {
     const int nBefore = pDocument->characterCount();
+    // The display's own path around an append: where the last line starts before it, and the
+    // lines and the first visible one after it.
+    benchmark::DoNotOptimize(display.edit.LineIndex(display.edit.GetLineCount()));
     AppendThroughControl(display.edit, rtf);
+    benchmark::DoNotOptimize(display.edit.GetLineCount() + display.edit.GetFirstVisibleLine());
     // The work the append leaves to the event loop (layout steps, painting) counts too.
     QApplication::processEvents();
     state.PauseTiming();

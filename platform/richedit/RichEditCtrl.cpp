@@ -21,39 +21,21 @@
 
 namespace {
 
-// The lines of a paragraph as laid out (an empty one still shows one line).
-int LinesOf(const QTextBlock& block) {
-  const QTextLayout* pLayout = block.layout();
-  return pLayout != nullptr && pLayout->lineCount() > 0 ? pLayout->lineCount() : 1;
-}
-
-// The paragraph that holds display line nLine and the line's number inside it; an invalid block
-// when the text has fewer lines.
-QTextBlock BlockOfLine(const QTextDocument* pDocument, int nLine, int& nInBlock) {
-  int nFirst = 0;
-  for (QTextBlock block = pDocument->begin(); block.isValid(); block = block.next()) {
-    const int nLines = LinesOf(block);
-    if (nLine < nFirst + nLines) {
-      nInBlock = nLine - nFirst;
-      return block;
-    }
-    nFirst += nLines;
-  }
-  return QTextBlock();
-}
-
 // One display line: its paragraph and the line inside it (an invalid block past the last line).
 struct CDisplayLine {
   QTextBlock block;
   QTextLine line;
 };
 
-CDisplayLine FindDisplayLine(const QTextEdit* pEdit, int nLine) {
-  richedit::SyncLayout(pEdit);
+// Line numbers come from the counts the paragraphs carry (see UpdateLineCounts), so that finding
+// a line does not walk the text: a display that holds a long discussion asks on every message.
+CDisplayLine FindDisplayLine(CRichEditState* pState, int nLine) {
+  richedit::UpdateLineCounts(pState);
   CDisplayLine found;
-  int nInBlock = 0;
-  found.block = BlockOfLine(pEdit->document(), nLine, nInBlock);
+  if (nLine < 0) return found;
+  found.block = pState->pEdit->document()->findBlockByLineNumber(nLine);
   const QTextLayout* pLayout = found.block.isValid() ? found.block.layout() : nullptr;
+  const int nInBlock = found.block.isValid() ? nLine - found.block.firstLineNumber() : 0;
   if (pLayout != nullptr && nInBlock < pLayout->lineCount()) found.line = pLayout->lineAt(nInBlock);
   return found;
 }
@@ -122,17 +104,14 @@ long CRichEditCtrl::GetTextLength() const {
 int CRichEditCtrl::GetLineCount() const {
   const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr) return 0;
-  richedit::SyncLayout(pEdit);
-  int nLines = 0;
-  for (QTextBlock block = pEdit->document()->begin(); block.isValid(); block = block.next())
-    nLines += LinesOf(block);
-  return nLines;
+  richedit::UpdateLineCounts(m_pState.get());
+  return pEdit->document()->lineCount();
 }
 
 int CRichEditCtrl::LineIndex(int nLine) const {
   const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr) return 0;
-  const CDisplayLine found = FindDisplayLine(pEdit, nLine < 0 ? LineFromChar(-1) : nLine);
+  const CDisplayLine found = FindDisplayLine(m_pState.get(), nLine < 0 ? LineFromChar(-1) : nLine);
   if (!found.block.isValid()) return static_cast<int>(GetTextLength());
   return found.block.position() + (found.line.isValid() ? found.line.textStart() : 0);
 }
@@ -142,13 +121,9 @@ int CRichEditCtrl::LineFromChar(long nIndex) const {
   if (pEdit == nullptr) return 0;
   if (nIndex < 0) nIndex = pEdit->textCursor().selectionStart();
   nIndex = std::min(nIndex, GetTextLength());
-  richedit::SyncLayout(pEdit);
-  const QTextDocument* pDocument = pEdit->document();
-  const QTextBlock target = pDocument->findBlock(static_cast<int>(nIndex));
-  int nLine = 0;
-  for (QTextBlock block = pDocument->begin(); block.isValid() && block != target;
-       block = block.next())
-    nLine += LinesOf(block);
+  richedit::UpdateLineCounts(m_pState.get());
+  const QTextBlock target = pEdit->document()->findBlock(static_cast<int>(nIndex));
+  const int nLine = target.firstLineNumber();
   const QTextLayout* pLayout = target.layout();
   if (pLayout == nullptr) return nLine;
   const QTextLine line = pLayout->lineForTextPosition(static_cast<int>(nIndex) - target.position());
@@ -159,7 +134,7 @@ int CRichEditCtrl::LineLength(int nLine) const {
   const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr) return 0;
   // As the system's: the argument is the position of a character in the line.
-  const CDisplayLine found = FindDisplayLine(pEdit, LineFromChar(nLine));
+  const CDisplayLine found = FindDisplayLine(m_pState.get(), LineFromChar(nLine));
   if (!found.block.isValid()) return 0;
   return found.line.isValid() ? found.line.textLength() : found.block.length() - 1;
 }
@@ -167,25 +142,32 @@ int CRichEditCtrl::LineLength(int nLine) const {
 int CRichEditCtrl::GetFirstVisibleLine() const {
   const QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr) return 0;
-  richedit::SyncLayout(pEdit);
+  richedit::UpdateLineCounts(m_pState.get());
   const QTextDocument* pDocument = pEdit->document();
   const QAbstractTextDocumentLayout* pLayout = pDocument->documentLayout();
   const qreal nTop = pEdit->verticalScrollBar()->value();
-  int nLine = 0;
-  for (QTextBlock block = pDocument->begin(); block.isValid(); block = block.next()) {
-    const QRectF rect = pLayout->blockBoundingRect(block);
-    const QTextLayout* pBlockLayout = block.layout();
-    if (rect.bottom() <= nTop || pBlockLayout == nullptr) {
-      nLine += LinesOf(block);
-      continue;
-    }
+  // The first paragraph whose bottom is below the view's top, by halving (paragraphs lie in
+  // text order from the top down).
+  int nLow = 0;
+  int nHigh = pDocument->blockCount() - 1;
+  while (nLow < nHigh) {
+    const int nMiddle = nLow + (nHigh - nLow) / 2;
+    if (pLayout->blockBoundingRect(pDocument->findBlockByNumber(nMiddle)).bottom() <= nTop)
+      nLow = nMiddle + 1;
+    else
+      nHigh = nMiddle;
+  }
+  const QTextBlock block = pDocument->findBlockByNumber(nLow);
+  const QRectF rect = pLayout->blockBoundingRect(block);
+  const QTextLayout* pBlockLayout = block.layout();
+  if (pBlockLayout != nullptr) {
     for (int i = 0; i < pBlockLayout->lineCount(); ++i) {
       const QTextLine line = pBlockLayout->lineAt(i);
-      if (rect.top() + line.y() + line.height() > nTop) return nLine + i;
+      if (rect.top() + line.y() + line.height() > nTop) return block.firstLineNumber() + i;
     }
-    nLine += LinesOf(block);
   }
-  return std::max(0, nLine - 1);
+  // Below the last line: the last line.
+  return std::max(0, block.firstLineNumber() + richedit::LinesOf(block) - 1);
 }
 
 BOOL CRichEditCtrl::LineScroll(int nLines, int) {
@@ -193,7 +175,7 @@ BOOL CRichEditCtrl::LineScroll(int nLines, int) {
   if (pEdit == nullptr) return FALSE;
   const long long nWanted = static_cast<long long>(GetFirstVisibleLine()) + nLines;
   const int nLine = static_cast<int>(std::clamp<long long>(nWanted, 0, GetLineCount() - 1));
-  const CDisplayLine found = FindDisplayLine(pEdit, nLine);
+  const CDisplayLine found = FindDisplayLine(m_pState.get(), nLine);
   if (!found.block.isValid()) return FALSE;
   const QRectF rect = pEdit->document()->documentLayout()->blockBoundingRect(found.block);
   const qreal nY = rect.top() + (found.line.isValid() ? found.line.y() : 0);

@@ -144,6 +144,7 @@ void ConnectSignals(CRichEditState* pState) {
   QTextDocument* pDocument = pEdit->document();
   QObject::connect(pDocument, &QTextDocument::contentsChange, pContext,
                    [pState](int nPosition, int, int nAdded) {
+                     MarkLinesStale(pState, nPosition);
                      if (pState->bApplyingLinks) return;
                      MarkDirty(pState, nPosition, nPosition + nAdded);
                      pState->bChangePending = true;
@@ -207,6 +208,35 @@ void SyncLayout(const QTextEdit* pEdit) {
   pLayout->blockBoundingRect(pDocument->lastBlock());  // lays out whatever is still pending
   // The widget sizes its scroll range on this signal, which the layout may otherwise hold back.
   emit pLayout->documentSizeChanged(pLayout->documentSize());
+}
+
+int LinesOf(const QTextBlock& block) {
+  const QTextLayout* pLayout = block.layout();
+  return pLayout != nullptr && pLayout->lineCount() > 0 ? pLayout->lineCount() : 1;
+}
+
+void MarkLinesStale(CRichEditState* pState, int nPosition) {
+  pState->nLinesStaleFrom = std::min(pState->nLinesStaleFrom, std::max(0, nPosition));
+}
+
+void UpdateLineCounts(CRichEditState* pState) {
+  QTextEdit* pEdit = pState->pEdit;
+  if (pEdit == nullptr) return;
+  SyncLayout(pEdit);
+  QTextDocument* pDocument = pEdit->document();
+  if (pDocument->textWidth() != pState->nLinesWidth ||
+      pDocument->defaultFont() != pState->linesFont) {
+    pState->nLinesWidth = pDocument->textWidth();
+    pState->linesFont = pDocument->defaultFont();
+    pState->nLinesStaleFrom = 0;
+  }
+  if (pState->nLinesStaleFrom == INT_MAX) return;
+  const int nFrom = std::min(pState->nLinesStaleFrom, pDocument->characterCount() - 1);
+  for (QTextBlock block = pDocument->findBlock(nFrom); block.isValid(); block = block.next()) {
+    const int nLines = LinesOf(block);
+    if (block.lineCount() != nLines) block.setLineCount(nLines);
+  }
+  pState->nLinesStaleFrom = INT_MAX;
 }
 
 std::string ToControlText(const QString& szText) {

@@ -265,6 +265,8 @@ void CObjectContainer::Relayout(int nPosition) {
     for (const CObjectAt& at : Objects())
       if (at.pObject) pDocument->markContentsDirty(at.nPosition, 1);
   }
+  // The control's line numbers follow the new layout.
+  if (pCtrl) richedit::MarkLinesStale(pCtrl->State(), std::max(0, nPosition));
   if (pEdit) pEdit->viewport()->update();
 }
 

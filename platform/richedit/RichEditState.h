@@ -7,10 +7,13 @@
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/RichEditObjects.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextEdit>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,7 +51,12 @@ struct CRichEditState {
   int nDirtyTo = -1;
   CHARRANGE lastSelection{-1, -1};  // as EN_SELCHANGE reported it last
   int nLastScroll = 0;              // the view's position EN_VSCROLL reported last
-  bool bFlushing = false;           // pending work is being sent (what comes meanwhile joins it)
+  // The display-line counts the paragraphs carry (which the document sums into line numbers) are
+  // right before this position; from it on the layout may have changed them. INT_MAX: all right.
+  int nLinesStaleFrom = 0;
+  qreal nLinesWidth = -1;  // the text width and default font the counts were taken at
+  QFont linesFont;
+  bool bFlushing = false;  // pending work is being sent (what comes meanwhile joins it)
   // Expires with the state: a parent that destroys the control while it hears of a change ends
   // the sending at once.
   std::shared_ptr<int> pLife = std::make_shared<int>(0);
@@ -96,6 +104,13 @@ int CharacterAt(const QTextEdit* pEdit, QPoint ptViewport);
 // Lays the document out to its end and brings the scroll bars up to date with its size, so that
 // a position read right after a change is the one the view will have.
 void SyncLayout(const QTextEdit* pEdit);
+// The lines of a paragraph as laid out (an empty one still shows one line).
+int LinesOf(const QTextBlock& block);
+// The layout from nPosition on may have changed (an object took a new size).
+void MarkLinesStale(CRichEditState* pState, int nPosition);
+// Lays the document out and brings the line counts its paragraphs carry up to date, counting
+// again only the paragraphs changed since (all of them when the width or the font changed).
+void UpdateLineCounts(CRichEditState* pState);
 
 // Texts between the control and its callers: UTF-8 with "\r\n" at each paragraph end and no
 // object characters; coming in, "\r\n", "\r" and "\n" each end a paragraph.

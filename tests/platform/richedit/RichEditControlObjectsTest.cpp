@@ -333,6 +333,21 @@ TEST_F(ControlObjects, ADeletedPicturesImageGoesOnceItCannotComeBack) {
   EXPECT_EQ(0, ole->GetObjectCount());
 }
 
+TEST_F(ControlObjects, AnObjectThatGrowsMovesTheLinesAfterIt) {
+  m_edit.ReplaceSel("one two three ");
+  CFakeObject* pObject = Insert(REO_CP_SELECTION);
+  m_edit.ReplaceSel(" four\r\nfive");
+  ASSERT_EQ(2, m_edit.GetLineCount());
+  const int nFive = m_edit.LineIndex(1);
+  // Wider than the control: the object goes to a line of its own and the text after it too.
+  pObject->extent = SIZEL{richedit::PixelsToHimetric(400), 500};
+  ASSERT_TRUE(pObject->pSite);
+  EXPECT_EQ(S_OK, pObject->pSite->RequestNewObjectLayout());
+  EXPECT_GE(m_edit.GetLineCount(), 4);
+  EXPECT_EQ(m_edit.LineFromChar(nFive), m_edit.GetLineCount() - 1);
+  EXPECT_EQ(m_edit.LineIndex(m_edit.GetLineCount() - 1), nFive);
+}
+
 TEST_F(ControlObjects, TheDeleteKeyTellsTheOwnerOnce) {
   m_edit.ReplaceSel("ab");
   CFakeObject* pObject = Insert(1);

@@ -1,11 +1,15 @@
 // The control's text model, display lines, selection, modes, view and notifications.
 #include "tests/platform/richedit/RichEditFixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace retest {
 namespace {
@@ -60,6 +64,73 @@ TEST_F(RichEditCtrlTest, LinesAreTheDisplayLinesOfWrappedParagraphs) {
     EXPECT_EQ(m_edit.LineLength(nIndex), nLength) << "at " << nIndex;
   m_edit.SetSel(1, 1);
   EXPECT_EQ(m_edit.LineLength(-1), 2);  // the caret's line
+}
+
+// The display lines as a walk of the laid-out paragraphs gives them: the first position of each.
+std::vector<int> LineStartsOf(QTextEdit* pEdit) {
+  QTextDocument* pDocument = pEdit->document();
+  pDocument->documentLayout()->blockBoundingRect(pDocument->lastBlock());
+  std::vector<int> starts;
+  for (QTextBlock block = pDocument->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* pLayout = block.layout();
+    const int nLines = std::max(1, pLayout->lineCount());
+    for (int i = 0; i < nLines; ++i)
+      starts.push_back(block.position() +
+                       (i < pLayout->lineCount() ? pLayout->lineAt(i).textStart() : 0));
+  }
+  return starts;
+}
+
+TEST_F(RichEditCtrlTest, LineNumbersFollowEveryChangeOfTheLayout) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i) + " ";
+  QScrollBar* pBar = Edit()->verticalScrollBar();
+  auto check = [&](const char* szAfter) {
+    SCOPED_TRACE(szAfter);
+    const std::vector<int> starts = LineStartsOf(Edit());
+    ASSERT_EQ(m_edit.GetLineCount(), static_cast<int>(starts.size()));
+    for (int i = 0; i < static_cast<int>(starts.size()); ++i) {
+      ASSERT_EQ(m_edit.LineIndex(i), starts[i]) << "line " << i;
+      ASSERT_EQ(m_edit.LineFromChar(starts[i]), i) << "line " << i;
+    }
+    // The first visible line, wherever the view is.
+    for (int nValue : {0, pBar->maximum() / 3, pBar->maximum()}) {
+      pBar->setValue(nValue);
+      const int nLine = m_edit.GetFirstVisibleLine();
+      ASSERT_GE(nLine, 0);
+      ASSERT_LT(nLine, static_cast<int>(starts.size()));
+      const QRect rect = Edit()->cursorRect([&] {
+        QTextCursor at(Edit()->document());
+        at.setPosition(starts[nLine]);
+        return at;
+      }());
+      EXPECT_GT(rect.bottom(), 0) << "at " << nValue;  // shown, at least in part
+      if (nLine > 0) {
+        QTextCursor before(Edit()->document());
+        before.setPosition(starts[nLine - 1]);
+        EXPECT_LE(Edit()->cursorRect(before).bottom(), 0) << "at " << nValue;  // above the view
+      }
+    }
+  };
+  for (int i = 0; i < 20; ++i) {
+    m_edit.SetSel(-1, -1);
+    m_edit.ReplaceSel((words + "\r\nshort\r\n").c_str());
+  }
+  check("appending");
+  m_edit.SetSel(5, 200);
+  m_edit.Clear();
+  check("a deletion inside");
+  Edit()->resize(150, 240);
+  QCoreApplication::processEvents();
+  check("narrowing");
+  m_edit.SetSel(0, 0);
+  m_edit.ReplaceSel((words + words).c_str());
+  check("an insertion at the start");
+  m_edit.Undo();
+  check("undo");
+  Edit()->setLineWrapMode(QTextEdit::NoWrap);
+  QCoreApplication::processEvents();
+  check("no wrapping");
 }
 
 TEST_F(RichEditCtrlTest, SelectionRules) {
