@@ -134,6 +134,7 @@ HRESULT CDataStore::XStore::SaveDataItem(ITEWPluginData* item, VARIANT* key) {
     if (sqlite3_step(remove.Get()) != SQLITE_DONE) db.WriteFailed("taking back an item");
     return E_FAIL;
   }
+  db.KeyGiven(nKey);
   if (!db.AfterSave(nKey)) return E_FAIL;
   key->vt = VT_I4;
   key->lVal = static_cast<int32_t>(nKey);

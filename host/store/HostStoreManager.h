@@ -26,6 +26,8 @@ class CHostStoreManager : public CCmdTarget {
 
   const std::string& Path() const;
   bool IsOpen() const;
+  // The database the stores share, for tests that make it fail.
+  CStoreDatabase& DatabaseForTests() const { return *m_pDatabase; }
 
   // The owner's store (a new reference, the caller's), made at the first request.
   HRESULT GetStore(const GUID& owner, ITEWPluginDataStore** ppStore);

@@ -261,10 +261,19 @@ void CStoreDatabase::Close() {
   m_pDb = nullptr;
 }
 
+bool CStoreDatabase::NoteLostTransaction() {
+  if (!m_bTransaction || !m_pDb || !sqlite3_get_autocommit(m_pDb)) return false;
+  m_bTransaction = false;
+  m_bLost = true;
+  m_nKeyFloorOwed = m_nHighestKeyGiven;
+  return true;
+}
+
 bool CStoreDatabase::BeginWrite() {
   if (!m_pDb) return false;
   if (m_bTransaction && !sqlite3_get_autocommit(m_pDb)) return true;
-  m_bTransaction = false;
+  if (NoteLostTransaction())
+    HostLog("the data store " + m_strPath + ": the changes since the last commit are lost");
   sqlite3_stmt* pBegin = m_statements[kBegin];
   const int rc = sqlite3_step(pBegin);
   sqlite3_reset(pBegin);
@@ -273,34 +282,50 @@ bool CStoreDatabase::BeginWrite() {
     return false;
   }
   m_bTransaction = true;
+  if (m_nKeyFloorOwed > 0) {
+    CStatementScope raise(m_statements[kRaiseKeyFloor]);
+    sqlite3_bind_int64(raise.Get(), 1, m_nKeyFloorOwed);
+    if (sqlite3_step(raise.Get()) == SQLITE_DONE)
+      m_nKeyFloorOwed = 0;
+    else
+      WriteFailed("keeping the keys of lost items from being given again");
+  }
   return true;
 }
 
 bool CStoreDatabase::Commit() {
   if (!m_pDb) return false;
-  if (!m_bTransaction) return true;
-  sqlite3_stmt* pCommit = m_statements[kCommit];
-  const int rc = sqlite3_step(pCommit);
-  sqlite3_reset(pCommit);
-  if (rc == SQLITE_DONE) {
+  NoteLostTransaction();
+  if (m_bTransaction) {
+    sqlite3_stmt* pCommit = m_statements[kCommit];
+    const int rc = sqlite3_step(pCommit);
+    sqlite3_reset(pCommit);
+    if (rc != SQLITE_DONE) {
+      WriteFailed("commit");
+      // A loss is told once: by this failure, unless the transaction is still open to retry.
+      if (!m_bTransaction) m_bLost = false;
+      return false;
+    }
     m_bTransaction = false;
-    return true;
   }
-  WriteFailed("commit");
-  return false;
+  // The loss was logged when it happened; the owner learns of it here.
+  const bool bLost = m_bLost;
+  m_bLost = false;
+  return !bLost;
 }
 
 void CStoreDatabase::WriteFailed(const char* szWhat) {
   std::string message = "the data store " + m_strPath + ": " + szWhat + " failed: " + SqliteError();
-  if (m_bTransaction && m_pDb && sqlite3_get_autocommit(m_pDb)) {
-    message += "; the changes since the last commit are lost";
-    m_bTransaction = false;
-  }
+  if (NoteLostTransaction()) message += "; the changes since the last commit are lost";
   HostLog(message);
 }
 
 void CStoreDatabase::ReadFailed(const char* szWhat) {
-  HostLog("the data store " + m_strPath + ": " + szWhat + " failed: " + SqliteError());
+  WriteFailed(szWhat);
+}
+
+void CStoreDatabase::KeyGiven(int64_t nKey) {
+  if (nKey > m_nHighestKeyGiven) m_nHighestKeyGiven = nKey;
 }
 
 bool CStoreDatabase::RunStep(Statement s) {

@@ -9,6 +9,9 @@
 //
 // Writes begin a transaction when none is open (BeginWrite); Commit ends it. Every owner's store
 // writes in that one transaction, so a commit by any of them makes all their changes lasting.
+// Some failures (a full disk, an I/O error) make SQLite roll the whole transaction back: the
+// next Commit then answers a failure, once, so that no owner takes the loss of its changes for
+// a success, and the keys given in the lost transaction are not given again.
 // The journal is write-ahead and synchronous FULL: a committed change is on the disk when Commit
 // returns, so it survives the process being killed and the machine losing power. What was not
 // committed when the database is closed is rolled back.
@@ -72,13 +75,17 @@ class CStoreDatabase {
   // Makes sure a transaction is open for a write. False (logged) when none can be begun.
   bool BeginWrite();
   // Ends the open transaction; true also when none is open. False (logged) when the commit
-  // failed; the transaction then stays open.
+  // failed (the transaction then stays open), and false once after a transaction was lost since
+  // the last commit, having committed what was written after the loss.
   bool Commit();
   // After a failed write statement: logs what happened, and whether the open transaction was
   // lost with it (the database rolls back on some failures, such as a full disk).
   void WriteFailed(const char* szWhat);
-  // Logs a failed read.
+  // Logs a failed read, and, as WriteFailed, a transaction lost with it.
   void ReadFailed(const char* szWhat);
+  // The store gave nKey for a new item: should the transaction be lost, the key is not given
+  // again.
+  void KeyGiven(int64_t nKey);
 
   // The last item whose filings are all links (the items after it have their first filing in
   // their rows only). False (logged) when it cannot be read.
@@ -98,6 +105,9 @@ class CStoreDatabase {
   int64_t LastInsertRowId() const;
   int Changes() const;
 
+  // The connection itself, for tests that make it fail (a page limit, a busy lock, a trigger).
+  sqlite3* ConnectionForTests() const { return m_pDb; }
+
  private:
   explicit CStoreDatabase(std::string path) : m_strPath(std::move(path)) {}
   // The steps of opening; false with m_strError set.
@@ -108,12 +118,17 @@ class CStoreDatabase {
   bool PrepareStatements();
   void Close();
   std::string SqliteError() const;
+  // Notes a transaction of ours that SQLite rolled back; true when there was one.
+  bool NoteLostTransaction();
 
   std::string m_strPath;
   std::string m_strError;
   sqlite3* m_pDb = nullptr;
   sqlite3_stmt* m_statements[kStatementCount] = {};
   bool m_bTransaction = false;  // a transaction of ours is open
+  bool m_bLost = false;         // a transaction was lost since the last commit
+  int64_t m_nHighestKeyGiven = 0;
+  int64_t m_nKeyFloorOwed = 0;  // raised into key_floor when the next transaction begins
   bool m_bNew = false;          // the file had no schema yet
   int64_t m_nVersion = 0;       // of the file as it was found
 };
