@@ -15,38 +15,13 @@
 namespace storetest {
 namespace {
 
-class DataStoreTest : public testing::Test {
+class DataStoreTest : public StoreFixture {
  protected:
-  void SetUp() override {
-    m_folder = MakeTestFolder();
-    Open();
-  }
   void TearDown() override {
-    Close();
-    fs::remove_all(m_folder);
+    StoreFixture::TearDown();
     // Nothing a test does here is a fault of the store: the log stays quiet.
     EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
   }
-  void Open() {
-    m_pManager = new CHostStoreManager(m_folder.string());
-    ASSERT_TRUE(m_pManager->IsOpen());
-    ASSERT_EQ(m_pManager->GetStore(kOwnerA, m_pStore.Put()), S_OK);
-  }
-  void Close() {
-    m_pStore.Reset();
-    if (m_pManager) m_pManager->ExternalRelease();
-    m_pManager = nullptr;
-  }
-  void Reopen() {
-    Close();
-    Open();
-  }
-  ITEWPluginDataStore* Store() { return m_pStore.Get(); }
-
-  CLogCapture m_log;
-  fs::path m_folder;
-  CHostStoreManager* m_pManager = nullptr;
-  ComPtr<ITEWPluginDataStore> m_pStore;
 };
 
 // A body as the plug-in writes it: the rich-text flag, the text, its zero; here with zeros and

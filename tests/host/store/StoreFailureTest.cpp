@@ -1,5 +1,6 @@
 // The data store when the database fails under it: a full disk that takes the open transaction
-// with it. Each failure is answered and logged, and no change is lost without a word.
+// with it, a step that fails half-way, a database another connection holds, a page of keys that
+// cannot be read. Each failure is answered and logged, and no change is lost without a word.
 #include "host/store/HostStoreManager.h"
 #include "host/store/StoreDatabase.h"
 #include "tests/host/store/StoreTestSupport.h"
@@ -11,31 +12,8 @@
 namespace storetest {
 namespace {
 
-class StoreFailureTest : public testing::Test {
+class StoreFailureTest : public StoreFixture {
  protected:
-  void SetUp() override {
-    m_folder = MakeTestFolder();
-    Open();
-  }
-  void TearDown() override {
-    Close();
-    fs::remove_all(m_folder);
-  }
-  void Open() {
-    m_pManager = new CHostStoreManager(m_folder.string());
-    ASSERT_TRUE(m_pManager->IsOpen());
-    ASSERT_EQ(m_pManager->GetStore(kOwnerA, m_pStore.Put()), S_OK);
-  }
-  void Close() {
-    m_pStore.Reset();
-    if (m_pManager) m_pManager->ExternalRelease();
-    m_pManager = nullptr;
-  }
-  void Reopen() {
-    Close();
-    Open();
-  }
-  ITEWPluginDataStore* Store() { return m_pStore.Get(); }
   sqlite3* Connection() { return m_pManager->DatabaseForTests().ConnectionForTests(); }
   void Exec(const char* szSql) {
     char* szError = nullptr;
@@ -43,17 +21,6 @@ class StoreFailureTest : public testing::Test {
         << szSql << ": " << (szError ? szError : "");
     sqlite3_free(szError);
   }
-  // Whether a line of the log so far contains text.
-  bool Logged(const std::string& text) const {
-    return std::any_of(m_log.Lines().begin(), m_log.Lines().end(), [&](const std::string& line) {
-      return line.find(text) != std::string::npos;
-    });
-  }
-
-  CLogCapture m_log;
-  fs::path m_folder;
-  CHostStoreManager* m_pManager = nullptr;
-  ComPtr<ITEWPluginDataStore> m_pStore;
 };
 
 ComPtr<ITEWPluginData> ItemWithBody(std::size_t nBytes) {
@@ -91,6 +58,62 @@ TEST_F(StoreFailureTest, ASaveLostWithTheOpenTransactionMakesTheNextCommitFail) 
   EXPECT_FALSE(Fetch(Store(), pending.v.lVal));
   EXPECT_TRUE(Fetch(Store(), nKept));
   EXPECT_EQ(KeysOf(Store(), kDiscussionA), (std::vector<int32_t>{nAfter, nKept}));
+}
+
+// A delete is three statements; when the last fails, the first two are undone and the rest of the
+// open transaction stays. Here for an item whose links are all written and one whose first
+// filing is still in its own row.
+TEST_F(StoreFailureTest, ADeleteThatFailsHalfWayLeavesTheItemWithEveryLink) {
+  CVariantHolder a, b;
+  a.v = Text(kDiscussionA);
+  b.v = Text(kDiscussionB);
+  const int32_t nBehind = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  for (int i = 0; i < kFilingsBehind + 2; ++i) SaveLinked(Store(), NewItem().Get(), kDiscussionB);
+  const int32_t nAhead = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+  for (int32_t nKey : {nBehind, nAhead}) {
+    CVariantHolder key;
+    key.v = Int(nKey);
+    ASSERT_EQ(Store()->LinkDataItem(key.v, b.v), S_OK);
+  }
+  ASSERT_EQ(Store()->Commit(), S_OK);
+  const std::vector<int32_t> before = KeysOf(Store(), kDiscussionB);
+
+  CVariantHolder pending;
+  ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &pending.v), S_OK);
+  Exec(
+      "CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON main.items "
+      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  for (int32_t nKey : {nBehind, nAhead}) {
+    SCOPED_TRACE(nKey);
+    CVariantHolder key;
+    key.v = Int(nKey);
+    EXPECT_EQ(Store()->DeleteDataItem(b.v, key.v), E_FAIL);
+    EXPECT_TRUE(Fetch(Store(), nKey));
+  }
+  EXPECT_TRUE(Logged("deleting an item failed"));
+  EXPECT_FALSE(Logged("lost"));
+  Exec("DROP TRIGGER refuse_delete");
+  ASSERT_EQ(Store()->Commit(), S_OK);
+  Reopen();
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), (std::vector<int32_t>{nAhead, nBehind}));
+  EXPECT_EQ(KeysOf(Store(), kDiscussionB), before);
+  EXPECT_TRUE(Fetch(Store(), pending.v.lVal));
+}
+
+// Another program holding the database for writing: the write fails after the busy wait, with a
+// line in the log, and the store writes again once the database is free.
+TEST_F(StoreFailureTest, ADatabaseHeldByAnotherWriterFailsTheWriteAndIsLogged) {
+  sqlite3* pOther = nullptr;
+  ASSERT_EQ(sqlite3_open((m_folder / kDataStoreFileName).c_str(), &pOther), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  CVariantHolder key;
+  EXPECT_EQ(Store()->SaveDataItem(NewItem().Get(), &key.v), E_FAIL);
+  EXPECT_EQ(key.v.vt, VT_EMPTY);
+  EXPECT_TRUE(Logged("cannot begin a transaction"));
+  EXPECT_EQ(Store()->Commit(), S_OK);  // nothing was open, nothing lost
+  ASSERT_EQ(sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(pOther);
+  EXPECT_NE(SaveLinked(Store(), NewItem().Get(), kDiscussionA), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -261,6 +262,38 @@ std::string ReadWholeFile(const fs::path& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+void StoreFixture::SetUp() {
+  m_folder = MakeTestFolder();
+  Open();
+}
+
+void StoreFixture::TearDown() {
+  Close();
+  fs::remove_all(m_folder);
+}
+
+void StoreFixture::Open() {
+  m_pManager = new CHostStoreManager(m_folder.string());
+  ASSERT_TRUE(m_pManager->IsOpen());
+  ASSERT_EQ(m_pManager->GetStore(kOwnerA, m_pStore.Put()), S_OK);
+}
+
+void StoreFixture::Close() {
+  m_pStore.Reset();
+  if (m_pManager) m_pManager->ExternalRelease();
+  m_pManager = nullptr;
+}
+
+void StoreFixture::Reopen() {
+  Close();
+  Open();
+}
+
+bool StoreFixture::Logged(const std::string& text) const {
+  return std::any_of(m_log.Lines().begin(), m_log.Lines().end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 }  // namespace storetest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ITEWPluginData.h"
+#include "host/store/HostStoreManager.h"
 #include "kestrum/PluginDataStore.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/VariantHolder.h"
@@ -59,5 +60,24 @@ class CLogCapture {
 };
 
 std::string ReadWholeFile(const fs::path& path);
+
+// A store of owner A on a database in a fresh folder, closed and opened again at will, with the
+// host's log captured.
+class StoreFixture : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Open();
+  void Close();
+  void Reopen();
+  ITEWPluginDataStore* Store() { return m_pStore.Get(); }
+  // Whether a line of the log so far contains text.
+  bool Logged(const std::string& text) const;
+
+  CLogCapture m_log;
+  fs::path m_folder;
+  CHostStoreManager* m_pManager = nullptr;
+  ComPtr<ITEWPluginDataStore> m_pStore;
+};
 
 }  // namespace storetest
