@@ -89,6 +89,9 @@ constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
     "UPDATE filed_up_to SET id = max(id, ?1)",
 };
 
+// How long a statement waits for another connection's lock, in milliseconds.
+constexpr int kBusyWaitMs = 200;
+
 constexpr const char* kLeftAlone = "; the file is left as it is and not used";
 
 // Runs a statement of one row and one integer column.
@@ -139,7 +142,10 @@ bool CStoreDatabase::OpenChecked() {
     return false;
   }
   sqlite3_extended_result_codes(m_pDb, 1);
-  sqlite3_busy_timeout(m_pDb, 2000);
+  // Writes run on the user-interface thread, and a flush writes one item after another: a wait
+  // of seconds for each would freeze the window for as many seconds as there are items. A short
+  // wait rides out another connection's commit; a longer hold fails the write (logged).
+  sqlite3_busy_timeout(m_pDb, kBusyWaitMs);
   // Until the file has passed its checks, closing must not write anything into it.
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (!CheckContent()) return false;
