@@ -3,12 +3,17 @@
 // messages already shown. The display is built once per size; each append is taken out again
 // with the timing paused, so every iteration appends to the same document. The 100-message
 // display is the baseline: the cost of an append should not grow with what is already shown.
+// The same again for a display whose first message brought a picture and a file's object, which
+// the control keeps track of while the rest of the history grows.
+#include "platform/richedit/LinkObject.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/Wnd.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -17,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -66,13 +72,40 @@ QApplication& App() {
   return *pApp;
 }
 
-// A shown read-only display as the discussion window sets it up, holding nMessages messages.
+// A message that brings a small picture.
+std::string PictureMessageRtf() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return "{\\rtf1 a picture {\\pict\\pngblip\\picw16\\pich16 " + png.toHex().toStdString() +
+         "}\\par}";
+}
+
+// A file's object at the end of the display.
+void AppendObject(CRichEditCtrl& edit) {
+  IRichEditOle* pOle = edit.GetIRichEditOle();
+  ComPtr<IOleObject> pObject = richedit::CreateLinkObject(QStringLiteral("/tmp/minutes.txt"));
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  record.cp = edit.GetTextLength();
+  record.clsid = richedit::CLSID_LinkObject;
+  record.poleobj = pObject.Get();
+  record.dvaspect = DVASPECT_ICON;
+  pOle->InsertObject(&record);
+  pOle->Release();
+}
+
+// A shown read-only display as the discussion window sets it up, holding nMessages messages
+// (the first with a picture and an object when bObjects).
 struct CDisplay {
   QWidget parentWidget;
   CWnd parent;
   CRichEditCtrl edit;
 
-  explicit CDisplay(int nMessages) {
+  CDisplay(int nMessages, bool bObjects) {
     parentWidget.resize(480, 360);
     parent.SubclassWindow(&parentWidget);
     edit.Create(WS_VISIBLE, CRect(0, 0, 480, 360), &parent, 1003);
@@ -80,22 +113,26 @@ struct CDisplay {
     edit.SetEventMask(ENM_LINK | ENM_SCROLL);
     edit.SetAutoURLDetect(TRUE);
     parentWidget.show();
+    if (bObjects) {
+      AppendThroughControl(edit, PictureMessageRtf());
+      AppendObject(edit);
+    }
     for (int i = 0; i < nMessages; ++i) AppendThroughControl(edit, MessageRtf(i));
     QApplication::processEvents();
   }
   ~CDisplay() { parent.UnsubclassWindow(); }
 };
 
-CDisplay& DisplayOf(int nMessages) {
+CDisplay& DisplayOf(int nMessages, bool bObjects) {
   App();
-  static auto* pDisplays = new std::map<int, CDisplay*>;
-  CDisplay*& pDisplay = (*pDisplays)[nMessages];
-  if (pDisplay == nullptr) pDisplay = new CDisplay(nMessages);
+  static auto* pDisplays = new std::map<std::pair<int, bool>, CDisplay*>;
+  CDisplay*& pDisplay = (*pDisplays)[{nMessages, bObjects}];
+  if (pDisplay == nullptr) pDisplay = new CDisplay(nMessages, bObjects);
   return *pDisplay;
 }
 
-void BM_AppendMessageToDisplay(benchmark::State& state) {
-  CDisplay& display = DisplayOf(static_cast<int>(state.range(0)));
+void AppendMessages(benchmark::State& state, bool bObjects) {
+  CDisplay& display = DisplayOf(static_cast<int>(state.range(0)), bObjects);
   const std::string rtf = MessageRtf(12345);
   QTextDocument* pDocument = display.edit.GetTextEdit()->document();
   for (auto _ : state) {
@@ -119,10 +156,22 @@ void BM_AppendMessageToDisplay(benchmark::State& state) {
   state.counters["chars"] = pDocument->characterCount();
 }
 
+void BM_AppendMessageToDisplay(benchmark::State& state) {
+  AppendMessages(state, false);
+}
+
+void BM_AppendMessageToDisplayWithObjects(benchmark::State& state) {
+  AppendMessages(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AppendMessageToDisplay)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendMessageToDisplayWithObjects)
+    ->Arg(100)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);

@@ -150,12 +150,14 @@ bool CObjectContainer::PutObject(QTextCursor& cursor, IOleObject* pObject, IStor
   pHandle->SetSite(pSite.Get());
   pObject->SetClientSite(pSite.Get());
   pObject->SetContainedObject(TRUE);
-  std::erase_if(objects, [](const QWeakPointer<richedit::CEmbeddedObject>& p) { return !p; });
-  objects.push_back(pHandle.toWeakRef());
+  std::erase_if(objects, [](const CHeldObject& held) { return !held.pObject; });
   const QTextCharFormat before = richedit::TextFormatOf(cursor.charFormat());
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     richedit::MakeEmbeddedObjectFormat(pHandle));
   cursor.setCharFormat(before);  // what follows is text, in the text's format
+  QTextCursor at(pDocument);
+  at.setPosition(cursor.position() - 1);
+  objects.push_back({pHandle.toWeakRef(), at});
   return true;
 }
 
@@ -300,16 +302,32 @@ void CObjectContainer::NotifyDeletedObjects() {
   bNotifying = false;
 }
 
+bool CObjectContainer::InText(CHeldObject& held, const richedit::CEmbeddedObject* pObject) {
+  QTextDocument* pDocument = held.at.document();
+  if (!pDocument || held.at.isNull()) return false;
+  // Text put in just before the character moves the cursor along; the character put back where
+  // it was (an undo) leaves the cursor just after it.
+  const int nAt = held.at.position();
+  for (int nPosition : {nAt, nAt - 1}) {
+    if (nPosition < 0 || nPosition >= pDocument->characterCount() - 1 ||
+        pDocument->characterAt(nPosition) != QChar::ObjectReplacementCharacter)
+      continue;
+    QTextCursor after(pDocument);
+    after.setPosition(nPosition + 1);
+    if (richedit::EmbeddedObjectOf(after.charFormat()).data() != pObject) continue;
+    held.at.setPosition(nPosition);
+    return true;
+  }
+  return false;
+}
+
 std::vector<EmbeddedObjectPtr> CObjectContainer::GoneObjects(
-    std::vector<EmbeddedObjectPtr>* pPresent) const {
-  std::unordered_set<const richedit::CEmbeddedObject*> present;
-  for (const CObjectAt& at : Objects())
-    if (at.pObject) present.insert(at.pObject.data());
+    std::vector<EmbeddedObjectPtr>* pPresent) {
   std::vector<EmbeddedObjectPtr> gone;
-  for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects) {
-    EmbeddedObjectPtr pObject = pWeak.toStrongRef();
+  for (CHeldObject& held : objects) {
+    EmbeddedObjectPtr pObject = held.pObject.toStrongRef();
     if (!pObject || !pObject->Object()) continue;
-    if (!present.count(pObject.data()))
+    if (!InText(held, pObject.data()))
       gone.push_back(pObject);
     else if (pPresent)
       pPresent->push_back(pObject);
@@ -327,28 +345,29 @@ void CObjectContainer::OnTextAdded(int nPosition, int nAdded) {
 }
 
 void CObjectContainer::RearmReturnedObjects() {
-  const bool bAnyTold = std::any_of(objects.begin(), objects.end(),
-                                    [](const QWeakPointer<richedit::CEmbeddedObject>& p) {
-                                      const EmbeddedObjectPtr pObject = p.toStrongRef();
-                                      return pObject && pObject->bDeleteNotified;
-                                    });
-  if (!bAnyTold) return;  // the common case: no walk of the text
+  const bool bAnyTold = std::any_of(objects.begin(), objects.end(), [](const CHeldObject& held) {
+    const EmbeddedObjectPtr pObject = held.pObject.toStrongRef();
+    return pObject && pObject->bDeleteNotified;
+  });
+  if (!bAnyTold) return;  // the common case
   std::vector<EmbeddedObjectPtr> present;
   GoneObjects(&present);
   for (const EmbeddedObjectPtr& pObject : present) pObject->bDeleteNotified = false;
 }
 
-void CObjectContainer::ReleaseDeletedObjects() {
+void CObjectContainer::ReleaseDeletedObjects(bool bPictures) {
   // The document's formats keep the handles for the document's life; the objects in them go.
-  for (const EmbeddedObjectPtr& pObject : GoneObjects()) pObject->LetGo();
-  std::erase_if(objects, [](const QWeakPointer<richedit::CEmbeddedObject>& pWeak) {
-    const EmbeddedObjectPtr pObject = pWeak.toStrongRef();
-    return !pObject || !pObject->Object();
-  });
+  if (!objects.empty()) {
+    for (const EmbeddedObjectPtr& pObject : GoneObjects()) pObject->LetGo();
+    std::erase_if(objects, [](const CHeldObject& held) {
+      const EmbeddedObjectPtr pObject = held.pObject.toStrongRef();
+      return !pObject || !pObject->Object();
+    });
+  }
   // So do the images of pictures no longer in the text: the document would keep them for its
   // life (an empty resource frees the image and leaves a few bytes).
   QTextDocument* pDocument = Document();
-  if (!pDocument || pictures.empty()) return;
+  if (!bPictures || !pDocument || pictures.empty()) return;
   std::unordered_set<QString> shown;
   for (const CObjectAt& at : Objects())
     if (!at.pObject) shown.insert(at.picture.name());
@@ -387,10 +406,12 @@ void CRichEditObjects::Attach(QTextEdit* pEdit) {
                                   if (nAdded > 0) pImpl->OnTextAdded(nPosition, nAdded);
                                   if (nRemoved <= 0) return;
                                   pImpl->NotifyDeletedObjects();
-                                  // Without undo, what went cannot come back.
+                                  // Without undo, what went cannot come back. Pictures are
+                                  // looked for (a walk of the text) only when characters went,
+                                  // not for a change of formats.
                                   QTextDocument* pDocument = pImpl->Document();
                                   if (pDocument && !pDocument->isUndoRedoEnabled())
-                                    pImpl->ReleaseDeletedObjects();
+                                    pImpl->ReleaseDeletedObjects(nRemoved > nAdded);
                                 });
   // The window's end is the control's end, even while the control's object lives on.
   impl.widgetGone = QObject::connect(pEdit, &QObject::destroyed, [this]() { Detach(); });
@@ -402,10 +423,10 @@ void CRichEditObjects::Detach() {
   QObject::disconnect(impl.widgetGone);
   // Every object goes: told it is no longer contained, without its site, released; the
   // characters that still carry its handle draw an empty frame from now on.
-  std::vector<QWeakPointer<richedit::CEmbeddedObject>> objects = std::move(impl.objects);
+  std::vector<CObjectContainer::CHeldObject> objects = std::move(impl.objects);
   impl.objects.clear();
-  for (const QWeakPointer<richedit::CEmbeddedObject>& pWeak : objects)
-    if (EmbeddedObjectPtr pObject = pWeak.toStrongRef()) pObject->LetGo();
+  for (const CObjectContainer::CHeldObject& held : objects)
+    if (EmbeddedObjectPtr pObject = held.pObject.toStrongRef()) pObject->LetGo();
   impl.pCallback.Reset();
 }
 

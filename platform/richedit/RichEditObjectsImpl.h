@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextImageFormat>
 
@@ -90,12 +91,12 @@ struct CObjectContainer {
   // deletion and that are back in the text are told again when they go again.
   void OnTextAdded(int nPosition, int nAdded);
   void RearmReturnedObjects();
-  // Lets go of each object whose character is gone (see CRichEditObjects).
-  void ReleaseDeletedObjects();
+  // Lets go of each object whose character is gone (see CRichEditObjects), and of the images of
+  // pictures gone (bPictures: this walks the text).
+  void ReleaseDeletedObjects(bool bPictures = true);
   // The objects put in and still held whose characters are no longer in the text (and, in
   // *pPresent, those whose characters are).
-  std::vector<EmbeddedObjectPtr> GoneObjects(
-      std::vector<EmbeddedObjectPtr>* pPresent = nullptr) const;
+  std::vector<EmbeddedObjectPtr> GoneObjects(std::vector<EmbeddedObjectPtr>* pPresent = nullptr);
 
   // The plain text of a selection: paragraph ends as "\n", objects left out.
   static QString PlainTextOf(const QTextCursor& selection);
@@ -111,7 +112,16 @@ struct CObjectContainer {
   ContainerLinkPtr pLink;
   ComPtr<IRichEditOle> pRichEditOle;
   std::unique_ptr<CEmbeddedObjectRenderer> pRenderer;
-  std::vector<QWeakPointer<CEmbeddedObject>> objects;  // every object put in
+  // An object put in and where its character was last seen: a cursor before it, which the
+  // document moves along with the text, so that whether the object is still there is found
+  // without walking the text.
+  struct CHeldObject {
+    QWeakPointer<CEmbeddedObject> pObject;
+    QTextCursor at;
+  };
+  // Whether the object's character is still in the text (the cursor is brought back to it).
+  static bool InText(CHeldObject& held, const CEmbeddedObject* pObject);
+  std::vector<CHeldObject> objects;      // every object put in and still held
   std::unordered_set<QString> pictures;  // the image names of pictures that came into the text
   qint64 nNextImage = 0;
   bool bNotifying = false;
