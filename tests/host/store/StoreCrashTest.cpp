@@ -1,6 +1,9 @@
 // A committed item survives the process that wrote it being killed: a child writes a stream of
 // items, reporting each key once Commit has returned; the parent kills it in the middle and
 // opens the store again.
+//
+// A kill leaves the kernel's page cache as it was, so it proves what reached the file, not what
+// reached the disk: it cannot tell synchronous FULL from OFF. Only a power loss could.
 #include "common/TEWPluginData.h"
 #include "host/store/HostStoreManager.h"
 #include "platform/com/Bstr.h"
@@ -62,9 +65,12 @@ struct Report {
   }
 }
 
+// Many short rounds, each killed after a random number of commits and a random delay, so that the
+// kills fall in every part of a save, link and commit: a store that made an item lasting before
+// its link (or the other way round) is caught between the two.
 TEST(StoreCrashTest, EveryCommittedItemSurvivesAKillAndNoneIsHalfThere) {
   std::mt19937 random(20261222);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     const fs::path folder = MakeTestFolder();
     int pipeFds[2];
@@ -77,8 +83,9 @@ TEST(StoreCrashTest, EveryCommittedItemSurvivesAKillAndNoneIsHalfThere) {
     }
     ::close(pipeFds[1]);
 
-    // Let it run for some hundreds of commits, then kill it without warning.
-    const std::size_t nKillAfter = std::uniform_int_distribution<std::size_t>(200, 600)(random);
+    // Let it run for some commits, then kill it without warning.
+    const std::size_t nKillAfter = std::uniform_int_distribution<std::size_t>(50, 300)(random);
+    const useconds_t nDelayUs = std::uniform_int_distribution<useconds_t>(0, 3000)(random);
     std::vector<Report> reports;
     Report report;
     while (reports.size() < nKillAfter) {
@@ -87,6 +94,7 @@ TEST(StoreCrashTest, EveryCommittedItemSurvivesAKillAndNoneIsHalfThere) {
       ASSERT_EQ(n, ssize_t(sizeof(report))) << "the child stopped by itself";
       reports.push_back(report);
     }
+    ::usleep(nDelayUs);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
