@@ -4,9 +4,10 @@
 // The first kFirstPageKeys keys are read at the query, which is all that a discussion window
 // (its last three messages) or a history list (its hundred) ever asks for. Further keys are read
 // when an enumerator reaches them, each page below the last key read. So an item saved after the
-// query never appears (its key is above every key of that moment); an item deleted in between
-// is passed over (its key would name nothing), and an older item filed under the discussion in
-// between appears when its key comes.
+// query never appears (its key is above every key of that moment), while the keys not read yet
+// are those of the discussion when their page is read: an item deleted in between is passed over
+// (its key would name nothing), and an older item filed under the discussion in between appears
+// where its key comes.
 #pragma once
 
 #include "host/store/StoreStatement.h"

@@ -287,6 +287,8 @@ TEST_F(DataStoreTest, KeysComeNewestFirstByTheOrderOfSaving) {
 }
 
 TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
+  CVariantHolder older;
+  ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &older.v), S_OK);  // filed nowhere yet
   std::vector<int32_t> keys;
   for (int i = 0; i < 400; ++i) keys.push_back(SaveLinked(Store(), NewItem().Get(), kDiscussionA));
   std::reverse(keys.begin(), keys.end());
@@ -300,14 +302,19 @@ TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
   auto keyEnum = ComPtr<IEnumVARIANT>::Query(enumObject.Get(), IID_IEnumVARIANT);
   ASSERT_TRUE(keyEnum);
 
-  // Items filed after the query, and an old item filed again, change nothing of it, not even
-  // beyond the keys it read at once.
+  // Items saved after the query stay out of it, even when filed here too. Beyond the keys it
+  // read at once, the later pages are read as the discussion is then: an older item filed here
+  // since comes where its key belongs, and a key deleted since is passed over.
   for (int i = 0; i < 5; ++i) SaveLinked(Store(), NewItem().Get(), kDiscussionA);
   auto moved = NewItem();
   const int32_t nOther = SaveLinked(Store(), moved.Get(), kDiscussionB);
-  CVariantHolder otherKey;
+  CVariantHolder otherKey, deleted;
   otherKey.v = Int(nOther);
   ASSERT_EQ(Store()->LinkDataItem(otherKey.v, id.v), S_OK);
+  ASSERT_EQ(Store()->LinkDataItem(older.v, id.v), S_OK);
+  deleted.v = Int(keys[200]);
+  ASSERT_EQ(Store()->DeleteDataItem(id.v, deleted.v), S_OK);
+  ASSERT_EQ(Store()->Commit(), S_OK);
 
   std::vector<int32_t> seen;
   VARIANT batch[64];
@@ -324,7 +331,9 @@ TEST_F(DataStoreTest, TheKeysAreThoseFiledWhenTheQueryWasMade) {
     if (hr != S_OK) break;
   }
   std::vector<int32_t> expected(keys.begin(), keys.begin() + 10);
-  expected.insert(expected.end(), keys.begin() + 100, keys.end());
+  expected.insert(expected.end(), keys.begin() + 100, keys.begin() + 200);
+  expected.insert(expected.end(), keys.begin() + 201, keys.end());
+  expected.push_back(older.v.lVal);
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(keyEnum->Next(1, batch, nullptr), S_FALSE);
 
