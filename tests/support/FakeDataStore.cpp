@@ -231,7 +231,7 @@ HRESULT FakeDataStore::XStore::QueryDataItems(VARIANT discussId, IUnknown** quer
   *query = nullptr;
   if (hr != S_OK) return hr;
   GUID g;
-  if (!DiscussGuidOf(discussId, &g)) return E_INVALIDARG;
+  if (!DiscussGuidOfText(discussId, &g)) return E_INVALIDARG;
   *query = (new FakeDataQuery(m_pOwner->KeysOf(g), m_pOwner->m_pLive))->Get();
   return S_OK;
 }

@@ -87,7 +87,7 @@ std::string VariantKey(const VARIANT& v) {
   return DescribeVariant(v);
 }
 
-bool DiscussGuidOf(const VARIANT& v, GUID* out) {
+bool DiscussGuidOfText(const VARIANT& v, GUID* out) {
   *out = GUID_NULL;
   if (v.vt != VT_BSTR || !v.bstrVal) return false;
   return GuidFromStringPrefix(BstrView(v.bstrVal), out);
@@ -95,7 +95,7 @@ bool DiscussGuidOf(const VARIANT& v, GUID* out) {
 
 std::string DiscussKey(const VARIANT& v) {
   GUID g;
-  return DiscussGuidOf(v, &g) ? GuidToString(g) : std::string();
+  return DiscussGuidOfText(v, &g) ? GuidToString(g) : std::string();
 }
 
 std::string DescribeHandle(const void* handle) {

@@ -13,8 +13,10 @@ namespace pvtest {
 std::string DescribeVariant(const VARIANT& v);
 // The value as a lookup key: a text as it stands (unquoted), anything else as DescribeVariant.
 std::string VariantKey(const VARIANT& v);
-// The GUID a discussion identifier begins with, or GUID_NULL when it is no such text.
-bool DiscussGuidOf(const VARIANT& v, GUID* out);
+// The GUID a discussion identifier given as a plain text (VT_BSTR) begins with, or GUID_NULL when
+// it is no such text. Narrower than the plug-in's own reading (common/DiscussId.h), which also
+// takes a text by reference: the fakes refuse any other form, so a caller that passes one shows.
+bool DiscussGuidOfText(const VARIANT& v, GUID* out);
 // The braced GUID text (upper case) a discussion identifier begins with, or "" for none.
 std::string DiscussKey(const VARIANT& v);
 // A handle as the logs show it: null or 0x... .
