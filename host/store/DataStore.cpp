@@ -102,7 +102,8 @@ HRESULT CDataStore::AfterFirstFiling(const GuidKey& discussion, int64_t nKey) {
 
 HRESULT CDataStore::XStore::SaveDataItem(ITEWPluginData* item, VARIANT* key) {
   if (!key) return E_POINTER;
-  if (FAILED(VariantClear(key))) VariantInit(key);
+  // An out value: whatever the caller's variable held is not read, let alone freed.
+  VariantInit(key);
   CStoreDatabase& db = *m_pOwner->m_pDatabase;
   if (!db.IsOpen()) return E_FAIL;
   if (!item) return E_INVALIDARG;

@@ -173,6 +173,19 @@ TEST_F(DataStoreTest, AnItemThatCannotBeStoredIsRefusedWhole) {
   EXPECT_EQ(SaveLinked(Store(), NewItem().Get(), kDiscussionA), 1);
 }
 
+// The key is an out value: what the caller's variable held before is not the store's to free.
+TEST_F(DataStoreTest, TheKeyOfASaveIsWrittenWithoutReadingWhatWasThere) {
+  VARIANT key;
+  VariantInit(&key);
+  key.vt = VT_BSTR;
+  const BSTR held = SysAllocStringUtf8("the caller's own");
+  key.bstrVal = held;
+  ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &key), S_OK);
+  EXPECT_EQ(key.vt, VT_I4);
+  EXPECT_EQ(BstrView(held), u"the caller's own");
+  SysFreeString(held);
+}
+
 // An item of another making: it answers ITEWPluginData only (no control interface, so no
 // identifier buffers), passing every call to a real item; its Files may be made to lie.
 class CForeignItem final : public ITEWPluginData {
