@@ -3,6 +3,7 @@
 #include "common/TEWPluginData.h"
 #include "host/store/VariantCodec.h"
 #include "identifiers/IdentifierList.h"
+#include "identifiers/IdentifierRecord.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/VariantHolder.h"
@@ -46,6 +47,11 @@ HRESULT ReadValue(ITEWPluginData* pItem, StoredField field, Getter getter, std::
   return hr == DISP_E_BADVARTYPE ? E_INVALIDARG : hr;
 }
 
+bool IsEmptyListHeader(const BYTE* pBytes, std::size_t nLength) {
+  return nLength == kIdHeaderSize && identifiers_detail::ReadU32(pBytes) == kIdBufferMagic &&
+         identifiers_detail::ReadU32(pBytes + 4) == 0;
+}
+
 // An identifier list kept as its buffer; a list that holds nothing is kept as no bytes. A block
 // is checked as a list would read it, so that what is stored can be read back.
 HRESULT KeepBuffer(const BYTE* pBytes, LONG nLength, std::string* pOut) {
@@ -53,7 +59,11 @@ HRESULT KeepBuffer(const BYTE* pBytes, LONG nLength, std::string* pOut) {
   if (nLength < 0 || (nLength > 0 && !pBytes) ||
       static_cast<std::size_t>(nLength) > kMaxStoredItemBytes)
     return E_INVALIDARG;
-  if (static_cast<std::size_t>(nLength) <= kIdHeaderSize) return S_OK;  // empty or just a header
+  if (nLength == 0) return S_OK;
+  // Up to a header's length only the header of an empty list is a list; anything else (a cut
+  // header, a count with no records) would be kept as an empty list the item never had.
+  if (static_cast<std::size_t>(nLength) <= kIdHeaderSize)
+    return IsEmptyListHeader(pBytes, static_cast<std::size_t>(nLength)) ? S_OK : E_INVALIDARG;
   CIdentifierList check(0);
   if (check.LoadBuffer(pBytes, nLength) == 0) return E_INVALIDARG;
   pOut->assign(reinterpret_cast<const char*>(pBytes), static_cast<std::size_t>(nLength));

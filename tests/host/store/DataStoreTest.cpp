@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace storetest {
 namespace {
@@ -187,18 +188,25 @@ TEST_F(DataStoreTest, TheKeyOfASaveIsWrittenWithoutReadingWhatWasThere) {
 }
 
 // An item of another making: it answers ITEWPluginData only (no control interface, so no
-// identifier buffers), passing every call to a real item; its Files may be made to lie.
+// identifier buffers), passing every call to a real item; its Files may be made to lie. Given
+// target bytes, it answers the control interface too, with those bytes as its target buffer and
+// no other buffers.
 class CForeignItem final : public ITEWPluginData {
  public:
   explicit CForeignItem(ComPtr<ITEWPluginData> inner) : m_inner(std::move(inner)) {}
   bool bIntegerFiles = false;
+  std::optional<std::string> targetBuffer;
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_ITEWPluginData && riid != IID_IDispatch)
+    if (riid == IID_ITEWPluginDataControl && targetBuffer) {
+      *ppv = &m_control;
+    } else if (riid == IID_IUnknown || riid == IID_ITEWPluginData || riid == IID_IDispatch) {
+      *ppv = this;
+    } else {
       return E_NOINTERFACE;
-    *ppv = this;
+    }
     AddRef();
     return S_OK;
   }
@@ -241,8 +249,44 @@ class CForeignItem final : public ITEWPluginData {
   HRESULT GetResult(LONG* p, VARIANT* v) override { return m_inner->GetResult(p, v); }
 
  private:
+  class XControl final : public ITEWPluginDataControl {
+   public:
+    explicit XControl(CForeignItem* pItem) : m_pItem(pItem) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+      return m_pItem->QueryInterface(riid, ppv);
+    }
+    ULONG AddRef() override { return m_pItem->AddRef(); }
+    ULONG Release() override { return m_pItem->Release(); }
+    HRESULT FireNotify(LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT FireDone(LONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT SetResult(LONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT SetTargetBuffer(const BYTE*, LONG) override { return E_NOTIMPL; }
+    HRESULT GetTargetBuffer(const BYTE** ppBytes, LONG* pnLength) override {
+      *ppBytes = reinterpret_cast<const BYTE*>(m_pItem->targetBuffer->data());
+      *pnLength = LONG(m_pItem->targetBuffer->size());
+      return S_OK;
+    }
+    HRESULT SetSenderBuffer(const BYTE*, LONG) override { return E_NOTIMPL; }
+    HRESULT GetSenderBuffer(const BYTE** ppBytes, LONG* pnLength) override {
+      return NoBuffer(ppBytes, pnLength);
+    }
+    HRESULT SetExtraIdsBuffer(const BYTE*, LONG) override { return E_NOTIMPL; }
+    HRESULT GetExtraIdsBuffer(const BYTE** ppBytes, LONG* pnLength) override {
+      return NoBuffer(ppBytes, pnLength);
+    }
+
+   private:
+    static HRESULT NoBuffer(const BYTE** ppBytes, LONG* pnLength) {
+      *ppBytes = nullptr;
+      *pnLength = 0;
+      return S_OK;
+    }
+    CForeignItem* m_pItem;
+  };
+
   ~CForeignItem() = default;
   ComPtr<ITEWPluginData> m_inner;
+  XControl m_control{this};
   ULONG m_nRef = 1;
 };
 
@@ -273,6 +317,37 @@ TEST_F(DataStoreTest, AnItemOfAnotherMakingIsKeptThroughItsTextsOrRefused) {
   foreign->bIntegerFiles = true;
   EXPECT_EQ(Store()->SaveDataItem(foreign.Get(), &key.v), E_INVALIDARG);
   EXPECT_EQ(KeysOf(Store(), kDiscussionA), std::vector<int32_t>{nKey});
+}
+
+// The identifier buffers of an item of another making are taken only as lists: no bytes and the
+// header of an empty list are no identifiers; a cut header, or one of no list, is refused
+// rather than kept as an empty list.
+TEST_F(DataStoreTest, AShortIdentifierBufferIsAnEmptyListOrRefused) {
+  const std::string kEmptyList("\xFF\xFF\xFF\xAF\0\0\0\0", 8);
+  const struct {
+    const char* szName;
+    std::string bytes;
+    HRESULT hr;
+  } kCases[] = {
+      {"no bytes", "", S_OK},
+      {"an empty list", kEmptyList, S_OK},
+      {"one byte", kEmptyList.substr(0, 1), E_INVALIDARG},
+      {"a header cut short", kEmptyList.substr(0, 7), E_INVALIDARG},
+      {"another magic", std::string("\xFF\xFF\xFF\xAE\0\0\0\0", 8), E_INVALIDARG},
+      {"a count of one and no record", std::string("\xFF\xFF\xFF\xAF\x01\0\0\0", 8), E_INVALIDARG},
+  };
+  auto inner = NewItem();
+  auto foreign = ComPtr<CForeignItem>::Adopt(new CForeignItem(inner));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.szName);
+    foreign->targetBuffer = c.bytes;
+    CVariantHolder key;
+    ASSERT_EQ(Store()->SaveDataItem(foreign.Get(), &key.v), c.hr);
+    if (c.hr != S_OK) continue;
+    ComPtr<ITEWPluginData> stored = Fetch(Store(), key.v.lVal);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(SameItem(inner.Get(), stored.Get()));
+  }
 }
 
 TEST_F(DataStoreTest, KeysComeNewestFirstByTheOrderOfSaving) {
