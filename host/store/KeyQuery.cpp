@@ -72,10 +72,13 @@ HRESULT CKeyEnum::XEnum::Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) {
   if (pCeltFetched) *pCeltFetched = 0;
   if (celt > 0 && !rgVar) return E_POINTER;
   if (celt > 1 && !pCeltFetched) return E_INVALIDARG;
-  if (!m_pOwner->Ensure(celt)) return E_FAIL;
+  // When a later page cannot be read, the keys known already are still handed out (short of
+  // what was asked); only an enumerator with none left to give fails.
+  const bool bRead = m_pOwner->Ensure(celt);
   CKeySnapshot& snapshot = *m_pOwner->m_pSnapshot;
   const std::size_t nLeft = snapshot.Known() - std::min(m_pOwner->m_nPos, snapshot.Known());
   const ULONG n = static_cast<ULONG>(std::min<std::size_t>(celt, nLeft));
+  if (!bRead && n == 0 && celt > 0) return E_FAIL;
   for (ULONG i = 0; i < n; ++i) {
     VariantInit(&rgVar[i]);
     rgVar[i].vt = VT_I4;

@@ -79,7 +79,8 @@ class CKeyEnum : public CCmdTarget {
   DECLARE_INTERFACE_MAP()
 
  private:
-  // Keys come out as VT_I4.
+  // Keys come out as VT_I4. A later page that cannot be read ends Next short (S_FALSE) with the
+  // keys known by then; it fails (E_FAIL) only when it has none left to give.
   class XEnum : public CInterfacePart<CKeyEnum, IEnumVARIANT> {
    public:
     using CInterfacePart::CInterfacePart;

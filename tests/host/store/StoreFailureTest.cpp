@@ -116,5 +116,39 @@ TEST_F(StoreFailureTest, ADatabaseHeldByAnotherWriterFailsTheWriteAndIsLogged) {
   EXPECT_NE(SaveLinked(Store(), NewItem().Get(), kDiscussionA), 0);
 }
 
+// A later page of a query that cannot be read: the keys already read are handed out, short of
+// what was asked, and the rest come once the database reads again.
+TEST_F(StoreFailureTest, ALaterPageThatCannotBeReadStillGivesTheKeysReadBefore) {
+  std::vector<int32_t> keys;
+  for (int i = 0; i < 300; ++i) keys.push_back(SaveLinked(Store(), NewItem().Get(), kDiscussionA));
+  std::reverse(keys.begin(), keys.end());
+  CVariantHolder id;
+  id.v = Text(kDiscussionA);
+  ComPtr<IUnknown> result, enumObject;
+  ASSERT_EQ(Store()->QueryDataItems(id.v, result.Put()), S_OK);
+  auto query = ComPtr<ITEWPluginDataQuery>::Query(result.Get(), IID_ITEWPluginDataQuery);
+  ASSERT_EQ(query->GetEnumerator(enumObject.Put()), S_OK);
+  auto keyEnum = ComPtr<IEnumVARIANT>::Query(enumObject.Get(), IID_IEnumVARIANT);
+
+  // Every statement from now on is interrupted.
+  sqlite3_progress_handler(
+      Connection(), 1, [](void*) { return 1; }, nullptr);
+  std::vector<VARIANT> batch(400);
+  ULONG nFetched = 0;
+  ASSERT_EQ(keyEnum->Next(200, batch.data(), &nFetched), S_FALSE);
+  ASSERT_GT(nFetched, 0u);
+  ASSERT_LT(nFetched, 200u);
+  std::vector<int32_t> seen;
+  for (ULONG i = 0; i < nFetched; ++i) seen.push_back(batch[i].lVal);
+  EXPECT_EQ(keyEnum->Next(1, batch.data(), &nFetched), E_FAIL);  // nothing known is left
+  EXPECT_EQ(nFetched, 0u);
+  EXPECT_TRUE(Logged("reading a discussion's keys failed"));
+
+  sqlite3_progress_handler(Connection(), 0, nullptr, nullptr);
+  ASSERT_EQ(keyEnum->Next(400, batch.data(), &nFetched), S_FALSE);
+  for (ULONG i = 0; i < nFetched; ++i) seen.push_back(batch[i].lVal);
+  EXPECT_EQ(seen, keys);
+}
+
 }  // namespace
 }  // namespace storetest
