@@ -2,7 +2,8 @@
 // their exact bytes, arrays with their bounds and every element, so that a value read back is
 // the value that was stored, type and all.
 //
-// Storable: empty, null, every scalar type, texts (a null text kept apart from an empty one),
+// Storable: empty, null, every scalar type of the component runtime (platform/com/Variant.h,
+// which has no currency or decimal type), texts (a null text kept apart from an empty one),
 // and arrays of those or of VARIANTs (nested up to kMaxVariantDepth). A reference is stored as
 // the value it refers to. Interfaces cannot be stored: they are refused.
 #pragma once
