@@ -100,6 +100,33 @@ TEST_F(StoreFailureTest, ADeleteThatFailsHalfWayLeavesTheItemWithEveryLink) {
   EXPECT_TRUE(Fetch(Store(), pending.v.lVal));
 }
 
+// The links of the newest items are written in one step with the mark of how far they go. When
+// that step fails, the mark stays, the filings stay in the items' rows where queries find them,
+// and a later save writes the links.
+TEST_F(StoreFailureTest, LinksThatCannotBeWrittenInOneGoLeaveTheFilingsFound) {
+  Exec(
+      "CREATE TEMP TRIGGER refuse_links BEFORE INSERT ON main.links "
+      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  std::vector<int32_t> keys;
+  for (int i = 0; i < kFilingsBehind + 10; ++i)
+    keys.push_back(SaveLinked(Store(), NewItem().Get(), kDiscussionA));
+  EXPECT_TRUE(Logged("linking the newest items failed"));
+  EXPECT_FALSE(Logged("lost"));
+  std::reverse(keys.begin(), keys.end());
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), keys);
+
+  Exec("DROP TRIGGER refuse_links");
+  keys.insert(keys.begin(), SaveLinked(Store(), NewItem().Get(), kDiscussionA));
+  Reopen();
+  EXPECT_EQ(KeysOf(Store(), kDiscussionA), keys);
+  sqlite3_stmt* pStmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Connection(), "SELECT count(*) FROM links", -1, &pStmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(pStmt), SQLITE_ROW);
+  EXPECT_GT(sqlite3_column_int(pStmt, 0), 0);  // written once the step could be
+  sqlite3_finalize(pStmt);
+}
+
 // Another program holding the database for writing: the write fails after the busy wait, with a
 // line in the log, and the store writes again once the database is free.
 TEST_F(StoreFailureTest, ADatabaseHeldByAnotherWriterFailsTheWriteAndIsLogged) {
