@@ -11,36 +11,9 @@
 
 namespace {
 
-// Bytes of a scalar value; 0 for every other type code.
-std::size_t ScalarBytes(VARTYPE vt) {
-  switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 // Element types an array may have here: the scalars, texts and VARIANTs.
 bool IsStorableElement(VARTYPE vt) {
-  return ScalarBytes(vt) != 0 || vt == VT_BSTR || vt == VT_VARIANT;
+  return VariantScalarSize(vt) != 0 || vt == VT_BSTR || vt == VT_VARIANT;
 }
 
 void PutU8(std::string* out, uint8_t v) {
@@ -80,7 +53,7 @@ HRESULT EncodeArray(VARTYPE vtElement, const SAFEARRAY* pArray, std::string* out
   VARTYPE vtArray = VT_EMPTY;
   if (SUCCEEDED(SafeArrayGetVartype(pArray, &vtArray)) && vtArray != vtElement)
     return DISP_E_BADVARTYPE;
-  const std::size_t nScalar = ScalarBytes(vtElement);
+  const std::size_t nScalar = VariantScalarSize(vtElement);
   const std::size_t nElementBytes = nScalar                ? nScalar
                                     : vtElement == VT_BSTR ? sizeof(BSTR)
                                                            : sizeof(VARIANT);
@@ -140,7 +113,7 @@ HRESULT EncodeValue(const VARIANT& value, std::string* out, int nDepth) {
     PutText(out, value.bstrVal);
     return S_OK;
   }
-  const std::size_t nBytes = ScalarBytes(vt);
+  const std::size_t nBytes = VariantScalarSize(vt);
   if (nBytes == 0) return DISP_E_BADVARTYPE;
   PutU16(out, vt);
   // The value's own bytes: a date or a double keeps every bit.
@@ -218,7 +191,7 @@ HRESULT DecodeArray(CReader& in, VARTYPE vtElement, SAFEARRAY** ppArray, int nDe
   }
   // Every element takes at least one byte of the form: a count beyond what is left is a lie,
   // and refusing it keeps the allocation below the size of the bytes.
-  const std::size_t nScalar = ScalarBytes(vtElement);
+  const std::size_t nScalar = VariantScalarSize(vtElement);
   std::size_t nNeeded = 0;
   if (__builtin_mul_overflow(nCount, nScalar ? nScalar : 1, &nNeeded) || nNeeded > in.Left())
     return E_INVALIDARG;
@@ -272,7 +245,7 @@ HRESULT DecodeValue(CReader& in, VARIANT* pOut, int nDepth) {
     pOut->bstrVal = text;
     return S_OK;
   }
-  const std::size_t nBytes = ScalarBytes(vt);
+  const std::size_t nBytes = VariantScalarSize(vt);
   const char* p = nullptr;
   if (nBytes == 0 || !in.Take(nBytes, &p)) return E_INVALIDARG;
   pOut->llVal = 0;

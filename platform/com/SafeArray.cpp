@@ -9,7 +9,6 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
-#include "platform/com/VarTypeInfo.h"
 #include "platform/com/Variant.h"
 
 namespace {
@@ -27,7 +26,7 @@ ULONG ElementSize(VARTYPE vt) {
     case VT_VARIANT:
       return sizeof(VARIANT);
     default:
-      return static_cast<ULONG>(com_detail::ScalarSize(vt));
+      return static_cast<ULONG>(VariantScalarSize(vt));
   }
 }
 

@@ -8,15 +8,12 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Unknown.h"
-#include "platform/com/VarTypeInfo.h"
 
 namespace {
 
-using com_detail::ScalarSize;
-
 bool IsArrayElementType(VARTYPE base) {
-  return ScalarSize(base) != 0 || base == VT_BSTR || base == VT_UNKNOWN || base == VT_DISPATCH ||
-         base == VT_VARIANT;
+  return VariantScalarSize(base) != 0 || base == VT_BSTR || base == VT_UNKNOWN ||
+         base == VT_DISPATCH || base == VT_VARIANT;
 }
 
 void ClearValue(VARIANT* v) {
@@ -71,7 +68,7 @@ HRESULT CopyReferenced(VARIANT* dest, const VARIANT* src) {
   } else if (target == VT_UNKNOWN || target == VT_DISPATCH) {
     direct.punkVal = *src->ppunkVal;
   } else {
-    std::memcpy(&direct.llVal, src->byref, ScalarSize(target));
+    std::memcpy(&direct.llVal, src->byref, VariantScalarSize(target));
   }
   // direct borrows the referenced value; CopyDirect duplicates it.
   return CopyDirect(dest, &direct);
@@ -90,8 +87,8 @@ HRESULT ReplaceWith(VARIANT* dest, VARIANT* copy) {
 
 }  // namespace
 
-std::size_t com_detail::ScalarSize(VARTYPE base) {
-  switch (base) {
+std::size_t VariantScalarSize(VARTYPE vt) {
+  switch (vt) {
     case VT_I1:
     case VT_UI1:
       return 1;

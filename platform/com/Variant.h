@@ -115,3 +115,9 @@ PV_COM_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 // True for the type codes this runtime can clear and copy (base types above, with VT_ARRAY or
 // VT_BYREF).
 PV_COM_API bool VariantTypeIsValid(VARTYPE vt);
+
+// Bytes of the value of a scalar type (VT_I1 ... VT_UINT, VT_R4, VT_R8, VT_DATE, VT_ERROR,
+// VT_BOOL); 0 for the types that own something (text, interface, variant), for VT_EMPTY and
+// VT_NULL, and for codes with VT_ARRAY or VT_BYREF or unknown ones. Arrays size their elements
+// with it, and whoever stores a value uses it to know how many bytes a scalar takes.
+PV_COM_API std::size_t VariantScalarSize(VARTYPE vt);

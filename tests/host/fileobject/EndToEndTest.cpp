@@ -11,6 +11,7 @@
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/Wnd.h"
+#include "tests/support/FileBytes.h"
 #include "tewzip/TewZip.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct CStreamBytes {
   std::string data;

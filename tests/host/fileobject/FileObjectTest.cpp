@@ -10,6 +10,7 @@
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/DC.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string BinaryBytes() {
   std::string bytes;

@@ -135,6 +135,44 @@ TEST(Variant, TypeCodesThatCanBeClearedAndCopied) {
   for (const Case& c : cases) EXPECT_EQ(VariantTypeIsValid(c.vt), c.valid) << "vt " << c.vt;
 }
 
+// Arrays and the data store take a scalar's bytes from this size: it must be the size of the
+// member of the value that holds the type, and 0 for what is not a scalar by itself.
+TEST(Variant, ScalarSizeIsTheSizeOfTheMemberThatHoldsTheType) {
+  const VARIANT v{};
+  struct Case {
+    VARTYPE vt;
+    std::size_t nSize;
+  };
+  const Case cases[] = {
+      {VT_I1, sizeof v.cVal},
+      {VT_UI1, sizeof v.bVal},
+      {VT_I2, sizeof v.iVal},
+      {VT_UI2, sizeof v.uiVal},
+      {VT_BOOL, sizeof v.boolVal},
+      {VT_I4, sizeof v.lVal},
+      {VT_UI4, sizeof v.ulVal},
+      {VT_INT, sizeof v.intVal},
+      {VT_UINT, sizeof v.uintVal},
+      {VT_R4, sizeof v.fltVal},
+      {VT_ERROR, sizeof v.scode},
+      {VT_I8, sizeof v.llVal},
+      {VT_UI8, sizeof v.ullVal},
+      {VT_R8, sizeof v.dblVal},
+      {VT_DATE, sizeof v.date},
+      {VT_EMPTY, 0},
+      {VT_NULL, 0},
+      {VT_BSTR, 0},
+      {VT_UNKNOWN, 0},
+      {VT_DISPATCH, 0},
+      {VT_VARIANT, 0},
+      {VT_ARRAY | VT_I4, 0},
+      {VT_BYREF | VT_I4, 0},
+      {6, 0},   // currency
+      {14, 0},  // decimal
+  };
+  for (const Case& c : cases) EXPECT_EQ(VariantScalarSize(c.vt), c.nSize) << "vt " << c.vt;
+}
+
 TEST(Variant, InitEmptiesWithoutLookingAtTheOldValue) {
   VARIANT v;
   std::memset(&v, 0xAB, sizeof v);
