@@ -78,6 +78,10 @@ void FakeHost::RestoreModule(const GUID& module) {
   if (ModuleEntry* m = FindModule(module)) m->present = true;
 }
 
+void FakeHost::OfferModule(const GUID& id, IUnknown* module) {
+  if (ModuleEntry* m = FindModule(id)) m->offered = module;
+}
+
 bool FakeHost::QueueItem(const GUID& discussion, IUnknown* item) {
   void* data = nullptr;
   if (!item || FAILED(item->QueryInterface(kPluginDataIid, &data)) || !data) return false;
@@ -178,7 +182,8 @@ HRESULT FakeHost::XLookup::GetModule(const GUID* module, IUnknown** out) {
   if (!module) return E_INVALIDARG;
   if (hr != S_OK) return hr;
   if (!entry || !entry->present) return E_NOINTERFACE;
-  *out = entry->iface;  // borrowed: the caller does not release it
+  // borrowed: the caller does not release it
+  *out = entry->offered ? entry->offered : entry->iface;
   return S_OK;
 }
 

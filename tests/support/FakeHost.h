@@ -56,6 +56,10 @@ class FakeHost : public FakeObject {
   // GetModule answers E_NOINTERFACE and null for a removed module, until it is restored.
   void RemoveModule(const GUID& module);
   void RestoreModule(const GUID& module);
+  // GetModule hands out module instead of the fake (borrowed, as the host lends its modules), for
+  // a test that runs on a real host module such as the host's store manager; null: the fake again.
+  // The call is still recorded under the fake's name.
+  void OfferModule(const GUID& id, IUnknown* module);
   // The site then gives no module lookup, data store or discussion counter (S_FALSE, null).
   void RemoveModuleLookup() { m_bHasLookup = false; }
   void RemoveDataStore() { m_bHasStore = false; }
@@ -83,6 +87,7 @@ class FakeHost : public FakeObject {
     FakeObject* fake;
     IUnknown* iface;
     bool present;
+    IUnknown* offered = nullptr;  // handed out instead of iface
   };
   ModuleEntry* FindModule(const GUID& id);
 
