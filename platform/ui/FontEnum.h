@@ -4,8 +4,10 @@
 // The faces come from a catalog. The system catalog reads the desktop's font database (Qt's, on
 // fontconfig): each family's writing systems become character sets (Latin gives Western, and
 // Central European, Turkish, Baltic and Vietnamese when the face has their letters), outline
-// fonts are TrueType, bitmap fonts are raster with their own pixel sizes. Tests put a catalog of
-// fixed faces in its place.
+// fonts are TrueType, bitmap fonts are raster with their own pixel sizes; each face of the Chinese,
+// Japanese or Korean character sets comes again as its vertical variant "@name". The list is read
+// once and again when Qt's font database changes. Which bitmap fonts there are is the desktop's
+// choice (fontconfig may reject them all). Tests put a catalog of fixed faces in its place.
 #pragma once
 
 #include "platform/ui/DC.h"
@@ -52,10 +54,11 @@ using FONTENUMPROC = int (*)(const LOGFONT* lpelfe, const TEXTMETRIC* lpntme, DW
 
 // One face of a catalog.
 struct FontFaceRecord {
-  std::string name;             // the family name, UTF-8
-  DWORD fontType = 0;           // TRUETYPE_FONTTYPE (outline), RASTER_FONTTYPE, or 0 (vector)
-  BYTE pitchAndFamily = 0;      // FIXED_PITCH / VARIABLE_PITCH | FF_*
-  std::vector<BYTE> charSets;   // the character sets it supports, in the order they are reported
+  std::string name;            // the family name, UTF-8
+  DWORD fontType = 0;          // TRUETYPE_FONTTYPE (outline), RASTER_FONTTYPE, or 0 (vector)
+  BYTE pitchAndFamily = 0;     // FIXED_PITCH / VARIABLE_PITCH | FF_*
+  std::vector<BYTE> charSets;  // the character sets it supports, in the order they are reported
+                               // (a face with none is never reported)
   // Raster faces: the metrics of each size the face has, in the order it has them. Scalable
   // faces: the metrics of one size (what a request for the face at its default height gets).
   std::vector<TEXTMETRIC> sizes;
@@ -80,8 +83,12 @@ PV_UI_API const char* FontScriptName(BYTE charSet);
 // The extended enumeration. lpLogfont->lfCharSet chooses the character set (DEFAULT_CHARSET:
 // all); an empty lfFaceName reports every face once per character set (for raster faces, with
 // the metrics of their first size), a face name reports only that face: once per character set
-// for a scalable face, once per size and character set for a raster face. lfPitchAndFamily and
-// dwFlags must be 0. The result is the callback's last answer, 1 when nothing was reported.
+// for a scalable face, once per size and character set for a raster face (its sizes in order
+// within each character set). Face names compare without regard to case, and a name cut to the
+// record's field finds its face. The catalog's order is kept. lfPitchAndFamily and dwFlags must
+// be 0. The result is the callback's last answer, 1 when nothing was reported, 0 for a null
+// record or callback or a non-zero lfPitchAndFamily or dwFlags. The faces are the display's:
+// pDC is not read and may be null.
 PV_UI_API int EnumFontFamiliesEx(CDC* pDC, const LOGFONT* lpLogfont, FONTENUMPROC lpProc,
                                  LPARAM lParam, DWORD dwFlags);
 
@@ -93,8 +100,12 @@ PV_UI_API int EnumFontFamilies(CDC* pDC, const char* lpszFamily, FONTENUMPROC lp
 
 // System metrics.
 inline constexpr int SM_DBCSENABLED = 42;
-// SM_DBCSENABLED: non-zero when the user's language writes with double-byte character sets
-// (Chinese, Japanese, Korean by the locale of LC_CTYPE), or as SetDoubleByteSystem set it.
+// SM_DBCSENABLED: 1 when the user's language writes with double-byte character sets (Chinese,
+// Japanese, Korean by the locale of LC_CTYPE), or as SetDoubleByteSystem set it; else 0. Any
+// other index: 0.
 PV_UI_API int GetSystemMetrics(int nIndex);
+// Whether a locale name as setlocale gives it ("zh_CN.UTF-8", "ja", "C") is of Chinese, Japanese
+// or Korean.
+PV_UI_API bool IsDoubleByteLocale(const char* pszLocale);
 // Overrides what SM_DBCSENABLED answers: 0 or 1; -1 goes back to the locale's answer.
 PV_UI_API void SetDoubleByteSystem(int nEnabled);
