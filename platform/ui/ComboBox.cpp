@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/OwnerDrawItems.h"
 #include "platform/ui/QtText.h"
 
@@ -11,8 +12,36 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 namespace {
+
+// The height every row of a box with rows alike takes once SetItemHeight set it.
+constexpr char kRowHeightProperty[] = "pvComboRowHeight";
+
+// The box itself, a widget inside it (its edit field) or its dropped list, which is a window of
+// its own.
+bool IsPartOfBox(const QComboBox* pBox, const QWidget* pWidget) {
+  return pWidget &&
+         (pWidget == pBox || pBox->isAncestorOf(pWidget) ||
+          (pBox->view() && (pWidget == pBox->view() || pBox->view()->isAncestorOf(pWidget))));
+}
+
+// Clears the selection of pBox and leaves the text of an edit field as it was, caret included.
+void KeepNoSelection(QComboBox* pBox) {
+  QLineEdit* pEdit = pBox->lineEdit();
+  const QString text = pEdit ? pEdit->text() : QString();
+  const int nCaret = pEdit ? pEdit->cursorPosition() : 0;
+  pBox->setCurrentIndex(-1);
+  if (pEdit) {
+    pBox->setEditText(text);
+    pEdit->setCursorPosition(nCaret);
+  }
+}
 
 // The combo box widget of the layer: QComboBox with the system's notifications.
 class ComboBoxWidget : public QComboBox {
@@ -55,9 +84,12 @@ class ComboBoxWidget : public QComboBox {
     QComboBox::showPopup();
     // Qt does not open an empty list.
     m_bDropped = m_pListWindow && m_pListWindow->isVisible();
+    if (m_bDropped) WidenList();
   }
 
   bool IsDropped() const { return m_bDropped; }
+  void SetRowsWidth(int nWidth) { m_nRowsWidth = nWidth; }
+  int RowsWidth() const { return m_nRowsWidth; }
 
  protected:
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
@@ -85,6 +117,8 @@ class ComboBoxWidget : public QComboBox {
  public:
   // The edit field behaves as the system's: it tells the parent of typing, completes nothing
   // from the list (Qt would complete "1" to "10" in a size box) and adds no item on Enter.
+  // Typing ends the list's selection, so that the box's text is what was typed; Qt does not
+  // choose the item whose text the field holds when the field loses the focus.
   void AdoptEditField() {
     setInsertPolicy(QComboBox::NoInsert);
     QLineEdit* pEdit = lineEdit();
@@ -92,27 +126,59 @@ class ComboBoxWidget : public QComboBox {
     if (pEdit->completer()) pEdit->setCompleter(nullptr);
     if (pEdit->property("pvEditChangeHooked").toBool()) return;
     pEdit->setProperty("pvEditChangeHooked", true);
-    connect(pEdit, &QLineEdit::textEdited, this,
-            [this](const QString&) { SendControlCommand(this, CBN_EDITCHANGE); });
+    disconnect(pEdit, &QLineEdit::editingFinished, this, nullptr);
+    connect(pEdit, &QLineEdit::textEdited, this, [this](const QString&) {
+      if (currentIndex() >= 0) KeepNoSelection(this);
+      SendControlCommand(this, CBN_EDITCHANGE);
+    });
   }
 
  private:
   bool Owns(const QWidget* pWidget) const {
     // The drop-down list is a window of its own: moving into it keeps the focus in the box.
-    return pWidget && (pWidget == this || isAncestorOf(pWidget) ||
-                       (view() && (pWidget == view() || view()->isAncestorOf(pWidget))));
+    return IsPartOfBox(this, pWidget);
+  }
+
+  // The list window grows to the right (to the left at the screen's edge) until its rows are as
+  // wide as the box asked for.
+  void WidenList() {
+    const int nMissing = m_nRowsWidth - view()->viewport()->width();
+    if (nMissing <= 0) return;
+    QRect geometry = m_pListWindow->geometry();
+    geometry.setWidth(geometry.width() + nMissing);
+    if (const QScreen* pScreen = m_pListWindow->screen()) {
+      const QRect available = pScreen->availableGeometry();
+      if (geometry.right() > available.right())
+        geometry.moveRight(std::max(available.right(), available.left() + geometry.width() - 1));
+    }
+    m_pListWindow->setGeometry(geometry);
   }
 
   bool m_bDropped = false;
+  int m_nRowsWidth = 0;
   QPointer<QWidget> m_pListWindow;  // the drop-down list's own window, followed while it shows
   QMetaObject::Connection m_focusConnection;
 };
 
-// Clears the selection of pBox and leaves the text of an edit field as it was.
-void KeepNoSelection(QComboBox* pBox) {
-  const QString text = pBox->isEditable() ? pBox->currentText() : QString();
-  pBox->setCurrentIndex(-1);
-  if (pBox->isEditable()) pBox->setEditText(text);
+// The height of the selection field inside the box's frame.
+int SelectionFieldHeight(const QComboBox* pBox) {
+  QStyleOptionComboBox option;
+  option.initFrom(pBox);
+  option.editable = pBox->isEditable();
+  option.frame = pBox->hasFrame();
+  return pBox->style()
+      ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pBox)
+      .height();
+}
+
+// Text the program puts into an edit field shows from its beginning, as the system's.
+void ShowTextFromItsStart(QComboBox* pBox) {
+  if (QLineEdit* pEdit = pBox->lineEdit()) pEdit->setCursorPosition(0);
+}
+
+// The window's height for a selection field as its font makes it.
+int NaturalHeight(QComboBox* pBox) {
+  return pBox->sizeHint().height();
 }
 
 }  // namespace
@@ -130,10 +196,28 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
   auto* pBox = static_cast<QComboBox*>(CreateControlWidget(pParentWnd->GetWidget()));
   pBox->setEditable((dwStyle & 0x3) == CBS_DROPDOWN);
   AdoptControlWidget(pBox);
-  if (!AttachNewControl(this, pBox, rect, nID, dwStyle)) return FALSE;
-  const DWORD dwOwn = CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_SORT | CBS_HASSTRINGS;
+  pBox->view()->setVerticalScrollBarPolicy((dwStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+  RECT rcWindow = rect;
+  rcWindow.bottom = rect.top + NaturalHeight(pBox);
+  if (!AttachNewControl(this, pBox, rcWindow, nID, dwStyle)) return FALSE;
+  const DWORD dwOwn = CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_AUTOHSCROLL | CBS_SORT |
+                      CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
   ModifyStyle(dwOwn, dwStyle & dwOwn);
-  return TRUE;
+  if (SendMessage(WM_CREATE) == -1) {
+    DestroyWindow();
+    return FALSE;
+  }
+  return GetWidget() != nullptr;
+}
+
+void CComboBox::SetFont(CFont* pFont, BOOL bRedraw) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox) return;
+  // Qt hands the box's font on to its edit field and its list.
+  pBox->setFont(pFont ? pFont->GetQFont() : QApplication::font());
+  pBox->resize(pBox->width(), NaturalHeight(pBox));
+  if (bRedraw) pBox->update();
 }
 
 QComboBox* CComboBox::GetComboBox() const {
@@ -157,9 +241,19 @@ int CComboBox::AddString(const char* lpszString) {
     pBox->insertItem(nAt, pvui::QStringFromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
   }
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
-  pvui::MeasureOwnerDrawnRow(this, pBox->model(), nAt, ODT_COMBOBOX, pBox->width(),
-                             pBox->fontMetrics().height());
+  MeasureNewRow(nAt);
   return nAt;
+}
+
+void CComboBox::MeasureNewRow(int nIndex) {
+  QComboBox* pBox = GetComboBox();
+  pvui::MeasureOwnerDrawnRow(this, pBox->model(), nIndex, ODT_COMBOBOX, pBox->width(),
+                             pBox->fontMetrics().height());
+  // A height set for all rows holds for the rows that come after it too.
+  pBox = GetComboBox();  // measuring may have changed the box
+  const QVariant height = pBox ? pBox->property(kRowHeightProperty) : QVariant();
+  if (height.isValid() && nIndex < pBox->count() && !(GetStyle() & CBS_OWNERDRAWVARIABLE))
+    pBox->model()->setData(pBox->model()->index(nIndex, 0), height, pvui::kItemHeightRole);
 }
 
 int CComboBox::SortedPlaceOfLast() {
@@ -190,8 +284,7 @@ int CComboBox::InsertString(int nIndex, const char* lpszString) {
   pBox->insertItem(nAt, pvui::QStringFromUtf8(lpszString), QVariant::fromValue<qulonglong>(0));
   // Adding never selects (Qt selects the first item of a list that was empty).
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
-  pvui::MeasureOwnerDrawnRow(this, pBox->model(), nAt, ODT_COMBOBOX, pBox->width(),
-                             pBox->fontMetrics().height());
+  MeasureNewRow(nAt);
   return nAt;
 }
 
@@ -237,6 +330,7 @@ int CComboBox::SetCurSel(int nSelect) {
     return CB_ERR;
   }
   pBox->setCurrentIndex(nSelect);
+  ShowTextFromItsStart(pBox);
   return nSelect;
 }
 
@@ -302,6 +396,45 @@ DWORD_PTR CComboBox::GetItemData(int nIndex) const {
   return static_cast<DWORD_PTR>(pBox->itemData(nIndex, Qt::UserRole).toULongLong());
 }
 
+int CComboBox::SetItemHeight(int nIndex, UINT cyItemHeight) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < -1 || cyItemHeight < 1 || cyItemHeight > 0x7FFF) return CB_ERR;
+  const int nHeight = static_cast<int>(cyItemHeight);
+  if (nIndex == -1) {
+    const int nFrame = pBox->height() - SelectionFieldHeight(pBox);
+    pBox->resize(pBox->width(), nHeight + nFrame);
+    return 0;
+  }
+  // Rows Qt draws itself keep the heights Qt gives them.
+  if (!pvui::IsOwnerDrawn(pBox)) return CB_ERR;
+  QAbstractItemModel* pModel = pBox->model();
+  if (GetStyle() & CBS_OWNERDRAWVARIABLE) {
+    if (nIndex >= pBox->count()) return CB_ERR;
+    pModel->setData(pModel->index(nIndex, 0), nHeight, pvui::kItemHeightRole);
+    return 0;
+  }
+  pBox->setProperty(kRowHeightProperty, nHeight);
+  for (int n = 0; n < pBox->count(); ++n)
+    pModel->setData(pModel->index(n, 0), nHeight, pvui::kItemHeightRole);
+  return 0;
+}
+
+int CComboBox::GetItemHeight(int nIndex) const {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < -1) return CB_ERR;
+  if (nIndex == -1) return SelectionFieldHeight(pBox);
+  const bool bVariable = (GetStyle() & CBS_OWNERDRAWVARIABLE) != 0;
+  if (nIndex >= pBox->count()) {
+    // Rows alike have their height before there are rows.
+    const QVariant height = pBox->property(kRowHeightProperty);
+    if (bVariable || !height.isValid()) return CB_ERR;
+    return height.toInt();
+  }
+  if (!pvui::IsOwnerDrawn(pBox)) return pBox->view()->sizeHintForRow(nIndex);
+  const QVariant height = pBox->model()->index(nIndex, 0).data(pvui::kItemHeightRole);
+  return height.isValid() ? height.toInt() : pBox->fontMetrics().height();
+}
+
 BOOL CComboBox::LimitText(int nMaxChars) {
   QComboBox* pBox = GetComboBox();
   if (!pBox || !pBox->lineEdit() || nMaxChars < 0) return FALSE;
@@ -334,11 +467,28 @@ void CComboBox::ShowDropDown(BOOL bShowIt) {
     pBox->hidePopup();
 }
 
+int CComboBox::SetDroppedWidth(UINT nWidth) {
+  auto* pOurs = dynamic_cast<ComboBoxWidget*>(GetComboBox());
+  if (!pOurs || nWidth > 0x7FFF) return CB_ERR;
+  pOurs->SetRowsWidth(static_cast<int>(nWidth));
+  return static_cast<int>(nWidth);
+}
+
+int CComboBox::GetDroppedWidth() const {
+  auto* pOurs = dynamic_cast<ComboBoxWidget*>(GetComboBox());
+  return pOurs ? pOurs->RowsWidth() : CB_ERR;
+}
+
 BOOL CComboBox::GetDroppedState() const {
   QComboBox* pBox = GetComboBox();
   if (!pBox) return FALSE;
   if (auto* pOurs = dynamic_cast<ComboBoxWidget*>(pBox)) return pOurs->IsDropped();
   return pBox->view() && pBox->view()->isVisible();
+}
+
+BOOL CComboBox::HasFocus() const {
+  QComboBox* pBox = GetComboBox();
+  return pBox && IsPartOfBox(pBox, QApplication::focusWidget());
 }
 
 void CComboBox::ReleaseItem(int nIndex) {
@@ -378,5 +528,9 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
     for (int n = 0; n < GetCount(); ++n) ReleaseItem(n);
   }
-  return CWnd::DefWindowProc(message, wParam, lParam);
+  const LRESULT lResult = CWnd::DefWindowProc(message, wParam, lParam);
+  if (message == WM_SETTEXT) {
+    if (QComboBox* pBox = GetComboBox()) ShowTextFromItsStart(pBox);
+  }
+  return lResult;
 }

@@ -13,6 +13,8 @@
 //   CBN_SETFOCUS, CBN_KILLFOCUS  the box gained or lost the keyboard focus
 // These come from the widget the layer makes for a template's QComboBox (or Create); a
 // QComboBox made elsewhere works with every operation but does not notify drop-down and focus.
+// As the system's, typing in the edit field clears the list's selection (the text stays), and
+// neither leaving the field nor Enter selects an item whose text the field holds.
 //
 // Owner-drawn boxes (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE) have the rows of their list
 // measured and drawn as a list box's are (see ListBox.h), through the owner to MeasureItem and
@@ -26,6 +28,7 @@
 
 #include <string>
 
+class CFont;
 class QComboBox;
 class QWidget;
 
@@ -37,8 +40,17 @@ inline constexpr DWORD CBS_DROPDOWN = 0x0002;      // an edit field with a list
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;  // a list only: the text is the selection
 inline constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
 inline constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
+// The edit field scrolls to take more text than it shows. Qt's edit fields always do, and a box
+// without the style is not held to what its field shows: the fonts here are wider than those the
+// system's box widths were made for. GetStyle reports it.
+inline constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
 inline constexpr DWORD CBS_SORT = 0x0100;
 inline constexpr DWORD CBS_HASSTRINGS = 0x0200;
+// Window styles a box made by Create takes: WS_VSCROLL gives its list a vertical scroll bar when
+// the list is longer than it shows (without it, none); WS_TABSTOP marks it as a tab stop for a
+// parent that moves the focus among its children (GetStyle reports it; Qt's tab order stays).
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
 
 // Two items of a sorted box to order (CompareItem).
 struct COMPAREITEMSTRUCT {
@@ -69,8 +81,17 @@ class PV_UI_API CComboBox : public CWnd {
   // edit field completes nothing from the list and adds no item on Enter, as the system's.
   static void AdoptControlWidget(QWidget* pBox);
 
-  // A combo box child of pParentWnd with id nID at rect (the list part is not included).
+  // A combo box child of pParentWnd with id nID at rect's top left corner and rect's width. As
+  // the system's, the rectangle's height is that of the box with its list dropped down: the
+  // window itself is as high as its selection field (for the font it has) and the list as long
+  // as its rows make it, up to ten. The box hears WM_CREATE once it has its window; -1 from the
+  // handler destroys the window and fails.
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+  // The font of the box, its edit field and its list (null: the application's). The window's
+  // height follows the font's selection field. Qt repaints a widget whose font changes whatever
+  // bRedraw says.
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
 
   // ---- the list
   int AddString(const char* lpszString);  // at the end; the new index
@@ -82,8 +103,9 @@ class PV_UI_API CComboBox : public CWnd {
 
   // ---- the selection
   int GetCurSel() const;  // CB_ERR when nothing is selected
-  // Selects nSelect and shows its text; -1 or an index out of range clears the selection and
-  // the edit field and gives CB_ERR.
+  // Selects nSelect and shows its text (from its beginning, as text the program puts into the
+  // edit field does); -1 or an index out of range clears the selection and the edit field and
+  // gives CB_ERR.
   int SetCurSel(int nSelect);
 
   // ---- item texts and data
@@ -100,6 +122,14 @@ class PV_UI_API CComboBox : public CWnd {
   int SetItemData(int nIndex, DWORD_PTR dwItemData);  // CB_ERR for a bad index
   DWORD_PTR GetItemData(int nIndex) const;            // CB_ERR (as DWORD_PTR) for a bad index
 
+  // ---- heights in pixels. nIndex -1 is the selection field: setting it makes the window as
+  // much higher or lower as the field. For an owner-drawn box's rows: with fixed owner drawing
+  // the height of every row, those added later included, whatever row nIndex names; with
+  // variable owner drawing that row's. Rows Qt draws keep the heights Qt gives them (SetItemHeight
+  // answers CB_ERR). CB_ERR for a row out of range or a height outside 1 to 32767.
+  int SetItemHeight(int nIndex, UINT cyItemHeight);
+  int GetItemHeight(int nIndex) const;
+
   // ---- the edit field (boxes with CBS_DROPDOWN; the others answer CB_ERR / FALSE)
   BOOL LimitText(int nMaxChars);  // 0: no limit beyond the widget's own
   // The selection of the edit field: start in the low word, end in the high word.
@@ -111,6 +141,15 @@ class PV_UI_API CComboBox : public CWnd {
   // ---- the drop-down list
   void ShowDropDown(BOOL bShowIt = TRUE);
   BOOL GetDroppedState() const;
+  // The least width of the list's rows when it drops down (0: as wide as the box); the list
+  // window adds its frame and scroll bar, whose widths are the style's. CB_ERR for a box the
+  // layer did not make or a width above 32767; otherwise the width.
+  int SetDroppedWidth(UINT nWidth);
+  int GetDroppedWidth() const;
+
+  // ---- the keyboard focus: in the box's window, in a window inside it (its edit field) or in
+  // its dropped list
+  BOOL HasFocus() const;
 
   // ---- owner drawing, sorting and deletion (see above); the bases draw nothing, order by text
   // ignoring case (<0, 0, >0) and free nothing
@@ -129,4 +168,5 @@ class PV_UI_API CComboBox : public CWnd {
   int FindItem(int nStartAfter, const char* lpszString, bool bExact) const;
   int SortedPlaceOfLast();
   void ReleaseItem(int nIndex);
+  void MeasureNewRow(int nIndex);
 };

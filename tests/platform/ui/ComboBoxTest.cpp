@@ -1,5 +1,7 @@
 #include "platform/ui/ComboBox.h"
 
+#include "platform/ui/GdiObjects.h"
+#include "platform/ui/MessageMap.h"
 #include "tests/platform/ui/ControlParent.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,9 +34,18 @@ class ComboBoxTest : public ::testing::Test {
   }
   QComboBox* Box() { return qobject_cast<QComboBox*>(m_box.GetWidget()); }
   std::vector<UINT> Codes() { return m_parent.CommandCodes(kBoxId); }
+  // Shows the parent, active, with a second box to move the focus to.
+  void ShowWithOtherBox() {
+    ASSERT_TRUE(
+        m_other.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(10, 50, 160, 72), &m_parent, 7));
+    m_parent.Widget()->show();
+    m_parent.Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
+  }
 
   ControlParent m_parent;
   CComboBox m_box;
+  CComboBox m_other;
 };
 
 TEST_F(ComboBoxTest, FindStringMatchesAPrefixAndFindStringExactTheWholeTextIgnoringCase) {
@@ -242,16 +254,188 @@ TEST_F(ComboBoxTest, AListOnlyBoxHasNoEditField) {
 
 TEST_F(ComboBoxTest, FocusEnteringAndLeavingTheBoxIsAnnounced) {
   Make(CBS_DROPDOWN);
-  CComboBox other;
-  ASSERT_TRUE(other.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(10, 50, 160, 72), &m_parent, 7));
-  m_parent.Widget()->show();
-  m_parent.Widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
-  other.SetFocus();
+  ASSERT_NO_FATAL_FAILURE(ShowWithOtherBox());
+  m_other.SetFocus();
   m_parent.m_received.clear();
   m_box.SetFocus();
-  other.SetFocus();
+  m_other.SetFocus();
   EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_SETFOCUS, CBN_KILLFOCUS}));
+}
+
+TEST_F(ComboBoxTest, TheWindowIsAsHighAsItsSelectionFieldWhateverTheListsRoomIs) {
+  ASSERT_TRUE(m_box.Create(CBS_DROPDOWN | WS_VISIBLE, CRect(10, 10, 160, 210), &m_parent, kBoxId));
+  CRect rcBox;
+  m_box.GetWindowRect(&rcBox);
+  EXPECT_EQ(rcBox.Width(), 150);
+  EXPECT_EQ(rcBox.Height(), Box()->sizeHint().height());
+  const int nField = m_box.GetItemHeight(-1);
+  ASSERT_GT(nField, 0);
+  EXPECT_LT(nField, rcBox.Height());
+
+  for (int nWanted : {nField + 9, nField - 4}) {
+    SCOPED_TRACE(nWanted);
+    EXPECT_EQ(m_box.SetItemHeight(-1, static_cast<UINT>(nWanted)), 0);
+    EXPECT_EQ(m_box.GetItemHeight(-1), nWanted);
+    CRect rcNow;
+    m_box.GetWindowRect(&rcNow);
+    EXPECT_EQ(rcNow.Height() - nWanted, rcBox.Height() - nField) << "the frame stays as it was";
+    EXPECT_EQ(rcNow.Width(), 150);
+  }
+  EXPECT_EQ(m_box.SetItemHeight(-1, 0), CB_ERR);
+  EXPECT_EQ(m_box.SetItemHeight(-2, 20), CB_ERR);
+  m_box.AddString("plain");
+  EXPECT_EQ(m_box.SetItemHeight(0, 30), CB_ERR) << "rows Qt draws keep Qt's heights";
+  EXPECT_GT(m_box.GetItemHeight(0), 0);
+  EXPECT_EQ(m_box.GetItemHeight(1), CB_ERR);
+}
+
+TEST_F(ComboBoxTest, TheFontGoesToTheEditFieldAndTheListAndSetsTheHeight) {
+  Make(CBS_DROPDOWN);
+  CRect rcBefore;
+  m_box.GetWindowRect(&rcBefore);
+  LOGFONT lf{};
+  lf.lfHeight = -40;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  CFont big;
+  ASSERT_TRUE(big.CreateFontIndirect(&lf));
+  m_box.SetFont(&big);
+  EXPECT_EQ(Box()->font().pixelSize(), 40);
+  EXPECT_EQ(Box()->lineEdit()->font().pixelSize(), 40);
+  EXPECT_EQ(Box()->view()->font().pixelSize(), 40);
+  CRect rcAfter;
+  m_box.GetWindowRect(&rcAfter);
+  EXPECT_EQ(rcAfter.Height(), Box()->sizeHint().height());
+  EXPECT_GT(rcAfter.Height(), rcBefore.Height() + 20);
+  m_box.SetFont(nullptr, FALSE);
+  EXPECT_EQ(Box()->font(), QApplication::font());
+}
+
+// A box whose WM_CREATE handler answers what the test says.
+class CreatingBox : public CComboBox {
+ public:
+  explicit CreatingBox(int nAnswer) : m_nAnswer(nAnswer) {}
+  int OnCreate() {
+    ++m_nCreates;
+    m_bHadWindow = GetSafeHwnd() != nullptr;
+    return m_nAnswer;
+  }
+  const int m_nAnswer;
+  int m_nCreates = 0;
+  bool m_bHadWindow = false;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CreatingBox, CComboBox)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(ComboBoxCreate, TheBoxHearsWmCreateWithItsWindowAndMinusOneEndsIt) {
+  for (int nAnswer : {0, -1}) {
+    SCOPED_TRACE(nAnswer);
+    ControlParent parent;
+    CreatingBox box(nAnswer);
+    EXPECT_EQ(box.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 3) != FALSE,
+              nAnswer == 0);
+    EXPECT_EQ(box.m_nCreates, 1);
+    EXPECT_TRUE(box.m_bHadWindow);
+    EXPECT_EQ(box.GetSafeHwnd() != nullptr, nAnswer == 0);
+    QApplication::processEvents();
+    EXPECT_EQ(parent.Widget()->findChildren<QComboBox*>().isEmpty(), nAnswer != 0);
+  }
+}
+
+TEST_F(ComboBoxTest, CreateKeepsTheStylesAndTheListScrollsOnlyWithWsVscroll) {
+  for (DWORD dwScroll : {WS_VSCROLL, DWORD{0}}) {
+    SCOPED_TRACE(dwScroll);
+    ControlParent parent;
+    CComboBox box;
+    ASSERT_TRUE(box.Create(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_TABSTOP | WS_VISIBLE | dwScroll,
+                           CRect(0, 0, 100, 100), &parent, 3));
+    EXPECT_EQ(box.GetStyle() & (CBS_AUTOHSCROLL | WS_TABSTOP | WS_VSCROLL),
+              CBS_AUTOHSCROLL | WS_TABSTOP | dwScroll);
+    auto* pView = qobject_cast<QComboBox*>(box.GetWidget())->view();
+    EXPECT_EQ(pView->verticalScrollBarPolicy(),
+              dwScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
+}
+
+TEST_F(ComboBoxTest, TheFocusIsInTheBoxInItsEditFieldAndInItsDroppedList) {
+  Make(CBS_DROPDOWN);
+  Fill({"one", "two"});
+  ASSERT_NO_FATAL_FAILURE(ShowWithOtherBox());
+  m_other.SetFocus();
+  EXPECT_FALSE(m_box.HasFocus());
+  EXPECT_TRUE(m_other.HasFocus());
+  // Qt gives the keyboard to the box, which hands it on to its edit field; the field may have it
+  // too.
+  for (QWidget* pFocus : {static_cast<QWidget*>(Box()), static_cast<QWidget*>(Box()->lineEdit())}) {
+    m_other.SetFocus();
+    pFocus->setFocus();
+    EXPECT_TRUE(m_box.HasFocus());
+  }
+  m_box.ShowDropDown(TRUE);
+  ASSERT_TRUE(m_box.GetDroppedState());
+  EXPECT_TRUE(m_box.HasFocus());
+  EXPECT_FALSE(m_other.HasFocus());
+  m_box.ShowDropDown(FALSE);
+  EXPECT_FALSE(CComboBox().HasFocus());
+}
+
+TEST_F(ComboBoxTest, TypingEndsTheSelectionAndNeitherLeavingNorEnterChoosesAnItem) {
+  Make(CBS_DROPDOWN);
+  Fill({"Arial", "Tahoma"});
+  ASSERT_NO_FATAL_FAILURE(ShowWithOtherBox());
+  m_box.SetFocus();
+  m_box.SetCurSel(1);
+  QLineEdit* pEdit = Box()->lineEdit();
+  pEdit->setCursorPosition(3);
+  QTest::keyClick(pEdit, Qt::Key_X);
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR);
+  EXPECT_EQ(pEdit->text(), QStringLiteral("Tahxoma"));
+  EXPECT_EQ(pEdit->cursorPosition(), 4) << "the caret stays where the typing is";
+
+  pEdit->selectAll();
+  QTest::keyClicks(pEdit, "Arial");
+  QTest::keyClick(pEdit, Qt::Key_Return);
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR);
+  m_parent.m_received.clear();
+  m_other.SetFocus();
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR);
+  EXPECT_EQ(m_box.GetWindowText(), "Arial");
+  EXPECT_EQ(Codes(), std::vector<UINT>{CBN_KILLFOCUS}) << "no choice the user did not make";
+}
+
+TEST_F(ComboBoxTest, TextThatTheProgramPutsIntoTheEditFieldShowsFromItsBeginning) {
+  Make(CBS_DROPDOWN);
+  Fill({"A text far longer than the box is wide"});
+  QLineEdit* pEdit = Box()->lineEdit();
+  m_box.SetCurSel(0);
+  EXPECT_EQ(pEdit->cursorPosition(), 0);
+  m_box.SetWindowText("Another text far longer than the box is wide");
+  EXPECT_EQ(pEdit->cursorPosition(), 0);
+  EXPECT_EQ(pEdit->text(), QStringLiteral("Another text far longer than the box is wide"));
+}
+
+TEST_F(ComboBoxTest, TheDroppedListWidensToTheRowsWidthAskedFor) {
+  Make(CBS_DROPDOWN | WS_VSCROLL);
+  Fill({"one", "two"});
+  m_parent.Widget()->show();
+  QAbstractItemView* pView = Box()->view();
+  const struct {
+    UINT nWidth;
+    int nLeast;  // of the rows
+    int nMost;
+  } cases[] = {{320, 320, 320}, {0, 1, 150}, {40, 1, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nWidth);
+    EXPECT_EQ(m_box.SetDroppedWidth(c.nWidth), static_cast<int>(c.nWidth));
+    EXPECT_EQ(m_box.GetDroppedWidth(), static_cast<int>(c.nWidth));
+    m_box.ShowDropDown(TRUE);
+    ASSERT_TRUE(m_box.GetDroppedState());
+    EXPECT_GE(pView->viewport()->width(), c.nLeast);
+    EXPECT_LE(pView->viewport()->width(), c.nMost);
+    m_box.ShowDropDown(FALSE);
+  }
+  EXPECT_EQ(m_box.SetDroppedWidth(40000), CB_ERR);
 }
 
 TEST(ComboBoxUnattached, OperationsOnAnObjectWithoutAWindowFailCleanly) {
@@ -338,6 +522,31 @@ TEST(ComboBoxOwnerDrawn, ItemsWithDataPassThroughDeleteItemWhenRemoved) {
   box.SetItemData(0, 500);
   box.DestroyWindow();
   EXPECT_EQ(box.m_deleted.back(), 500) << "the window's end frees its items";
+}
+
+TEST(ComboBoxOwnerDrawn, AnItemHeightHoldsForEveryRowOfAFixedBoxAndOneRowOfAVariableBox) {
+  const struct {
+    DWORD dwStyle;
+    std::vector<int> heights;  // after row 1 is set to 25 and a row is added
+  } cases[] = {
+      {CBS_OWNERDRAWFIXED, {25, 25, 25, 25}},
+      {CBS_OWNERDRAWVARIABLE, {18, 25, 18, 18}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dwStyle);
+    ControlParent parent;
+    FaceBox box;
+    ASSERT_TRUE(box.Create(CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VISIBLE | c.dwStyle,
+                           CRect(0, 0, 150, 22), &parent, 1));
+    for (const char* text : {"a", "b", "c"}) box.AddString(text);
+    EXPECT_EQ(box.GetItemHeight(1), 18) << "as measured";
+    EXPECT_EQ(box.SetItemHeight(1, 25), 0);
+    box.AddString("d");
+    std::vector<int> heights;
+    for (int n = 0; n < box.GetCount(); ++n) heights.push_back(box.GetItemHeight(n));
+    EXPECT_EQ(heights, c.heights);
+    EXPECT_EQ(box.SetItemHeight(4, 25) == CB_ERR, (c.dwStyle & CBS_OWNERDRAWVARIABLE) != 0);
+  }
 }
 
 TEST(ComboBoxSorted, APlainSortedBoxOrdersTextsIgnoringCase) {
