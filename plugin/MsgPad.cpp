@@ -1,5 +1,6 @@
 #include "plugin/MsgPad.h"
 
+#include "formatbar/FormatBarPad.h"
 #include "platform/ui/GdiObjects.h"
 
 #include <clocale>
@@ -26,4 +27,13 @@ CMsgPad g_msgPad;
 
 CMsgPad& GetMsgPad() {
   return g_msgPad;
+}
+
+// The format bar measures and enumerates on the pad.
+CDC* GetFormatBarScreenDC() {
+  return GetMsgPad().GetScreenDC();
+}
+
+int GetFormatBarDefaultFont() {
+  return GetMsgPad().GetDefaultFont();
 }

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
   libzip-dev zipcmp zipmerge ziptool
   libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev locales
   xvfb xauth x11-apps imagemagick
   fonts-dejavu-core fonts-wqy-microhei xfonts-terminus
 )
