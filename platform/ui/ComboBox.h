@@ -46,11 +46,10 @@ inline constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
 inline constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
 inline constexpr DWORD CBS_SORT = 0x0100;
 inline constexpr DWORD CBS_HASSTRINGS = 0x0200;
-// Window styles a box made by Create takes: WS_VSCROLL gives its list a vertical scroll bar when
-// the list is longer than it shows (without it, none); WS_TABSTOP marks it as a tab stop for a
-// parent that moves the focus among its children (GetStyle reports it; Qt's tab order stays).
-inline constexpr DWORD WS_VSCROLL = 0x00200000;
-inline constexpr DWORD WS_TABSTOP = 0x00010000;
+// Window styles a box made by Create takes (Messages.h): WS_VSCROLL gives its list a vertical
+// scroll bar when the list is longer than it shows (without it, none); WS_TABSTOP marks it as a
+// tab stop for a parent that moves the focus among its children (GetStyle reports it; Qt's tab
+// order stays).
 
 // Two items of a sorted box to order (CompareItem).
 struct COMPAREITEMSTRUCT {

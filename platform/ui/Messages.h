@@ -124,6 +124,9 @@ inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
+// Of a child window: a vertical scroll bar (a combo box's list), a stop of the parent's tab walk.
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
 // Frame of a top-level window (a dialog template's own "windowStyle"): a sizing border and the
 // caption's minimize and maximize buttons.
 inline constexpr DWORD WS_THICKFRAME = 0x00040000;
