@@ -20,6 +20,7 @@ constexpr int kLargestTwips = 32760;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFontToolBar, CToolBar)
+ON_WM_CREATE()
 ON_CBN_KILLFOCUS(IDC_FONTBAR_FACENAME, OnFaceNameKillFocus)
 ON_CBN_KILLFOCUS(IDC_FONTBAR_POINTSIZE, OnPointSizeKillFocus)
 ON_CBN_DROPDOWN(IDC_FONTBAR_POINTSIZE, OnPointSizeDropDown)
@@ -43,16 +44,8 @@ CFontToolBar::~CFontToolBar() {
   DestroyWindow();
 }
 
-BOOL CFontToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID) {
-  if (!CToolBar::CreateEx(pParentWnd, dwCtrlStyle, dwStyle, nID)) return FALSE;
-  if (CreateBoxes() == -1) {
-    DestroyWindow();
-    return FALSE;
-  }
-  return TRUE;
-}
-
-int CFontToolBar::CreateBoxes() {
+int CFontToolBar::OnCreate() {
+  if (CToolBar::OnCreate() == -1) return -1;
   if (!m_wndFaceName.Create(kFaceNameStyle, CRect(0, 0, 150, 200), this, IDC_FONTBAR_FACENAME))
     return -1;
   m_wndFaceName.SetTextLimit(kFaceNameLimit);

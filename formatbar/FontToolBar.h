@@ -46,10 +46,6 @@ class CFontToolBar : public CToolBar {
   CFontToolBar();
   ~CFontToolBar() override;
 
-  // The toolbar, then both boxes in it, and the face list for all character sets. False (with
-  // no window left) when the toolbar or either box cannot be made.
-  BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
-                DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
   // Puts the boxes into slots 8 and 10, both as high as the size box, centred in the slots; to
   // be called once the buttons are loaded.
   void LayOutBoxes();
@@ -66,6 +62,9 @@ class CFontToolBar : public CToolBar {
   CPointSizeComboBox m_wndPointSize;
 
  protected:
+  // Creation (CreateEx): both boxes in the bar and the face list for all character sets; -1
+  // (no bar left) when the toolbar or either box cannot be made.
+  int OnCreate();
   void OnFaceNameKillFocus();
   void OnPointSizeKillFocus();
   void OnPointSizeDropDown();
@@ -75,7 +74,6 @@ class CFontToolBar : public CToolBar {
   DECLARE_MESSAGE_MAP()
 
  private:
-  int CreateBoxes();
   void PlaceBox(CComboBox& box, int nSlot, UINT nID, int nHeight);
   LRESULT SendFormatNotify(UINT nCode, CHARFORMAT& cf);
   void FillHeader(NMHDR& hdr, UINT nCode);

@@ -305,7 +305,12 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT
   const RECT rect{0, 0, pParent->width(), CalcFixedLayout().cy};
   if (!AttachNewControl(this, pWidget, rect, nID, dwStyle)) return FALSE;
   CWndAccess::Impl(this).bOwnsWidget = true;
-  return TRUE;
+  // A bar that makes its own controls makes them here; -1 undoes the creation.
+  if (SendMessage(WM_CREATE) == -1) {
+    DestroyWindow();
+    return FALSE;
+  }
+  return GetWidget() != nullptr;
 }
 
 BOOL CToolBar::LoadBitmap(UINT nIDResource) {

@@ -86,8 +86,9 @@ class PV_UI_API CToolBar : public CWnd {
   CToolBar();
   ~CToolBar() override;
 
-  // A bar as a child of pParentWnd with id nID, empty until buttons are loaded; false when the
-  // parent has no window.
+  // A bar as a child of pParentWnd with id nID, empty until buttons are loaded; it then gets
+  // WM_CREATE, and an answer of -1 destroys it again. False when the parent has no window or the
+  // creation was refused.
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
                 DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
 

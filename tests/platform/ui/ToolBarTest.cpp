@@ -236,6 +236,34 @@ TEST_F(ToolBarTest, IndexesOutOfRangeAndBadListsChangeNothing) {
   EXPECT_EQ(m_bar.CalcFixedLayout().cx, 0);
 }
 
+// A bar that makes its controls when it is created can refuse the creation; nothing is left.
+class CRefusingBar : public CToolBar {
+ public:
+  int nCreates = 0;
+
+ protected:
+  int OnCreate() {
+    ++nCreates;
+    return -1;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRefusingBar, CToolBar)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(ToolBarTest, CreationThatTheBarRefusesLeavesNoWindow) {
+  const auto nChildren = m_owner.Widget()->findChildren<QWidget*>().size();
+  CRefusingBar bar;
+  EXPECT_FALSE(bar.CreateEx(&m_owner, TBSTYLE_FLAT, kFormatBarStyle, 59393));
+  EXPECT_EQ(bar.nCreates, 1);
+  EXPECT_EQ(bar.GetSafeHwnd(), nullptr);
+  EXPECT_EQ(m_owner.GetDlgItem(59393), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(m_owner.Widget()->findChildren<QWidget*>().size(), nChildren);
+}
+
 TEST_F(ToolBarTest, AClickOnAnEnabledButtonSendsItsCommandToTheOwner) {
   Click(2);
   EXPECT_EQ(m_owner.commands, (std::vector<COwnerWnd::Command>{Clicked(kBold, Bar())}));
