@@ -74,7 +74,7 @@ std::string MessageBytes() {
   CStoredItem stored;
   ReadStoredItem(Message().Get(), &stored);
   std::string bytes;
-  for (const std::string& field : stored.fields) bytes += field;
+  PackStoredFields(ViewOf(stored), &bytes);
   return bytes + std::string(8, '\0');  // State and ResultCode
 }
 

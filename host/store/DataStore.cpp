@@ -107,9 +107,20 @@ HRESULT CDataStore::XStore::SaveDataItem(ITEWPluginData* item, VARIANT* key) {
   CStoreDatabase& db = *m_pOwner->m_pDatabase;
   if (!db.IsOpen()) return E_FAIL;
   if (!item) return E_INVALIDARG;
-  CStoredItem stored;
-  const HRESULT hr = ReadStoredItem(item, &stored);
-  if (FAILED(hr)) return hr;
+  std::string fields;
+  int32_t nState = 0, nResultCode = 0;
+  {
+    CStoredItem stored;
+    const HRESULT hr = ReadStoredItem(item, &stored);
+    if (FAILED(hr)) return hr;
+    try {
+      if (!PackStoredFields(ViewOf(stored), &fields)) return E_INVALIDARG;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    nState = stored.nState;
+    nResultCode = stored.nResultCode;
+  }
   if (!db.BeginWrite()) return E_FAIL;
 
   int64_t nKey = 0;
@@ -117,10 +128,9 @@ HRESULT CDataStore::XStore::SaveDataItem(ITEWPluginData* item, VARIANT* key) {
     CStatementScope insert(db.Get(CStoreDatabase::kInsertItem));
     sqlite3_stmt* pStmt = insert.Get();
     BindGuid(pStmt, 1, m_pOwner->m_ownerKey);
-    for (std::size_t i = 0; i < kStoredFieldCount; ++i)
-      BindBytes(pStmt, int(i) + 2, stored.fields[i]);
-    sqlite3_bind_int(pStmt, int(kStoredFieldCount) + 2, stored.nState);
-    sqlite3_bind_int(pStmt, int(kStoredFieldCount) + 3, stored.nResultCode);
+    BindBytes(pStmt, 2, fields);
+    sqlite3_bind_int(pStmt, 3, nState);
+    sqlite3_bind_int(pStmt, 4, nResultCode);
     if (sqlite3_step(pStmt) != SQLITE_DONE) {
       db.WriteFailed("saving an item");
       return E_FAIL;
@@ -186,10 +196,11 @@ HRESULT CDataStore::XStore::GetDataItem(VARIANT key, LONG flags, ITEWPluginData*
     return E_FAIL;
   }
   CStoredItemView stored;
-  for (std::size_t i = 0; i < kStoredFieldCount; ++i) stored.fields[i] = ColumnBytes(pStmt, int(i));
-  stored.nState = sqlite3_column_int(pStmt, int(kStoredFieldCount));
-  stored.nResultCode = sqlite3_column_int(pStmt, int(kStoredFieldCount) + 1);
-  const HRESULT hr = MakeStoredItem(stored, item);
+  stored.nState = sqlite3_column_int(pStmt, 1);
+  stored.nResultCode = sqlite3_column_int(pStmt, 2);
+  const HRESULT hr = UnpackStoredFields(ColumnBytes(pStmt, 0), &stored)
+                         ? MakeStoredItem(stored, item)
+                         : E_FAIL;
   if (hr == E_FAIL)
     db.ReadFailed(
         ("reading item " + std::to_string(nKey) + ": its stored fields are damaged").c_str());

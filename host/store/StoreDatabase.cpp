@@ -2,36 +2,27 @@
 
 #include "host/HostLog.h"
 #include "host/store/StoreStatement.h"
+#include "host/store/StoredItem.h"
 
 #include <sqlite3.h>
 
+#include <new>
+
 namespace {
 
-// Version 2. Items belong to an owner (the class id of the plug-in whose store saved them) and
+// Version 3. Items belong to an owner (the class id of the plug-in whose store saved them) and
 // are keyed by their row id. A key is never given twice: the store names each new item one past
 // the highest key that exists or was ever deleted (key_floor), so a key held from before names
-// nothing rather than another item. An item keeps the first discussion it is filed under in its
-// own row. links holds every filing of the items up to filed_up_to; the filings of newer items
-// are found in their rows, which are the last rows of the table. Filing an item so costs its own
-// row's page alone, and the links of the newest items are written in one go now and then (see
-// kFilingsBehind) instead of a page of an index with every commit.
-constexpr const char* kSchema = R"(
-BEGIN;
-CREATE TABLE items(
-  id INTEGER PRIMARY KEY,
-  owner TEXT NOT NULL,
-  discussion TEXT,
-  time BLOB NOT NULL,
-  aux BLOB NOT NULL,
-  target BLOB NOT NULL,
-  sender BLOB NOT NULL,
-  extra_ids BLOB NOT NULL,
-  text BLOB NOT NULL,
-  body BLOB NOT NULL,
-  files BLOB NOT NULL,
-  result_value BLOB NOT NULL,
-  state INTEGER NOT NULL,
-  result_code INTEGER NOT NULL);
+// nothing rather than another item. An item's byte fields are one block (PackStoredFields), read
+// as one column. An item keeps the first discussion it is filed under in its own row. links holds
+// every filing of the items up to filed_up_to; the filings of newer items are found in their
+// rows, which are the last rows of the table. Filing an item so costs its own row's page alone,
+// and the links of the newest items are written in one go now and then (see kFilingsBehind)
+// instead of a page of an index with every commit.
+#define PV_ITEMS_COLUMNS                                                                  \
+  "(id INTEGER PRIMARY KEY, owner TEXT NOT NULL, discussion TEXT, fields BLOB NOT NULL, " \
+  "state INTEGER NOT NULL, result_code INTEGER NOT NULL)"
+constexpr const char* kSchema = "BEGIN; CREATE TABLE items" PV_ITEMS_COLUMNS R"(;
 CREATE TABLE links(
   owner TEXT NOT NULL,
   discussion TEXT NOT NULL,
@@ -42,24 +33,35 @@ CREATE TABLE key_floor(id INTEGER NOT NULL);
 INSERT INTO key_floor VALUES(0);
 CREATE TABLE filed_up_to(id INTEGER NOT NULL);
 INSERT INTO filed_up_to VALUES(0);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 COMMIT;
 )";
 
+// The steps from the earlier schemas, each from the one before, run in one transaction.
+//
 // Version 1 had the first filings in the items' rows only, with an index by discussion over
 // them: they become links, and the index goes.
 constexpr const char* kFromVersion1 = R"(
-BEGIN;
 INSERT OR IGNORE INTO links(owner, discussion, item)
   SELECT owner, discussion, id FROM items WHERE discussion IS NOT NULL;
 CREATE TABLE filed_up_to(id INTEGER NOT NULL);
 INSERT INTO filed_up_to SELECT coalesce(max(id), 0) FROM items;
 DROP INDEX items_by_discussion;
-PRAGMA user_version = 2;
-COMMIT;
 )";
 
-// In the order of CStoreDatabase::Statement. The item columns are in the order of StoredField.
+// Version 2 kept each byte field in a column of its own: they become one block.
+constexpr const char* kFromVersion2 = "CREATE TABLE items_packed" PV_ITEMS_COLUMNS R"(;
+INSERT INTO items_packed(id, owner, discussion, fields, state, result_code)
+  SELECT id, owner, discussion,
+         pack_stored_fields(time, aux, target, sender, extra_ids, text, body, files, result_value),
+         state, result_code
+  FROM items;
+DROP TABLE items;
+ALTER TABLE items_packed RENAME TO items;
+)";
+#undef PV_ITEMS_COLUMNS
+
+// In the order of CStoreDatabase::Statement.
 constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
@@ -67,11 +69,9 @@ constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
     "SAVEPOINT step",
     "RELEASE step",
     "ROLLBACK TO step",
-    "INSERT INTO items(id, owner, time, aux, target, sender, extra_ids, text, body, files, "
-    "result_value, state, result_code) VALUES(max(coalesce((SELECT max(id) FROM items), 0), "
-    "(SELECT max(id) FROM key_floor)) + 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-    "SELECT time, aux, target, sender, extra_ids, text, body, files, result_value, state, "
-    "result_code FROM items WHERE id = ?1 AND owner = ?2",
+    "INSERT INTO items(id, owner, fields, state, result_code) VALUES(max(coalesce((SELECT "
+    "max(id) FROM items), 0), (SELECT max(id) FROM key_floor)) + 1, ?1, ?2, ?3, ?4)",
+    "SELECT fields, state, result_code FROM items WHERE id = ?1 AND owner = ?2",
     "SELECT discussion FROM items WHERE id = ?1 AND owner = ?2",
     "DELETE FROM items WHERE id = ?1 AND owner = ?2",
     "UPDATE key_floor SET id = max(id, ?1)",
@@ -108,6 +108,27 @@ bool QueryInteger(sqlite3* db, const char* szSql, int64_t* pValue, int* pRc) {
   sqlite3_finalize(pStmt);
   *pRc = rc;
   return rc == SQLITE_OK;
+}
+
+// pack_stored_fields(time, aux, target, sender, extra_ids, text, body, files, result_value): the
+// block that PackStoredFields makes of the nine byte columns of a version 2 row.
+void PackStoredFieldsSql(sqlite3_context* pContext, int nArgs, sqlite3_value** ppArgs) {
+  if (nArgs != int(kStoredFieldCount)) return sqlite3_result_error(pContext, "nine fields", -1);
+  CStoredItemView view;
+  for (int i = 0; i < nArgs; ++i) {
+    const void* pBytes = sqlite3_value_blob(ppArgs[i]);
+    const int nBytes = sqlite3_value_bytes(ppArgs[i]);
+    if (pBytes && nBytes > 0)
+      view.fields[i] = std::string_view(static_cast<const char*>(pBytes), std::size_t(nBytes));
+  }
+  std::string block;
+  try {
+    if (!PackStoredFields(view, &block))
+      return sqlite3_result_error(pContext, "an item field is too long", -1);
+  } catch (const std::bad_alloc&) {
+    return sqlite3_result_error_nomem(pContext);
+  }
+  sqlite3_result_blob64(pContext, block.data(), block.size(), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -149,10 +170,11 @@ bool CStoreDatabase::OpenChecked() {
   // Until the file has passed its checks, closing must not write anything into it.
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (!CheckContent()) return false;
-  if (m_nVersion == 1 && !UpgradeFromVersion1()) return false;
-  // A store of this schema must have its tables before its journal is switched; a new one gets
-  // them when it is set up.
-  if (!m_bNew && !PrepareStatements()) return false;
+  // A store must have its tables before its journal is switched: a store of this schema has its
+  // statements prepared now, one of an earlier schema when it has been brought to this one (and
+  // before that is committed), a new one when it is set up.
+  if (!m_bNew && !(m_nVersion < kStoreSchemaVersion ? Upgrade() : PrepareStatements()))
+    return false;
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return Configure() && (!m_bNew || PrepareStatements());
 }
@@ -205,15 +227,47 @@ bool CStoreDatabase::CheckContent() {
   return true;
 }
 
-bool CStoreDatabase::UpgradeFromVersion1() {
+bool CStoreDatabase::Upgrade() {
+  // The packing of version 2's columns is the store's own, so it is done by the store's code,
+  // registered on this connection for the length of the upgrade.
+  sqlite3_create_function_v2(m_pDb, "pack_stored_fields", int(kStoredFieldCount),
+                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                             &PackStoredFieldsSql, nullptr, nullptr, nullptr);
+  const std::string steps = std::string("BEGIN;") + (m_nVersion < 2 ? kFromVersion1 : "") +
+                            kFromVersion2 + "PRAGMA user_version = " +
+                            std::to_string(kStoreSchemaVersion) + ";";
   char* szError = nullptr;
-  if (sqlite3_exec(m_pDb, kFromVersion1, nullptr, nullptr, &szError) == SQLITE_OK) return true;
-  m_strError = "the data store " + m_strPath + " does not have the tables of schema version 1 (" +
-               (szError ? szError : SqliteError()) + ")" + kLeftAlone;
+  bool bDone = sqlite3_exec(m_pDb, steps.c_str(), nullptr, nullptr, &szError) == SQLITE_OK;
+  if (!bDone)
+    m_strError = "the data store " + m_strPath + " does not have the tables of schema version " +
+                 std::to_string(m_nVersion) + " (" + (szError ? szError : SqliteError()) + ")" +
+                 kLeftAlone;
   sqlite3_free(szError);
-  // What the failed step began is undone, so the file stays as it was.
-  if (!sqlite3_get_autocommit(m_pDb)) sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
-  return false;
+  // The upgraded store must serve before the upgrade is kept.
+  bDone = bDone && PrepareStatements() &&
+          sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!bDone && m_strError.empty())
+    m_strError = "the data store " + m_strPath + " cannot be brought to schema version " +
+                 std::to_string(kStoreSchemaVersion) + ": " + SqliteError() + kLeftAlone;
+  // What a failed step began is undone, so the file stays as it was.
+  if (!bDone && !sqlite3_get_autocommit(m_pDb))
+    sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(m_pDb, "pack_stored_fields", int(kStoredFieldCount), SQLITE_UTF8,
+                             nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (bDone) GiveBackFreedRoom();
+  return bDone;
+}
+
+void CStoreDatabase::GiveBackFreedRoom() {
+  // The pages of the rows as they were are free after an upgrade, as many as the items use: the
+  // file would keep twice the room of its history. They go back to the file system, and so does
+  // the journal that rewriting the file filled. Failing that costs only room.
+  char* szError = nullptr;
+  if (sqlite3_exec(m_pDb, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+                   &szError) != SQLITE_OK)
+    HostLog("the data store " + m_strPath +
+            " keeps the room of its earlier schema: " + (szError ? szError : SqliteError()));
+  sqlite3_free(szError);
 }
 
 bool CStoreDatabase::Configure() {
@@ -244,8 +298,10 @@ bool CStoreDatabase::PrepareStatements() {
   for (int i = 0; i < kStatementCount; ++i) {
     if (sqlite3_prepare_v3(m_pDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
                            &m_statements[i], nullptr) != SQLITE_OK) {
+      // Of the version the file was found in: an upgrade that leaves a table missing is undone.
       m_strError = "the data store " + m_strPath + " does not have the tables of schema version " +
-                   std::to_string(kStoreSchemaVersion) + " (" + SqliteError() + ")" + kLeftAlone;
+                   std::to_string(m_bNew ? kStoreSchemaVersion : m_nVersion) + " (" +
+                   SqliteError() + ")" + kLeftAlone;
       return false;
     }
   }

@@ -4,8 +4,8 @@
 // Opening checks the file before anything is written to it: a file that is not a database, a
 // database that fails its quick check, one of another program or of a newer schema is refused,
 // left as it was, and the reason kept for the host's log. A refused database answers every
-// operation with a failure. A store of the earlier schema (version 1) is brought to this one in
-// one transaction first; when that fails, it is refused the same way.
+// operation with a failure. A store of an earlier schema (version 1 or 2) is brought to this one
+// in one transaction first; when that fails, it is refused the same way.
 //
 // Writes begin a transaction when none is open (BeginWrite); Commit ends it. Every owner's store
 // writes in that one transaction, so a commit by any of them makes all their changes lasting.
@@ -25,7 +25,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-inline constexpr int kStoreSchemaVersion = 2;
+inline constexpr int kStoreSchemaVersion = 3;
 
 // How many items past filed_up_to the store lets pass before it writes their links: a query reads
 // at most this many rows besides its links.
@@ -113,7 +113,9 @@ class CStoreDatabase {
   // The steps of opening; false with m_strError set.
   bool OpenChecked();
   bool CheckContent();
-  bool UpgradeFromVersion1();
+  // Brings a store of an earlier schema to this one, in one transaction.
+  bool Upgrade();
+  void GiveBackFreedRoom();
   bool Configure();
   bool PrepareStatements();
   void Close();

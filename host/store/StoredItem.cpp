@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::size_t kFieldLengthSize = 4;
+
 using Getter = HRESULT (ITEWPluginData::*)(VARIANT*);
 using Setter = HRESULT (ITEWPluginData::*)(VARIANT);
 
@@ -164,6 +166,44 @@ bool RestoreList(CIdentifierList& list, std::string_view bytes) {
 }
 
 }  // namespace
+
+CStoredItemView ViewOf(const CStoredItem& item) {
+  CStoredItemView view;
+  for (std::size_t i = 0; i < kStoredFieldCount; ++i) view.fields[i] = item.fields[i];
+  view.nState = item.nState;
+  view.nResultCode = item.nResultCode;
+  return view;
+}
+
+bool PackStoredFields(const CStoredItemView& item, std::string* pOut) {
+  pOut->clear();
+  std::size_t nTotal = 0;
+  for (std::string_view field : item.fields) {
+    if (field.size() > UINT32_MAX) return false;
+    nTotal += kFieldLengthSize + field.size();
+  }
+  pOut->reserve(nTotal);
+  for (std::string_view field : item.fields) {
+    char length[kFieldLengthSize];
+    identifiers_detail::WriteU32(reinterpret_cast<BYTE*>(length), uint32_t(field.size()));
+    pOut->append(length, kFieldLengthSize);
+    pOut->append(field);
+  }
+  return true;
+}
+
+bool UnpackStoredFields(std::string_view block, CStoredItemView* pOut) {
+  for (std::string_view& field : pOut->fields) {
+    if (block.size() < kFieldLengthSize) return false;
+    const uint32_t nLength =
+        identifiers_detail::ReadU32(reinterpret_cast<const BYTE*>(block.data()));
+    block.remove_prefix(kFieldLengthSize);
+    if (nLength > block.size()) return false;
+    field = block.substr(0, nLength);
+    block.remove_prefix(nLength);
+  }
+  return block.empty();
+}
 
 HRESULT ReadStoredItem(ITEWPluginData* pItem, CStoredItem* pOut) {
   if (!pItem || !pOut) return E_INVALIDARG;

@@ -1,5 +1,8 @@
 // The data store's file: what is refused at open and left untouched, and where the file lives.
 #include "host/store/HostStoreManager.h"
+#include "host/store/StoreDatabase.h"
+#include "host/store/StoreStatement.h"
+#include "host/store/StoredItem.h"
 #include "host/store/UserFolder.h"
 #include "tests/host/store/StoreTestSupport.h"
 
@@ -14,6 +17,51 @@
 
 namespace storetest {
 namespace {
+
+// An item of a store of an earlier schema: the item, where it was filed first (none: not filed)
+// and where else.
+struct CEarlierItem {
+  ComPtr<ITEWPluginData> item;
+  const char* szFirst = nullptr;
+  const char* szAlso = nullptr;
+};
+
+// The tables of schema versions 1 and 2. Version 1 also had an index by discussion over the
+// items' first filings and no filed_up_to; version 2 had every filing of its items in links.
+constexpr const char* kColumnTables = R"(
+CREATE TABLE items(
+  id INTEGER PRIMARY KEY,
+  owner TEXT NOT NULL,
+  discussion TEXT,
+  time BLOB NOT NULL,
+  aux BLOB NOT NULL,
+  target BLOB NOT NULL,
+  sender BLOB NOT NULL,
+  extra_ids BLOB NOT NULL,
+  text BLOB NOT NULL,
+  body BLOB NOT NULL,
+  files BLOB NOT NULL,
+  result_value BLOB NOT NULL,
+  state INTEGER NOT NULL,
+  result_code INTEGER NOT NULL);
+CREATE TABLE links(
+  owner TEXT NOT NULL,
+  discussion TEXT NOT NULL,
+  item INTEGER NOT NULL,
+  PRIMARY KEY(owner, discussion, item)) WITHOUT ROWID;
+CREATE INDEX links_by_item ON links(item);
+CREATE TABLE key_floor(id INTEGER NOT NULL);
+INSERT INTO key_floor VALUES(0);
+)";
+constexpr const char* kVersion1Rest = R"(
+CREATE INDEX items_by_discussion ON items(owner, discussion, id) WHERE discussion IS NOT NULL;
+PRAGMA user_version = 1;
+)";
+constexpr const char* kVersion2Rest = R"(
+CREATE TABLE filed_up_to(id INTEGER NOT NULL);
+INSERT INTO filed_up_to SELECT coalesce(max(id), 0) FROM items;
+PRAGMA user_version = 2;
+)";
 
 class StoreFileTest : public testing::Test {
  public:
@@ -37,17 +85,9 @@ class StoreFileTest : public testing::Test {
     pManager->ExternalRelease();
   }
 
-  // The store as the earlier layout (schema version 1) kept it: first filings only in the items'
-  // rows, with an index by discussion over them.
-  void MakeEarlierLayout() {
-    RunSql(
-        "DELETE FROM links WHERE EXISTS (SELECT 1 FROM items WHERE items.id = links.item AND "
-        "items.owner = links.owner AND items.discussion = links.discussion);"
-        "DROP TABLE filed_up_to;"
-        "CREATE INDEX items_by_discussion ON items(owner, discussion, id) "
-        "WHERE discussion IS NOT NULL;"
-        "PRAGMA user_version = 1");
-  }
+  // A store as the builds of an earlier schema wrote it, holding items (in key order, from 1)
+  // of owner A: version 1 or 2, both with each byte field in a column of its own.
+  void MakeColumnStore(int nVersion, const std::vector<CEarlierItem>& items);
 
   void RunSql(const char* szSql) {
     sqlite3* db = nullptr;
@@ -59,6 +99,91 @@ class StoreFileTest : public testing::Test {
  protected:
   fs::path m_folder;
 };
+
+void StoreFileTest::MakeColumnStore(int nVersion, const std::vector<CEarlierItem>& items) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, kColumnTables, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* pItem = nullptr;
+  sqlite3_stmt* pLink = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "INSERT INTO items(owner, discussion, time, aux, target, sender, "
+                               "extra_ids, text, body, files, result_value, state, result_code) "
+                               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+                               -1, &pItem, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO links VALUES(?1, ?2, ?3)", -1, &pLink, nullptr),
+            SQLITE_OK);
+  const std::string owner = ToGuidKey(kOwnerA);
+  const auto link = [&](const char* szDiscussion, int64_t nKey) {
+    sqlite3_bind_text(pLink, 1, owner.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(pLink, 2, szDiscussion, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(pLink, 3, nKey);
+    EXPECT_EQ(sqlite3_step(pLink), SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_reset(pLink);
+  };
+  for (const CEarlierItem& earlier : items) {
+    CStoredItem stored;
+    ASSERT_EQ(ReadStoredItem(earlier.item.Get(), &stored), S_OK);
+    sqlite3_bind_text(pItem, 1, owner.c_str(), -1, SQLITE_STATIC);
+    if (earlier.szFirst)
+      sqlite3_bind_text(pItem, 2, earlier.szFirst, -1, SQLITE_STATIC);
+    else
+      sqlite3_bind_null(pItem, 2);
+    for (std::size_t i = 0; i < kStoredFieldCount; ++i)
+      sqlite3_bind_blob64(pItem, int(i) + 3, stored.fields[i].data(), stored.fields[i].size(),
+                          SQLITE_STATIC);
+    sqlite3_bind_int(pItem, 12, stored.nState);
+    sqlite3_bind_int(pItem, 13, stored.nResultCode);
+    ASSERT_EQ(sqlite3_step(pItem), SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_reset(pItem);
+    const int64_t nKey = sqlite3_last_insert_rowid(db);
+    if (nVersion == 2 && earlier.szFirst) link(earlier.szFirst, nKey);
+    if (earlier.szAlso) link(earlier.szAlso, nKey);
+  }
+  sqlite3_finalize(pItem);
+  sqlite3_finalize(pLink);
+  ASSERT_EQ(sqlite3_exec(db, nVersion == 1 ? kVersion1Rest : kVersion2Rest, nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// Items of every kind of field for a store of an earlier schema: a message, a result with files
+// as an array, an unfiled item first.
+std::vector<CEarlierItem> EarlierItems(int nCount) {
+  std::vector<CEarlierItem> items;
+  for (int i = 0; i < nCount; ++i) {
+    CEarlierItem earlier;
+    earlier.item = NewItem();
+    ITEWPluginData* p = earlier.item.Get();
+    CVariantHolder target, sender, text, body, files, result;
+    target.v = Text("{11111111-2222-3333-4444-555555555555}.0.4");
+    sender.v = Int(1000 + i);
+    text.v = Text(("message " + std::to_string(i) + " — Grüße").c_str());
+    body.v = Bytes("\x01{\\rtf1 " + std::string(std::size_t(i % 7) * 100, 'w') + "}" +
+                   std::string(1, '\0'));
+    files.v = i % 3 == 0 ? TextArray({"/a/one.rtf", "/b/two three.zip"}) : Text("");
+    Set(p, &ITEWPluginData::SetTarget, target.v);
+    Set(p, &ITEWPluginData::SetSender, sender.v);
+    Set(p, &ITEWPluginData::SetText, text.v);
+    Set(p, &ITEWPluginData::SetBody, body.v);
+    Set(p, &ITEWPluginData::SetFiles, files.v);
+    p->SetState(i % 5);
+    if (i % 4 == 1) {
+      auto control = ComPtr<ITEWPluginDataControl>::Query(p, IID_ITEWPluginDataControl);
+      result.v = Text("refused");
+      control->SetResult(-2147467259, result.v);
+    }
+    if (i > 0) earlier.szFirst = kDiscussionA;
+    if (i % 10 == 1) earlier.szAlso = kDiscussionB;
+    items.push_back(std::move(earlier));
+  }
+  return items;
+}
 
 struct RefusedCase {
   const char* szName;
@@ -90,9 +215,9 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
       {"a newer schema",
        [](StoreFileTest& t) {
          t.MakeStore();
-         t.RunSql("PRAGMA user_version = 3");
+         t.RunSql("PRAGMA user_version = 4");
        },
-       "schema version 3"},
+       "schema version 4"},
       {"another program's database",
        [](StoreFileTest& t) {
          t.RunSql("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('x')");
@@ -105,13 +230,24 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
          t.RunSql("PRAGMA journal_mode = DELETE; DROP TABLE links");
        },
        "does not have the tables"},
-      {"a store of the earlier layout without its tables",
+      {"a store of schema version 1 without its tables",
        [](StoreFileTest& t) {
-         t.MakeStore();
-         t.MakeEarlierLayout();
+         t.MakeColumnStore(1, EarlierItems(3));
          t.RunSql("PRAGMA journal_mode = DELETE; DROP INDEX items_by_discussion");
        },
        "does not have the tables of schema version 1"},
+      {"a store of schema version 2 without its tables",
+       [](StoreFileTest& t) {
+         t.MakeColumnStore(2, EarlierItems(3));
+         t.RunSql("PRAGMA journal_mode = DELETE; ALTER TABLE items DROP COLUMN files");
+       },
+       "does not have the tables of schema version 2"},
+      {"a store of schema version 2 that could not serve once upgraded",
+       [](StoreFileTest& t) {
+         t.MakeColumnStore(2, EarlierItems(3));
+         t.RunSql("PRAGMA journal_mode = DELETE; DROP TABLE filed_up_to");
+       },
+       "does not have the tables of schema version 2"},
   };
   for (const RefusedCase& c : kCases) {
     SCOPED_TRACE(c.szName);
@@ -179,47 +315,109 @@ TEST_F(StoreFileTest, AStoreOpensAgainAfterItsOwnSchemaWasMade) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST_F(StoreFileTest, AStoreOfTheEarlierLayoutKeepsItsFilings) {
-  std::vector<int32_t> keysA, keysB;
-  CVariantHolder unfiled, b;
-  b.v = Text(kDiscussionB);
-  {
-    auto* pManager = new CHostStoreManager(m_folder.string());
-    ComPtr<ITEWPluginDataStore> store;
-    ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
-    ASSERT_EQ(store->SaveDataItem(NewItem().Get(), &unfiled.v), S_OK);
-    for (int i = 0; i < 150; ++i) {
-      keysA.push_back(SaveLinked(store.Get(), NewItem().Get(), kDiscussionA));
-      if (i % 10 != 0) continue;
-      CVariantHolder key;
-      key.v = Int(keysA.back());
-      ASSERT_EQ(store->LinkDataItem(key.v, b.v), S_OK);
-      keysB.push_back(keysA.back());
+TEST_F(StoreFileTest, AStoreOfAnEarlierSchemaIsUpgradedWithEveryItemAndFiling) {
+  for (int nVersion : {1, 2}) {
+    SCOPED_TRACE("schema version " + std::to_string(nVersion));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    const std::vector<CEarlierItem> items = EarlierItems(150);
+    MakeColumnStore(nVersion, items);
+    std::vector<int32_t> keysA, keysB;
+    for (int32_t nKey = int32_t(items.size()); nKey >= 1; --nKey) {
+      if (items[nKey - 1].szFirst) keysA.push_back(nKey);
+      if (items[nKey - 1].szAlso) keysB.push_back(nKey);
     }
-    ASSERT_EQ(store->Commit(), S_OK);
-    store.Reset();
-    pManager->ExternalRelease();
+
+    CLogCapture log;
+    for (int nOpening = 0; nOpening < 2; ++nOpening) {
+      SCOPED_TRACE(nOpening == 0 ? "upgraded" : "opened again");
+      auto* pManager = new CHostStoreManager(m_folder.string());
+      EXPECT_TRUE(pManager->IsOpen());
+      ComPtr<ITEWPluginDataStore> store;
+      ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
+      EXPECT_EQ(KeysOf(store.Get(), kDiscussionA, 7), keysA);
+      EXPECT_EQ(KeysOf(store.Get(), kDiscussionB), keysB);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        auto fetched = Fetch(store.Get(), int32_t(i + 1));
+        ASSERT_TRUE(fetched) << "item " << i + 1;
+        EXPECT_TRUE(SameItem(items[i].item.Get(), fetched.Get())) << "item " << i + 1;
+      }
+      if (nOpening == 0) {
+        // Filed now, the unfiled oldest item comes last under B; a new item goes after all.
+        CVariantHolder first, b;
+        first.v = Int(1);
+        b.v = Text(kDiscussionB);
+        ASSERT_EQ(store->LinkDataItem(first.v, b.v), S_OK);
+        ASSERT_EQ(store->Commit(), S_OK);
+        keysB.push_back(1);
+        const int32_t nNewKey = SaveLinked(store.Get(), NewItem().Get(), kDiscussionA);
+        EXPECT_EQ(nNewKey, int32_t(items.size()) + 1);
+        keysA.insert(keysA.begin(), nNewKey);
+      }
+      store.Reset();
+      pManager->ExternalRelease();
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* pStmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT (SELECT user_version FROM pragma_user_version), "
+                       "(SELECT count(*) FROM pragma_table_info('items')), "
+                       "(SELECT freelist_count FROM pragma_freelist_count)",
+                       -1, &pStmt, nullptr);
+    ASSERT_EQ(sqlite3_step(pStmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(pStmt, 0), kStoreSchemaVersion);
+    EXPECT_EQ(sqlite3_column_int64(pStmt, 1), 6) << "the byte columns are one block";
+    EXPECT_EQ(sqlite3_column_int64(pStmt, 2), 0) << "the earlier rows' room was given back";
+    sqlite3_finalize(pStmt);
+    sqlite3_close(db);
   }
-  MakeEarlierLayout();
+}
+
+TEST_F(StoreFileTest, AnItemWhoseStoredFieldsAreDamagedIsRefusedAndLogged) {
+  MakeStore();
+  const struct {
+    const char* szName;
+    const char* szFields;  // the new value of the item's fields, from what they were
+  } kDamages[] = {
+      {"the last byte cut off", "substr(fields, 1, length(fields) - 1)"},
+      {"a byte after the last field", "fields || x'00'"},
+      {"a length running past the end", "x'FFFFFFFF' || substr(fields, 5)"},
+      {"no block at all", "x''"},
+      {"nine fields, every one empty", "zeroblob(36)"},
+      {"a text where the block belongs", "'fields'"},
+  };
+  for (std::size_t i = 0; i < std::size(kDamages); ++i) {
+    const std::string sql = std::string("UPDATE items SET fields = ") + kDamages[i].szFields +
+                            " WHERE id = " + std::to_string(i + 2);
+    RunSql(sql.c_str());
+  }
 
   CLogCapture log;
   auto* pManager = new CHostStoreManager(m_folder.string());
-  EXPECT_TRUE(pManager->IsOpen());
   ComPtr<ITEWPluginDataStore> store;
   ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
-  // Filed now, the oldest item comes last under B.
-  ASSERT_EQ(store->LinkDataItem(unfiled.v, b.v), S_OK);
-  ASSERT_EQ(store->Commit(), S_OK);
-  keysB.insert(keysB.begin(), unfiled.v.lVal);
-  std::reverse(keysA.begin(), keysA.end());
-  std::reverse(keysB.begin(), keysB.end());
-  EXPECT_EQ(KeysOf(store.Get(), kDiscussionA, 7), keysA);
-  EXPECT_EQ(KeysOf(store.Get(), kDiscussionB), keysB);
-  EXPECT_TRUE(Fetch(store.Get(), keysA.back()));
-  EXPECT_GT(SaveLinked(store.Get(), NewItem().Get(), kDiscussionA), keysA.front());
+  for (std::size_t i = 0; i < std::size(kDamages); ++i) {
+    SCOPED_TRACE(kDamages[i].szName);
+    const int32_t nKey = int32_t(i + 2);
+    CVariantHolder key;
+    key.v = Int(nKey);
+    ComPtr<ITEWPluginData> fetched;
+    EXPECT_EQ(store->GetDataItem(key.v, 0, fetched.Put()), E_FAIL);
+    EXPECT_FALSE(fetched);
+    ASSERT_EQ(log.Lines().size(), i + 1);
+    EXPECT_NE(log.Lines().back().find("reading item " + std::to_string(nKey) +
+                                      ": its stored fields are damaged"),
+              std::string::npos)
+        << log.Lines().back();
+  }
+  // The rest of the store serves as before.
+  EXPECT_TRUE(Fetch(store.Get(), 1));
+  EXPECT_EQ(KeysOf(store.Get(), kDiscussionA).size(), 50u);
   store.Reset();
   pManager->ExternalRelease();
-  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 // Sets an environment variable for the scope, or unsets it, and puts it back.
