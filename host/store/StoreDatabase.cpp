@@ -237,18 +237,24 @@ bool CStoreDatabase::Upgrade() {
                             kFromVersion2 + "PRAGMA user_version = " +
                             std::to_string(kStoreSchemaVersion) + ";";
   char* szError = nullptr;
-  bool bDone = sqlite3_exec(m_pDb, steps.c_str(), nullptr, nullptr, &szError) == SQLITE_OK;
-  if (!bDone)
-    m_strError = "the data store " + m_strPath + " does not have the tables of schema version " +
-                 std::to_string(m_nVersion) + " (" + (szError ? szError : SqliteError()) + ")" +
-                 kLeftAlone;
+  const int rc = sqlite3_exec(m_pDb, steps.c_str(), nullptr, nullptr, &szError);
+  bool bDone = rc == SQLITE_OK;
+  if (!bDone) {
+    const std::string reason = " (" + std::string(szError ? szError : SqliteError()) + ")";
+    // A missing table or column is a file that is not what its version says; anything else (a
+    // lock held by another program, a full disk) is a failure of the moment.
+    m_strError = "the data store " + m_strPath +
+                 ((rc & 0xFF) == SQLITE_ERROR ? " does not have the tables of schema version "
+                                              : " cannot be upgraded from schema version ") +
+                 std::to_string(m_nVersion) + reason + kLeftAlone;
+  }
   sqlite3_free(szError);
   // The upgraded store must serve before the upgrade is kept.
   bDone = bDone && PrepareStatements() &&
           sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!bDone && m_strError.empty())
-    m_strError = "the data store " + m_strPath + " cannot be brought to schema version " +
-                 std::to_string(kStoreSchemaVersion) + ": " + SqliteError() + kLeftAlone;
+    m_strError = "the data store " + m_strPath + " cannot be upgraded from schema version " +
+                 std::to_string(m_nVersion) + " (" + SqliteError() + ")" + kLeftAlone;
   // What a failed step began is undone, so the file stays as it was.
   if (!bDone && !sqlite3_get_autocommit(m_pDb))
     sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);

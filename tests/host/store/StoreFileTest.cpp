@@ -376,6 +376,37 @@ TEST_F(StoreFileTest, AStoreOfAnEarlierSchemaIsUpgradedWithEveryItemAndFiling) {
   }
 }
 
+TEST_F(StoreFileTest, AnUpgradeThatAnotherProgramHoldsUpIsRefusedAndTriedAgainLater) {
+  MakeColumnStore(2, EarlierItems(5));
+  sqlite3* pOther = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &pOther), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string before = ReadWholeFile(File());
+  {
+    CLogCapture log;
+    auto* pManager = new CHostStoreManager(m_folder.string());
+    EXPECT_FALSE(pManager->IsOpen());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("cannot be upgraded from schema version 2 (database is locked)"),
+              std::string::npos)
+        << log.Lines()[0];
+    pManager->ExternalRelease();
+  }
+  EXPECT_TRUE(ReadWholeFile(File()) == before) << "the file was changed";
+  sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(pOther);
+
+  CLogCapture log;
+  auto* pManager = new CHostStoreManager(m_folder.string());
+  EXPECT_TRUE(pManager->IsOpen());
+  ComPtr<ITEWPluginDataStore> store;
+  ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
+  EXPECT_EQ(KeysOf(store.Get(), kDiscussionA).size(), 4u);
+  store.Reset();
+  pManager->ExternalRelease();
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
 TEST_F(StoreFileTest, AnItemWhoseStoredFieldsAreDamagedIsRefusedAndLogged) {
   MakeStore();
   const struct {
