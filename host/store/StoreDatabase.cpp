@@ -33,8 +33,6 @@ CREATE TABLE key_floor(id INTEGER NOT NULL);
 INSERT INTO key_floor VALUES(0);
 CREATE TABLE filed_up_to(id INTEGER NOT NULL);
 INSERT INTO filed_up_to VALUES(0);
-PRAGMA user_version = 3;
-COMMIT;
 )";
 
 // The steps from the earlier schemas, each from the one before, run in one transaction.
@@ -113,7 +111,7 @@ bool QueryInteger(sqlite3* db, const char* szSql, int64_t* pValue, int* pRc) {
 // pack_stored_fields(time, aux, target, sender, extra_ids, text, body, files, result_value): the
 // block that PackStoredFields makes of the nine byte columns of a version 2 row.
 void PackStoredFieldsSql(sqlite3_context* pContext, int nArgs, sqlite3_value** ppArgs) {
-  if (nArgs != int(kStoredFieldCount)) return sqlite3_result_error(pContext, "nine fields", -1);
+  // SQLite calls it with the nine arguments it is registered with, and no other number.
   CStoredItemView view;
   for (int i = 0; i < nArgs; ++i) {
     const void* pBytes = sqlite3_value_blob(ppArgs[i]);
@@ -129,6 +127,11 @@ void PackStoredFieldsSql(sqlite3_context* pContext, int nArgs, sqlite3_value** p
     return sqlite3_result_error_nomem(pContext);
   }
   sqlite3_result_blob64(pContext, block.data(), block.size(), SQLITE_TRANSIENT);
+}
+
+// The statement that marks a store as one of this schema.
+std::string SchemaVersionPragma() {
+  return "PRAGMA user_version = " + std::to_string(kStoreSchemaVersion) + ";";
 }
 
 }  // namespace
@@ -234,8 +237,7 @@ bool CStoreDatabase::Upgrade() {
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
                              &PackStoredFieldsSql, nullptr, nullptr, nullptr);
   const std::string steps = std::string("BEGIN;") + (m_nVersion < 2 ? kFromVersion1 : "") +
-                            kFromVersion2 + "PRAGMA user_version = " +
-                            std::to_string(kStoreSchemaVersion) + ";";
+                            kFromVersion2 + SchemaVersionPragma();
   char* szError = nullptr;
   const int rc = sqlite3_exec(m_pDb, steps.c_str(), nullptr, nullptr, &szError);
   bool bDone = rc == SQLITE_OK;
@@ -291,7 +293,8 @@ bool CStoreDatabase::Configure() {
   }
   char* szError = nullptr;
   if (sqlite3_exec(m_pDb, "PRAGMA synchronous = FULL", nullptr, nullptr, &szError) != SQLITE_OK ||
-      (m_bNew && sqlite3_exec(m_pDb, kSchema, nullptr, nullptr, &szError) != SQLITE_OK)) {
+      (m_bNew && sqlite3_exec(m_pDb, (kSchema + SchemaVersionPragma() + "COMMIT;").c_str(),
+                              nullptr, nullptr, &szError) != SQLITE_OK)) {
     m_strError =
         "the data store " + m_strPath + " cannot be set up: " + (szError ? szError : SqliteError());
     sqlite3_free(szError);
