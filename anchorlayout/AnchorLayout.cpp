@@ -1,6 +1,6 @@
 #include "anchorlayout/AnchorLayout.h"
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 
 BOOL CAnchorLayout::AttachWindow(CWnd* pWnd) {
   m_pWnd = pWnd;

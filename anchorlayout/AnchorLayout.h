@@ -7,7 +7,7 @@
 // gaps it was laid out with.
 #pragma once
 
-#include "platform/ui/UiTypes.h"
+#include "platform/ui/kernel/UiTypes.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "embedding/DropFilter.h"
 
 #include "embedding/ObjectInsertion.h"
-#include "platform/richedit/ShellFileList.h"
+#include "platform/richedit/ole/ShellFileList.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include "kestrum/FileObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/Services.h"
+#include "platform/ui/kernel/Services.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // last reference goes.
 #pragma once
 
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 
 // Transacted, read-write, other writers denied, deleted when released.
 inline constexpr DWORD kTemporaryStorageMode =

@@ -2,8 +2,8 @@
 
 #include "formatbar/FontToolBar.h"
 #include "formatbar/FormatBarPad.h"
-#include "platform/ui/GdiObjects.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/kernel/MessageMap.h"
 
 #include <QWidget>
 

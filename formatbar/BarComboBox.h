@@ -1,4 +1,4 @@
-// CBarComboBox: the base of the format bar's two boxes (platform/ui/ComboBox.h underneath). It
+// CBarComboBox: the base of the format bar's two boxes (platform/ui/controls/ComboBox.h underneath). It
 // takes the pad's default user-interface font when its window is made, reads and shows the text
 // of the box (the selected item's or the edit field's), and gives the keys the bar's meaning:
 //
@@ -15,7 +15,7 @@
 #pragma once
 
 #include "formatbar/FaceEntry.h"
-#include "platform/ui/ComboBox.h"
+#include "platform/ui/controls/ComboBox.h"
 
 #include <memory>
 #include <string>

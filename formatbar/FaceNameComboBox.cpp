@@ -1,8 +1,8 @@
 #include "formatbar/FaceNameComboBox.h"
 
 #include "formatbar/FormatBarPad.h"
-#include "platform/ui/FontEnum.h"
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/FontEnum.h"
+#include "platform/ui/gdi/SysColors.h"
 
 #include <algorithm>
 #include <clocale>

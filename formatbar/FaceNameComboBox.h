@@ -7,7 +7,7 @@
 
 #include "formatbar/BarComboBox.h"
 #include "formatbar/FaceEntry.h"
-#include "platform/ui/GdiObjects.h"
+#include "platform/ui/gdi/GdiObjects.h"
 
 // The character height of the default user-interface font on the pad's screen context: measured
 // by each format bar's construction, read by the face box for its rows' height. 0 until then.

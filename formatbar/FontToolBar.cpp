@@ -2,7 +2,7 @@
 
 #include "formatbar/FormatBarPad.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/kernel/MessageMap.h"
 
 #include <cstring>
 

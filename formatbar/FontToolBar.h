@@ -19,7 +19,7 @@
 #include "formatbar/FaceNameComboBox.h"
 #include "formatbar/PointSizeComboBox.h"
 #include "platform/richedit/RichEditTypes.h"
-#include "platform/ui/ToolBar.h"
+#include "platform/ui/controls/ToolBar.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 // on nothing else of that module.
 #pragma once
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 CDC* GetFormatBarScreenDC();
 int GetFormatBarDefaultFont();

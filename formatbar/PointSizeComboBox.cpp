@@ -1,7 +1,7 @@
 #include "formatbar/PointSizeComboBox.h"
 
 #include "formatbar/FormatBarPad.h"
-#include "platform/ui/FontEnum.h"
+#include "platform/ui/gdi/FontEnum.h"
 
 #include <climits>
 #include <cmath>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "formatbar/BarComboBox.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/GdiObjects.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/GdiObjects.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // as it stands; a URI list or the file manager's copied files are parsed, encoded, and the block
 // decoded again, which must succeed with every item the encoder kept. Any crash, leak, hang,
 // undefined behaviour or refused block of our own is a bug.
-#include "platform/richedit/ShellFileList.h"
+#include "platform/richedit/ole/ShellFileList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "platform/os/ProcessPaths.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/MenuDocument.h"
+#include "platform/ui/dialogs/MenuDocument.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // The module serves one folder, read whole when the module is made and kept while it lives:
 //
 //   dialogs/<id>.ui       dialog templates (Qt Designer forms whose controls carry "controlId")
-//   menus/<id>.menu       menu documents (the format platform/ui/Menu.h describes)
+//   menus/<id>.menu       menu documents (the format platform/ui/dialogs/Menu.h describes)
 //   icons/<id>.png        icons (also .ico, .bmp, .xpm: any picture Qt reads)
 //   bitmaps/<id>.png      bitmaps (also .bmp, .xpm)
 //   cursors/<id>.png      cursor pictures, with their hot spots in cursors/hotspots.txt
@@ -22,7 +22,7 @@
 // error and in Problems(), and the resource it would have given is missing; the rest is served.
 #pragma once
 
-#include "platform/ui/ResourceModule.h"
+#include "platform/ui/resources/ResourceModule.h"
 
 #include <cstddef>
 #include <map>

@@ -24,7 +24,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 
 #include <QApplication>
 

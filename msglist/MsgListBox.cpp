@@ -1,8 +1,8 @@
 #include "msglist/MsgListBox.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/gdi/SysColors.h"
 
 #include <QListWidget>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "msglist/MsgListItem.h"
-#include "platform/ui/ListBox.h"
+#include "platform/ui/controls/ListBox.h"
 
 #include <vector>
 

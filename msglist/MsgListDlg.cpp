@@ -3,9 +3,9 @@
 #include "common/ModuleTraceFlag.h"
 #include "msglist/EntryText.h"
 #include "msglist/HostModule.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/Services.h"
+#include "platform/ui/dialogs/Menu.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/kernel/Services.h"
 #include "tewdbug/Trace.h"
 
 #include <algorithm>

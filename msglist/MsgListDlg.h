@@ -14,7 +14,7 @@
 #include "kestrum/PluginDataStore.h"
 #include "msglist/MsgListBox.h"
 #include "msglist/MsgListItem.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class CMsgListDlg : public CDialog {
  public:

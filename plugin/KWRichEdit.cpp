@@ -5,10 +5,10 @@
 #include "embedding/TemporaryStorage.h"
 #include "kestrum/FileObject.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Services.h"
+#include "platform/ui/dialogs/Menu.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/kernel/Services.h"
 #include "plugin/DiscussTrace.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "plugin/MsgPad.h"
 
 #include "formatbar/FormatBarPad.h"
-#include "platform/ui/GdiObjects.h"
+#include "platform/ui/gdi/GdiObjects.h"
 
 #include <clocale>
 

@@ -6,7 +6,7 @@
 // point sizes use.
 #pragma once
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 class CMsgPad {
  public:

@@ -1,6 +1,6 @@
 #include "plugin/MyComboBox.h"
 
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/kernel/MessageMap.h"
 #include "plugin/DiscussTrace.h"
 
 BEGIN_MESSAGE_MAP(CMyComboBox, CComboBox)

@@ -2,7 +2,7 @@
 // platform's combo box; right clicks and keys take their default course, traced.
 #pragma once
 
-#include "platform/ui/ComboBox.h"
+#include "platform/ui/controls/ComboBox.h"
 
 class CMyComboBox : public CComboBox {
  public:

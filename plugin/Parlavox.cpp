@@ -15,7 +15,7 @@
 #include "plugin/DiscussTrace.h"
 #include "platform/profile/Profile.h"
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/TEWPluginFactory.h"
 
 // ---------------------------------------------------------------------------------------------

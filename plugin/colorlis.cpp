@@ -1,7 +1,7 @@
 #include "plugin/colorlis.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/SysColors.h"
 
 #include <array>
 

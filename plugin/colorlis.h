@@ -3,7 +3,7 @@
 // item reaches the window as its command (32782 to 32798); GetColor turns it into a colour.
 #pragma once
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/dialogs/Menu.h"
 
 inline constexpr UINT ID_COLOR_FIRST = 32782;
 inline constexpr UINT ID_COLOR_AUTO = 32798;  // the system window-text colour

@@ -1,7 +1,7 @@
 #include "plugin/xySplitterWnd.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/kernel/MessageMap.h"
 #include "plugin/DiscussTrace.h"
 
 #include <QPointer>

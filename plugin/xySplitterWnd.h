@@ -9,7 +9,7 @@
 // after everything has moved.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,9 +5,9 @@
 // display is the baseline: the cost of an append should not grow with what is already shown.
 // The same again for a display whose first message brought a picture and a file's object, which
 // the control keeps track of while the rest of the history grows.
-#include "platform/richedit/LinkObject.h"
+#include "platform/richedit/ole/LinkObject.h"
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "host/fileobject/FileCopy.h"
 #include "host/fileobject/FileName.h"
-#include "platform/ui/Services.h"
+#include "platform/ui/kernel/Services.h"
 #include "tewzip/TewZip.h"
 
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include "kestrum/FileObject.h"
 #include "platform/com/CmdTarget.h"
 #include "platform/com/ComPtr.h"
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 
 #include <cstdint>
 #include <string>

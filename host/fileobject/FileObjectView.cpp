@@ -1,7 +1,7 @@
 #include "host/fileobject/FileObjectView.h"
 
 #include "host/fileobject/FileObject.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>

@@ -11,9 +11,9 @@
 // context-menu requests through the control). A module calls it once before it shows a template.
 #pragma once
 
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 #include "platform/richedit/RichEditTypes.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <memory>
 #include <string>

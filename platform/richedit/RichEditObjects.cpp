@@ -3,8 +3,8 @@
 // when the control goes).
 #include "platform/richedit/RichEditObjects.h"
 
-#include "platform/richedit/EmbeddedObjectRenderer.h"
-#include "platform/richedit/PictureObject.h"
+#include "platform/richedit/ole/EmbeddedObjectRenderer.h"
+#include "platform/richedit/ole/PictureObject.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/RichEditObjectsImpl.h"
 #include "platform/richedit/RichEditState.h"

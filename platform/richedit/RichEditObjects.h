@@ -4,7 +4,7 @@
 // drag) through the callback. Internal to the control: CRichEditCtrl owns one per window.
 #pragma once
 
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 #include "platform/richedit/RichEditTypes.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/com/ComPtr.h"
-#include "platform/richedit/EmbeddedObject.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/RichEditObjects.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 

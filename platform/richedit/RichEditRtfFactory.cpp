@@ -6,7 +6,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/richedit/RichEditObjectsImpl.h"
 #include "platform/richedit/rtf/RtfReader.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 #include <QPainter>
 #include <QTextCursor>

@@ -4,7 +4,7 @@
 #include "platform/richedit/RichEditCtrl.h"
 
 #include "platform/com/ComTypes.h"
-#include "platform/richedit/EmbeddedObject.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/RichEditState.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfWriter.h"

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/com/Guid.h"
-#include "platform/ui/ControlNotify.h"
-#include "platform/ui/UiTypes.h"
+#include "platform/ui/kernel/ControlNotify.h"
+#include "platform/ui/kernel/UiTypes.h"
 
 #include <cstddef>
 #include <type_traits>

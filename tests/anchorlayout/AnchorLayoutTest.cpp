@@ -1,7 +1,7 @@
 // The anchor layout keeps controls at their registered distances from the edges they stick to.
 #include "anchorlayout/AnchorLayout.h"
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "embedding/DropFilter.h"
 
 #include "platform/com/CmdTarget.h"
-#include "platform/richedit/DataObject.h"
-#include "platform/richedit/ShellFileList.h"
+#include "platform/richedit/ole/DataObject.h"
+#include "platform/richedit/ole/ShellFileList.h"
 #include "tests/embedding/EditorHost.h"
 #include "tests/embedding/FakeFileObject.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <QApplication>
 #include <QTextCursor>

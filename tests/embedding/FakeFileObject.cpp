@@ -4,7 +4,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/CmdTarget.h"
 #include "platform/com/ComPtr.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 // through the load verb) or IOleObject, to refuse creation, or to have no class id.
 #pragma once
 
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 
 #include <string>
 #include <vector>

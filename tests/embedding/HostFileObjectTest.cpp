@@ -4,7 +4,7 @@
 
 #include "host/fileobject/FileObjectClass.h"
 #include "kestrum/FileObject.h"
-#include "platform/richedit/DataObject.h"
+#include "platform/richedit/ole/DataObject.h"
 #include "tests/embedding/EditorHost.h"
 
 #include <gtest/gtest.h>

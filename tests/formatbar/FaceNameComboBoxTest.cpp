@@ -1,6 +1,6 @@
 #include "formatbar/FaceNameComboBox.h"
 
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/SysColors.h"
 #include "tests/formatbar/FormatBarFixture.h"
 #include "tests/platform/ui/ControlParent.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "host/ResourceModule.h"
-#include "platform/ui/FontEnum.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/gdi/FontEnum.h"
+#include "platform/ui/resources/ResourceSource.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // font, as the plug-in gives them to the format bar.
 #include "formatbar/FormatBarPad.h"
 
-#include "platform/ui/GdiObjects.h"
+#include "platform/ui/gdi/GdiObjects.h"
 
 CDC* GetFormatBarScreenDC() {
   static CDC dcScreen;

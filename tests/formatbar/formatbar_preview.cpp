@@ -6,8 +6,8 @@
 // that. Run it under a display or xvfb-run.
 #include "formatbar/FontToolBar.h"
 #include "host/ResourceModule.h"
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/MsgPad.h"
 
 #include <QAbstractItemView>

@@ -6,11 +6,11 @@
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfTokenizer.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/MenuDocument.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/ResourceSource.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/MenuDocument.h"
+#include "platform/ui/kernel/Messages.h"
+#include "platform/ui/resources/ResourceSource.h"
+#include "platform/ui/resources/Resources.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // menu, double-clicks, drawing and measuring rows, docking and the frame's behaviour.
 #include "msglist/MsgListDlg.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialogs/Menu.h"
+#include "platform/ui/gdi/SysColors.h"
 #include "plugin/DiscussMsgList.h"
 #include "tests/msglist/MsgListFixture.h"
 

@@ -7,7 +7,7 @@
 #include "host/ResourceModule.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Date.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/Parlavox.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/RecordingUiServices.h"

@@ -8,7 +8,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Date.h"
 #include "platform/com/VariantHolder.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/DiscussMsgList.h"
 #include "plugin/Parlavox.h"
 #include "tests/support/FakeHost.h"

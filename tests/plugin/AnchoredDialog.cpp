@@ -1,6 +1,6 @@
 #include "tests/plugin/AnchoredDialog.h"
 
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/kernel/MessageMap.h"
 
 namespace pvtest {
 

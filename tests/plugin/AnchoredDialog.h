@@ -3,7 +3,7 @@
 #pragma once
 
 #include "anchorlayout/AnchorLayout.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 namespace pvtest {
 

@@ -1,7 +1,7 @@
 // The colour menu: the colour of each command, and the seventeen swatches as the menu shows them.
 #include "plugin/colorlis.h"
 
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/SysColors.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

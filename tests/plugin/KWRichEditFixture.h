@@ -4,8 +4,8 @@
 #pragma once
 
 #include "host/ResourceModule.h"
-#include "platform/ui/ResourceSource.h"
-#include "platform/ui/Services.h"
+#include "platform/ui/resources/ResourceSource.h"
+#include "platform/ui/kernel/Services.h"
 #include "plugin/KWRichEdit.h"
 #include "tests/embedding/EditorHost.h"
 #include "tests/embedding/FakeFileObject.h"

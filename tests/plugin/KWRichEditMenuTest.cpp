@@ -5,8 +5,8 @@
 
 #include "kestrum/FileObject.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/dialogs/Menu.h"
+#include "platform/ui/resources/Resources.h"
 
 #include <QAction>
 #include <QApplication>

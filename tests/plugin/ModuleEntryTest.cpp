@@ -5,7 +5,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "plugin/Parlavox.h"
 #include "plugin/Registration.h"
 #include "plugin/TEWPlugin.h"

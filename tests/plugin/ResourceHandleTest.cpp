@@ -1,6 +1,6 @@
 // The host's resource module the plug-in is given becomes the window layer's source, and letting
 // go of it takes it back only from where the plug-in put it.
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/Parlavox.h"
 
 #include <gtest/gtest.h>

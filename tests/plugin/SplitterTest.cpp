@@ -2,8 +2,8 @@
 // sends its parent.
 #include "plugin/xySplitterWnd.h"
 
-#include "platform/ui/DragRect.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/gdi/DragRect.h"
+#include "platform/ui/kernel/MessageMap.h"
 #include "tests/plugin/TraceCapture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // richedit_preview OUTPUT.png
 #include "host/ResourceModule.h"
 #include "host/fileobject/FileObjectClass.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/KWRichEdit.h"
 #include "tests/embedding/EditorHost.h"
 

@@ -2,7 +2,7 @@
 // its controls anchored, and saves a picture of it: template_preview OUTPUT.png [WIDTH HEIGHT]
 // grows the window by WIDTH x HEIGHT pixels first (default 0 x 0), so the anchoring can be seen.
 #include "host/ResourceModule.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "tests/plugin/AnchoredDialog.h"
 #include "tests/plugin/Template110Anchors.h"
 

@@ -6,7 +6,7 @@
 // "hwnd" for a window without a name.
 #pragma once
 
-#include "platform/ui/Services.h"
+#include "platform/ui/kernel/Services.h"
 
 #include <deque>
 #include <map>

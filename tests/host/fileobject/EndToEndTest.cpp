@@ -6,11 +6,11 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/Wnd.h"
 #include "tests/support/FileBytes.h"
 #include "tewzip/TewZip.h"
 

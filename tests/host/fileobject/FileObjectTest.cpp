@@ -9,7 +9,7 @@
 #include "platform/com/Variant.h"
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RecordingUiServices.h"
 

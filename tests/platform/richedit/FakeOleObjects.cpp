@@ -3,8 +3,8 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/SafeArray.h"
-#include "platform/richedit/PictureObject.h"
-#include "platform/ui/DC.h"
+#include "platform/richedit/ole/PictureObject.h"
+#include "platform/ui/gdi/DC.h"
 
 #include <QImage>
 #include <QPainter>

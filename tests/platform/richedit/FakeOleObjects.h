@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/com/ComPtr.h"
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 
 #include <gtest/gtest.h>
 

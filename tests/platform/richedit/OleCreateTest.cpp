@@ -1,8 +1,8 @@
-#include "platform/richedit/OleObjects.h"
+#include "platform/richedit/ole/OleObjects.h"
 
-#include "platform/richedit/LinkObject.h"
-#include "platform/richedit/PictureObject.h"
-#include "platform/ui/Services.h"
+#include "platform/richedit/ole/LinkObject.h"
+#include "platform/richedit/ole/PictureObject.h"
+#include "platform/ui/kernel/Services.h"
 
 #include <gtest/gtest.h>
 

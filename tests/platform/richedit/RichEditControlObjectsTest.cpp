@@ -2,7 +2,7 @@
 // the clipboard, and its end.
 #include "platform/richedit/RichEditCtrl.h"
 
-#include "platform/richedit/EmbeddedObject.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/ui/SysColors.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/SysColors.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "platform/richedit/RichEditObjects.h"
 
-#include "platform/richedit/EmbeddedObject.h"
-#include "platform/richedit/LinkObject.h"
-#include "platform/richedit/PictureObject.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
+#include "platform/richedit/ole/LinkObject.h"
+#include "platform/richedit/ole/PictureObject.h"
 #include "platform/richedit/rtf/RtfReader.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/dialogs/Menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Templates that name "QTextEdit" get the control's own widget once the library is started.
 #include "host/ResourceModule.h"
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/resources/ResourceSource.h"
 
 #include <gtest/gtest.h>
 

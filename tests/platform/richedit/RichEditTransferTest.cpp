@@ -1,8 +1,8 @@
 #include "platform/richedit/RichEditObjects.h"
 
-#include "platform/richedit/DataObject.h"
-#include "platform/richedit/PictureObject.h"
-#include "platform/richedit/ShellFileList.h"
+#include "platform/richedit/ole/DataObject.h"
+#include "platform/richedit/ole/PictureObject.h"
+#include "platform/richedit/ole/ShellFileList.h"
 
 #include <gtest/gtest.h>
 

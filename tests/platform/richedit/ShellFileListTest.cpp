@@ -1,4 +1,4 @@
-#include "platform/richedit/ShellFileList.h"
+#include "platform/richedit/ole/ShellFileList.h"
 
 #include <gtest/gtest.h>
 

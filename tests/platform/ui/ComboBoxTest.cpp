@@ -1,7 +1,7 @@
-#include "platform/ui/ComboBox.h"
+#include "platform/ui/controls/ComboBox.h"
 
-#include "platform/ui/GdiObjects.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/kernel/MessageMap.h"
 #include "tests/platform/ui/ControlParent.h"
 
 #include <gtest/gtest.h>

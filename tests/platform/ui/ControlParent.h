@@ -2,8 +2,8 @@
 // notifications its controls send (WM_COMMAND codes, WM_NOTIFY records) in order.
 #pragma once
 
-#include "platform/ui/ListCtrl.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 // The small controls: statics that notify, buttons' check states, edit fields.
-#include "platform/ui/Button.h"
-#include "platform/ui/Edit.h"
-#include "platform/ui/Static.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Static.h"
 
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "tests/platform/ui/ControlParent.h"
 #include "tests/platform/ui/DialogForms.h"
 

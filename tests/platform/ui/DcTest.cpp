@@ -1,7 +1,7 @@
 // Drawing contexts drawing into images: fills, rectangles, AND copies of glyphs, focus
 // rectangles, text laid out in rectangles, icons, selection and saved state, fonts and metrics.
-#include "platform/ui/DC.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/resources/ResourceSource.h"
 
 #include <gtest/gtest.h>
 

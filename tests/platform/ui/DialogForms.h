@@ -2,8 +2,8 @@
 // serves them by number (installed as the layer's module while a test runs).
 #pragma once
 
-#include "platform/ui/ResourceModule.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/resources/ResourceModule.h"
+#include "platform/ui/resources/ResourceSource.h"
 
 #include <map>
 #include <string>

@@ -1,10 +1,10 @@
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 #include "host/ResourceModule.h"
-#include "platform/ui/ComboBox.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/ListCtrl.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/kernel/MessageMap.h"
 #include "tests/platform/ui/DialogForms.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The inverted drag rectangle on a window: drawn, moved and erased, as the overlay shows it.
-#include "platform/ui/DC.h"
-#include "platform/ui/DragRect.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/DragRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Font enumeration over a fixed catalog: which reports come, in which order, with which records;
 // stopping; bad arguments; and the double-byte system metric.
-#include "platform/ui/FontEnum.h"
+#include "platform/ui/gdi/FontEnum.h"
 
 #include <gtest/gtest.h>
 

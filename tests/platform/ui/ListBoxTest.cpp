@@ -1,6 +1,6 @@
-#include "platform/ui/ListBox.h"
+#include "platform/ui/controls/ListBox.h"
 
-#include "platform/ui/DC.h"
+#include "platform/ui/gdi/DC.h"
 #include "tests/platform/ui/ControlParent.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/ui/ListCtrl.h"
+#include "platform/ui/controls/ListCtrl.h"
 
-#include "platform/ui/ImageList.h"
+#include "platform/ui/controls/ImageList.h"
 #include "tests/platform/ui/ControlParent.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The menu document: a well-formed one read into its tree, and every way of breaking one refused
 // with a reason and nothing half-read left behind.
-#include "platform/ui/MenuDocument.h"
-#include "platform/ui/Messages.h"
+#include "platform/ui/dialogs/MenuDocument.h"
+#include "platform/ui/kernel/Messages.h"
 
 #include <gtest/gtest.h>
 

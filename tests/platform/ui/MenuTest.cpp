@@ -1,9 +1,9 @@
 // Menus: loaded from a document and built in code, their items' states, owner-drawn items measured
 // and drawn through the menu object, and tracking that sends the chosen command to a window.
-#include "platform/ui/DC.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/ResourceSource.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/dialogs/Menu.h"
+#include "platform/ui/resources/ResourceSource.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

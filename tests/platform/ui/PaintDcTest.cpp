@@ -1,7 +1,7 @@
 // A window's WM_PAINT handler draws through CPaintDC on the window's widget.
-#include "platform/ui/DC.h"
-#include "platform/ui/DragRect.h"
-#include "platform/ui/MessageMap.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/gdi/DragRect.h"
+#include "platform/ui/kernel/MessageMap.h"
 
 #include <gtest/gtest.h>
 

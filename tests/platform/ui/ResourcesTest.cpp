@@ -1,8 +1,8 @@
 // The loaders over the resource module: what they give for known numbers, that unknown numbers,
 // undecodable bytes and a missing module give nothing, strings cut into small buffers, and that
 // icons and cursors are made once and stay valid.
-#include "platform/ui/ResourceSource.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/ResourceSource.h"
+#include "platform/ui/resources/Resources.h"
 
 #include <gtest/gtest.h>
 

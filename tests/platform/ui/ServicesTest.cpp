@@ -1,6 +1,6 @@
 // The replaceable services: the defaults, the recording double swapped in, the system's calls
 // going through them, and the Qt defaults driven by synthesized clicks.
-#include "platform/ui/Services.h"
+#include "platform/ui/kernel/Services.h"
 
 #include "platform/com/ClassRegistry.h"
 

@@ -1,5 +1,5 @@
 // System colours come from the application palette as it is at the moment of the call.
-#include "platform/ui/SysColors.h"
+#include "platform/ui/gdi/SysColors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Font enumeration over the desktop's real fonts, those scripts/install-deps.sh installs: the CJK
 // face with its vertical variant, DejaVu's outline faces, the Terminus bitmap faces, and faces
 // added to the font database while the program runs.
-#include "platform/ui/FontEnum.h"
+#include "platform/ui/gdi/FontEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The toolbar as the discussion window and its format bar use it: slots laid from the left with
 // separators widened for combo boxes, clicks reaching the owner, command states from the owner's
 // update handlers, tooltips asked of the owner, and how glyphs and states are drawn.
-#include "platform/ui/ToolBar.h"
+#include "platform/ui/controls/ToolBar.h"
 
 #include "host/ResourceModule.h"
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/ResourceSource.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/resources/ResourceSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Commands from buttons and menus, their way to the dialog and on to its owner, reflection to the
 // control, command-state updates, and notifications with a payload after their header.
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // coordinates and MK_ flags, keys and system keys, PreTranslateMessage of the window chain, the
 // cursor a WM_SETCURSOR handler picks, context menus, closing, and Qt's own handling running only
 // when a handler asks for default processing.
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // buttons, punctuation keys carry their key codes, a key without a code still types its
 // character, and a top-level window hears the focus when it is activated.
 #include "host/ResourceModule.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/ResourceSource.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/resources/ResourceSource.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

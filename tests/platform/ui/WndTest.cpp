@@ -1,8 +1,8 @@
 // The window object: message maps and their base maps, sending and posting, rectangles, moving
 // and sizing with flags, the minimum size, destruction order.
-#include "platform/ui/DC.h"
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/gdi/DC.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

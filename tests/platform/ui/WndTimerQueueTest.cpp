@@ -1,8 +1,8 @@
 // Timers by id, and the thread's message queue of modal loops: input taken from Qt while
 // GetMessage waits, other work served meanwhile, loss of the capture waking the loop, and the
 // cursor clip applied to the positions it reports.
-#include "platform/ui/MessageMap.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/kernel/MessageMap.h"
+#include "platform/ui/kernel/Wnd.h"
 
 #include <gtest/gtest.h>
 

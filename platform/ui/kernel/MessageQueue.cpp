@@ -1,0 +1,402 @@
+// Posted messages and the thread's message queue of the modal loops. PostMessage queues a
+// message as a posted Qt event (Qt drops it with its widget; the layer drops it for a window that
+// is being destroyed). While GetMessage or PeekMessage runs, the application-wide filter takes
+// mouse and key input of every widget out of Qt's handling and queues it here as MSGs; posted
+// messages, timers and painting are served meanwhile as usual. Only input of the event loop the
+// wait was entered from is taken: a dialog, message box or menu that a timer opens meanwhile runs
+// an event loop of its own and gets its input from Qt. Loops nest (a handler called by
+// DispatchMessage may run one), so each loop has its own part of the queue; what a loop left
+// there when control went back to Qt is handed to its widgets then.
+#include "platform/ui/kernel/WndInternal.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+
+#include <algorithm>
+#include <deque>
+
+namespace pvui {
+namespace {
+
+// One queued message and what is needed to hand the input back to Qt.
+struct QueuedMessage {
+  MSG msg{};
+  size_t nDepth = 0;  // the loop it was taken for
+  QEvent::Type type = QEvent::None;
+  QPointer<QWidget> receiver;  // the widget Qt delivered the input to
+  Qt::MouseButton button = Qt::NoButton;
+  Qt::MouseButtons buttons;
+  Qt::KeyboardModifiers modifiers;
+  QPoint ptClient;  // at the message's window, inside the cursor clip
+  QPoint ptScreen;
+  QPointF ptReceiverLocal;  // as Qt delivered it
+  QPointF ptReceiverScreen;
+  std::unique_ptr<QEvent> pKey;  // a copy of a key event
+};
+
+// A GetMessage or PeekMessage waiting, or a DispatchMessage running, innermost last. Its index is
+// the depth of the loop it belongs to: a loop run from inside one of them is one deeper.
+struct Frame {
+  bool bWait = false;
+  bool bReplay = false;  // handing a queued input event back to Qt
+  int nQtLevel = 0;      // the Qt event loop it runs in
+};
+
+// What the layer keeps of the loop of one depth.
+struct LoopRecord {
+  bool bInUse = false;
+  int nQtLevel = 0;
+  QueuedMessage lastRetrieved;
+  // The window that held the capture when the loop last took a message: a loss of its capture
+  // while the loop dispatches a message must still wake its next GetMessage.
+  QPointer<QWidget> captureHolder;
+  bool bWakePending = false;
+  QPointer<QWidget> wakeWnd;  // a window destroyed meanwhile gives a wake-up without a window
+};
+
+std::deque<QueuedMessage> g_queue;
+std::vector<Frame> g_frames;
+std::deque<LoopRecord> g_loops;  // by depth; a deque keeps references while it grows
+bool g_bCheckPosted = false;
+
+int QtLevel() {
+  return QThread::currentThread()->loopLevel();
+}
+
+LoopRecord& Loop(size_t nDepth) {
+  while (g_loops.size() <= nDepth) g_loops.emplace_back();
+  return g_loops[nDepth];
+}
+
+// Keeps a frame on the stack for the length of a call.
+class FrameScope {
+ public:
+  FrameScope(bool bWait, bool bReplay) { g_frames.push_back({bWait, bReplay, QtLevel()}); }
+  ~FrameScope() { g_frames.pop_back(); }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+};
+
+// The frame that decides where input goes now: the innermost one, while Qt runs the event loop
+// it was entered from.
+const Frame* RoutingFrame() {
+  if (g_frames.empty() || g_frames.back().nQtLevel != QtLevel()) return nullptr;
+  return &g_frames.back();
+}
+
+DWORD MessageTime() {
+  return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
+}
+
+// A message stamped now, with the cursor where it is (inside the clip).
+MSG MessageAtCursor(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const QPoint ptCursor = ClampToClip(QCursor::pos());
+  return MSG{hWnd, message, wParam, lParam, MessageTime(), {ptCursor.x(), ptCursor.y()}};
+}
+
+bool SameMessage(const MSG& a, const MSG& b) {
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam &&
+         a.lParam == b.lParam && a.time == b.time;
+}
+
+std::deque<QueuedMessage>::iterator FirstFor(size_t nDepth) {
+  return std::find_if(g_queue.begin(), g_queue.end(),
+                      [nDepth](const QueuedMessage& queued) { return queued.nDepth == nDepth; });
+}
+
+void PushWake(size_t nDepth, HWND hWnd) {
+  QueuedMessage queued;
+  queued.msg = MessageAtCursor(hWnd, WM_NULL, 0, 0);
+  queued.nDepth = nDepth;
+  g_queue.push_back(std::move(queued));
+  if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+    pDispatcher->wakeUp();
+}
+
+// Input a loop left behind goes to the widget Qt gave it to, now, as Qt would have delivered it;
+// input of a widget that is gone is dropped, and so are wake-ups.
+void HandBack(QueuedMessage& queued) {
+  QWidget* pReceiver = queued.receiver.data();
+  if (pReceiver == nullptr || IsDestroying(pReceiver)) return;
+  if (queued.pKey != nullptr) {
+    QCoreApplication::sendEvent(pReceiver, queued.pKey.get());
+  } else if (queued.type != QEvent::None) {
+    QMouseEvent event(queued.type, queued.ptReceiverLocal, queued.ptReceiverScreen, queued.button,
+                      queued.buttons, queued.modifiers);
+    QCoreApplication::sendEvent(pReceiver, &event);
+  }
+}
+
+// A loop of depth d has ended when control is back in the Qt event loop it ran in (or an outer
+// one) and none of its calls is running.
+void ReturnAbandonedInput() {
+  const int nLevel = QtLevel();
+  for (size_t nDepth = g_frames.size(); nDepth < g_loops.size(); ++nDepth) {
+    LoopRecord& loop = g_loops[nDepth];
+    if (!loop.bInUse || nLevel > loop.nQtLevel) continue;
+    std::deque<QueuedMessage> left;
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+      if (it->nDepth == nDepth) {
+        left.push_back(std::move(*it));
+        it = g_queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    loop = LoopRecord();
+    for (QueuedMessage& queued : left) HandBack(queued);
+  }
+}
+
+// Looks for ended loops once control is back in Qt: at the next posted events, and whenever
+// Qt is about to wait (a nested event loop that was running then may have ended since).
+class CLoopWatcher : public QObject {
+ public:
+  static QEvent::Type CheckType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  bool event(QEvent* pEvent) override {
+    if (pEvent->type() != CheckType()) return QObject::event(pEvent);
+    g_bCheckPosted = false;
+    ReturnAbandonedInput();
+    return true;
+  }
+};
+
+CLoopWatcher* Watcher() {
+  static CLoopWatcher* pWatcher = [] {
+    auto* p = new CLoopWatcher();
+    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+      QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, p, [] {
+        if (!g_loops.empty()) ReturnAbandonedInput();
+      });
+    return p;
+  }();
+  return pWatcher;
+}
+
+void PostLoopCheck() {
+  if (g_bCheckPosted) return;
+  g_bCheckPosted = true;
+  QCoreApplication::postEvent(Watcher(), new QEvent(CLoopWatcher::CheckType()));
+}
+
+// Starts a wait of the loop at the current depth; false without an application.
+bool EnterWait(MSG* lpMsg, size_t* pnDepth) {
+  if (lpMsg == nullptr || QCoreApplication::instance() == nullptr) return false;
+  EnsureApplicationFilter();
+  Watcher();
+  *pnDepth = g_frames.size();
+  LoopRecord& loop = Loop(*pnDepth);
+  loop.bInUse = true;
+  loop.nQtLevel = QtLevel();
+  return true;
+}
+
+void Retrieve(size_t nDepth, MSG* lpMsg, bool bRemove) {
+  auto it = FirstFor(nDepth);
+  *lpMsg = it->msg;
+  if (!bRemove) return;
+  Loop(nDepth).lastRetrieved = std::move(*it);
+  g_queue.erase(it);
+}
+
+}  // namespace
+
+bool ModalQueueActive() {
+  const Frame* pFrame = RoutingFrame();
+  return pFrame != nullptr && pFrame->bWait;
+}
+
+bool ReplayingInput() {
+  const Frame* pFrame = RoutingFrame();
+  return pFrame != nullptr && pFrame->bReplay;
+}
+
+bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
+  const QEvent::Type type = pEvent->type();
+  const size_t nDepth = g_frames.size() - 1;
+  switch (type) {
+    case QEvent::ShortcutOverride:
+      // A shortcut must not fire either: claim the key so that it comes as a key press.
+      pEvent->accept();
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // The same message the window's own translation makes of the key.
+      auto* pKey = static_cast<QKeyEvent*>(pEvent);
+      const bool bSystem = IsSystemKey(pKey);
+      QueuedMessage queued;
+      queued.msg = MessageAtCursor(pReceiver,
+                                   type == QEvent::KeyPress ? (bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                                            : (bSystem ? WM_SYSKEYUP : WM_KEYUP),
+                                   VirtualKeyFromQt(pKey->key()), KeyParam(pKey));
+      queued.nDepth = nDepth;
+      queued.type = type;
+      queued.receiver = pReceiver;
+      queued.pKey.reset(pKey->clone());
+      g_queue.push_back(std::move(queued));
+      pEvent->accept();
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+      pEvent->accept();
+      const UINT message = MouseMessage(type, pMouse->button());
+      if (message == 0) return true;  // other buttons are swallowed too
+      // Input goes to the window holding the capture, at positions kept inside the clip.
+      CWnd* pCapture = CWnd::GetCapture();
+      QWidget* pTarget = pCapture != nullptr ? pCapture->GetWidget() : pReceiver;
+      if (pTarget == nullptr) pTarget = pReceiver;
+      QueuedMessage queued;
+      queued.ptScreen = ClampToClip(pMouse->globalPosition().toPoint());
+      queued.ptClient = pTarget->mapFromGlobal(queued.ptScreen);
+      queued.msg = {pTarget,
+                    message,
+                    MouseKeyFlags(pMouse->buttons(), pMouse->modifiers()),
+                    PointParam(queued.ptClient),
+                    MessageTime(),
+                    {queued.ptScreen.x(), queued.ptScreen.y()}};
+      queued.nDepth = nDepth;
+      queued.type = type;
+      queued.receiver = pReceiver;
+      queued.button = pMouse->button();
+      queued.buttons = pMouse->buttons();
+      queued.modifiers = pMouse->modifiers();
+      queued.ptReceiverLocal = pMouse->position();
+      queued.ptReceiverScreen = pMouse->globalPosition();
+      g_queue.push_back(std::move(queued));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void WakeModalLoop(HWND hWnd) {
+  // The loop whose capture holder lost the capture: woken now when it waits, at its next wait
+  // when the loss comes from a message it is dispatching. A loss with no call of the loop
+  // running comes from the loop's own code, which knows of it, or from code after the loop has
+  // ended: no wake-up is owed then, and none may reach the next, unrelated loop.
+  for (size_t nDepth = 0; hWnd != nullptr && nDepth < g_loops.size(); ++nDepth) {
+    LoopRecord& loop = g_loops[nDepth];
+    if (loop.captureHolder.data() != hWnd) continue;
+    loop.captureHolder = nullptr;
+    if (nDepth >= g_frames.size()) continue;
+    if (g_frames[nDepth].bWait) {
+      PushWake(nDepth, hWnd);
+    } else {
+      loop.bWakePending = true;
+      loop.wakeWnd = static_cast<QWidget*>(hWnd);
+    }
+    return;
+  }
+  // Any other change of the capture wakes the innermost waiting loop.
+  for (size_t nDepth = g_frames.size(); nDepth-- > 0;) {
+    if (g_frames[nDepth].bWait) {
+      PushWake(nDepth, hWnd);
+      return;
+    }
+  }
+}
+
+void ForgetPendingWakes() {
+  for (LoopRecord& loop : g_loops) {
+    loop.bWakePending = false;
+    loop.wakeWnd = nullptr;
+  }
+}
+
+}  // namespace pvui
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  QWidget* pWidget = pvui::LiveHandle(hWnd);
+  if (pWidget == nullptr || QCoreApplication::instance() == nullptr) return FALSE;
+  pvui::EnsureApplicationFilter();
+  QCoreApplication::postEvent(pWidget, new pvui::PostedMessageEvent(message, wParam, lParam));
+  return TRUE;
+}
+
+BOOL GetMessage(MSG* lpMsg) {
+  size_t nDepth = 0;
+  if (!pvui::EnterWait(lpMsg, &nDepth)) return FALSE;
+  pvui::LoopRecord& loop = pvui::Loop(nDepth);
+  if (loop.bWakePending) {
+    loop.bWakePending = false;
+    *lpMsg = pvui::MessageAtCursor(loop.wakeWnd.data(), WM_NULL, 0, 0);
+    loop.wakeWnd = nullptr;
+    return TRUE;
+  }
+  {
+    pvui::FrameScope frame(true, false);
+    while (pvui::FirstFor(nDepth) == pvui::g_queue.end() && !QCoreApplication::closingDown())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  if (pvui::FirstFor(nDepth) == pvui::g_queue.end()) return FALSE;
+  pvui::Retrieve(nDepth, lpMsg, true);
+  CWnd* pCapture = CWnd::GetCapture();
+  pvui::Loop(nDepth).captureHolder = pCapture != nullptr ? pCapture->GetWidget() : nullptr;
+  pvui::PostLoopCheck();
+  return TRUE;
+}
+
+BOOL PeekMessage(MSG* lpMsg, BOOL bRemove) {
+  size_t nDepth = 0;
+  if (!pvui::EnterWait(lpMsg, &nDepth)) return FALSE;
+  {
+    pvui::FrameScope frame(true, false);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  pvui::PostLoopCheck();
+  if (pvui::FirstFor(nDepth) == pvui::g_queue.end()) return FALSE;
+  pvui::Retrieve(nDepth, lpMsg, bRemove != FALSE);
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* lpMsg) {
+  if (lpMsg == nullptr) return 0;
+  QWidget* pWidget = pvui::LiveHandle(lpMsg->hwnd);
+  if (pWidget == nullptr) return 0;
+  // The input the loop of this depth took last, moved here: a loop run by the handler takes
+  // messages of its own meanwhile.
+  const size_t nDepth = pvui::g_frames.size();
+  pvui::QueuedMessage replay;
+  if (nDepth < pvui::g_loops.size()) {
+    pvui::QueuedMessage& last = pvui::g_loops[nDepth].lastRetrieved;
+    if (last.type != QEvent::None && pvui::SameMessage(last.msg, *lpMsg)) replay = std::move(last);
+    last = pvui::QueuedMessage();
+  }
+  if (replay.type == QEvent::None) {
+    pvui::FrameScope frame(false, false);
+    return SendMessage(pWidget, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+  }
+  // Input taken from Qt goes back through Qt, so that the window's translation and, where the
+  // window leaves it to default processing, the widget's own handling see it.
+  {
+    pvui::QtEntryScope scope;
+    pvui::FrameScope frame(false, true);
+    if (replay.pKey != nullptr) {
+      QCoreApplication::sendEvent(pWidget, replay.pKey.get());
+    } else {
+      QMouseEvent event(replay.type, QPointF(replay.ptClient), QPointF(replay.ptScreen),
+                        replay.button, replay.buttons, replay.modifiers);
+      QCoreApplication::sendEvent(pWidget, &event);
+    }
+  }
+  pvui::PostLoopCheck();
+  return 0;
+}

@@ -1,0 +1,71 @@
+// Timers by id: one QTimer per window and id, sending WM_TIMER with the id while the window
+// lives. Setting an id again restarts it; killing an unknown id does nothing.
+#include "platform/ui/kernel/WndInternal.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QTimer* g_pFiringTimer = nullptr;  // the timer whose WM_TIMER is being handled
+
+void DisposeTimer(QTimer* pTimer) {
+  pTimer->stop();
+  // A timer killed by its own WM_TIMER handler is inside its signal: let Qt delete it later.
+  if (pTimer == g_pFiringTimer)
+    pTimer->deleteLater();
+  else
+    delete pTimer;
+}
+
+}  // namespace
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse) {
+  QWidget* pWidget = GetWidget();
+  if (pWidget == nullptr) return 0;
+  pvui::WidgetRecord* pRecord = pvui::EnsureRecord(pWidget);
+  const int nInterval = static_cast<int>(std::clamp<UINT>(nElapse, 1, 0x7FFFFFFF));
+  auto it = pRecord->timers.find(nIDEvent);
+  if (it != pRecord->timers.end()) {
+    it->second->start(nInterval);
+    return nIDEvent;
+  }
+  auto* pTimer = new QTimer();
+  QObject::connect(pTimer, &QTimer::timeout, pTimer, [pWidget, nIDEvent, pTimer]() {
+    pvui::WidgetRecord* pLive = pvui::FindRecord(pWidget);
+    if (pLive == nullptr || pLive->bDestroying) return;
+    auto found = pLive->timers.find(nIDEvent);
+    if (found == pLive->timers.end() || found->second != pTimer) return;
+    pvui::QtEntryScope scope;
+    QTimer* pOuter = g_pFiringTimer;
+    g_pFiringTimer = pTimer;
+    pvui::CallWindowProc(CWnd::FromHandle(pWidget), WM_TIMER, nIDEvent, 0);
+    g_pFiringTimer = pOuter;
+  });
+  pRecord->timers.emplace(nIDEvent, pTimer);
+  pTimer->start(nInterval);
+  return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+  pvui::WidgetRecord* pRecord = pvui::FindRecord(GetWidget());
+  if (pRecord == nullptr) return FALSE;
+  auto it = pRecord->timers.find(nIDEvent);
+  if (it == pRecord->timers.end()) return FALSE;
+  QTimer* pTimer = it->second;
+  pRecord->timers.erase(it);
+  DisposeTimer(pTimer);
+  return TRUE;
+}
+
+namespace pvui {
+
+void KillAllTimers(WidgetRecord* pRecord) {
+  if (pRecord == nullptr) return;
+  auto timers = std::move(pRecord->timers);
+  pRecord->timers.clear();
+  for (auto& [nID, pTimer] : timers) DisposeTimer(pTimer);
+}
+
+}  // namespace pvui
