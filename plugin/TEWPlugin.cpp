@@ -15,6 +15,8 @@ CTEWPlugin::CTEWPlugin() {
   DISCUSS_TRACE("CTEWPlugin::CTEWPlugin");
   m_pDiscussState = nullptr;
   GetModuleCount().Lock();
+  // "Parrlavox", with two r's, is the name the host contract registers the module under; hosts
+  // match it exactly, so it is not the product's spelling and must not be corrected.
   SetModuleName("Parrlavox");
   SetClassID(CLSID_TEWPlugin);
   EnableMFCFramework();
