@@ -9,9 +9,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,18 +60,20 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Each test writes only in a folder of its own, made fresh, so that runs side by side never meet.
 class Dbug : public testing::Test {
  protected:
   void SetUp() override {
-    m_path = testing::TempDir() + "tewdbug_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
-    std::remove(m_path.c_str());
+    std::string folder = testing::TempDir() + "tewdbug-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr) << std::strerror(errno);
+    m_folder = folder;
+    m_path = m_folder + "/trace.log";
     g_bModuleFlag = true;
   }
   void TearDown() override {
     unsetenv("TEWDBUG");
     _db_init_from_env_();
-    std::remove(m_path.c_str());
+    if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
     g_bModuleFlag = true;
   }
   static void Setting(const char* szValue) {
@@ -86,7 +90,8 @@ class Dbug : public testing::Test {
   }
   std::vector<std::string> FileLines() const { return SplitLines(ReadFile(m_path)); }
 
-  std::string m_path;
+  std::string m_folder;  // the test's own
+  std::string m_path;    // the trace file in it
 };
 
 TEST_F(Dbug, SwitchOffWritesNothing) {
@@ -177,7 +182,7 @@ TEST_F(Dbug, StandardErrorSettings) {
 }
 
 TEST_F(Dbug, UnopenableFileTurnsTracingOffAndSaysWhy) {
-  const std::string path = testing::TempDir() + "no-such-folder/trace.log";
+  const std::string path = m_folder + "/no-such-folder/trace.log";
   CaptureStderr();
   Setting(path.c_str());
   const std::string complaint = GetCapturedStderr();
@@ -251,8 +256,10 @@ TEST_F(Dbug, DeepNestingIsBounded) {
   for (const std::string& line : lines) EXPECT_LE(line.size(), 200u);
   // The level comes back to 0 after the outermost return.
   Inner(1);
-  EXPECT_EQ(FileLines()[1000], "Discuss >CTest::Inner (" + std::string(__FILE__) + ":" +
-                                   std::to_string(g_nInnerEnter) + ")");
+  const std::vector<std::string> after = FileLines();
+  ASSERT_GT(after.size(), 1000u);
+  EXPECT_EQ(after[1000], "Discuss >CTest::Inner (" + std::string(__FILE__) + ":" +
+                             std::to_string(g_nInnerEnter) + ")");
 }
 
 bool IsDigits(std::string_view s) {
@@ -355,7 +362,7 @@ TEST_F(Dbug, SettingIsReadWhenTheLibraryLoads) {
   EXPECT_EQ(toFile.stdErr, "");
   EXPECT_EQ(FileLines(), lines);
 
-  const std::string badPath = testing::TempDir() + "no-such-folder/trace.log";
+  const std::string badPath = m_folder + "/no-such-folder/trace.log";
   const ProbeRun toNowhere = RunProbe(badPath.c_str(), stderrPath);
   EXPECT_EQ(toNowhere.nExit, 0);
   ASSERT_EQ(SplitLines(toNowhere.stdErr).size(), 1u) << toNowhere.stdErr;
