@@ -3,12 +3,17 @@
 
 #include "tewdbug/dbug_testing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 extern "C" {
 TEWDBUG_API int _db_on_ = 0;
@@ -119,6 +124,58 @@ std::size_t DropIncompleteTail(const char* p, std::size_t n) {
   return n - nStart < nNeeded ? nStart : n;
 }
 
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a device that is not a terminal";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a regular file";
+}
+
+// Says on standard error why the trace file is not used.
+void RefuseTraceFile(const char* szPath, const char* szWhy) {
+  std::fprintf(stderr, "tewdbug: cannot use the trace file \"%s\" (%s); tracing is off\n", szPath,
+               szWhy);
+}
+
+// Opens the trace file to append to, closed on exec, or says why not. Only a regular file (made
+// when missing) or a terminal is taken: the file is opened without waiting, so that a pipe with no
+// reader cannot hold the program at its start, and a pipe, a folder or another device is refused.
+FILE* OpenTraceFile(const char* szPath) {
+  const int fd =
+      ::open(szPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const int nError = errno;
+    // A pipe without a reader cannot be opened without waiting; say what it is, not ENXIO.
+    struct stat st {};
+    RefuseTraceFile(szPath, ::stat(szPath, &st) == 0 && !S_ISREG(st.st_mode)
+                                ? (std::string("it is ") + FileKind(st.st_mode)).c_str()
+                                : std::strerror(nError));
+    return nullptr;
+  }
+  struct stat st {};
+  const char* szWhy = nullptr;
+  std::string kind;
+  if (::fstat(fd, &st) != 0) {
+    szWhy = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode) && !(S_ISCHR(st.st_mode) && ::isatty(fd))) {
+    kind = std::string("it is ") + FileKind(st.st_mode);
+    szWhy = kind.c_str();
+  } else if (const int nFlags = ::fcntl(fd, F_GETFL);
+             nFlags < 0 || ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
+    // Written as usual from here on: a terminal that is busy must not lose lines to EAGAIN.
+    szWhy = std::strerror(errno);
+  }
+  FILE* pFile = szWhy == nullptr ? ::fdopen(fd, "a") : nullptr;
+  if (pFile == nullptr) {
+    if (szWhy == nullptr) szWhy = std::strerror(errno);
+    RefuseTraceFile(szPath, szWhy);
+    ::close(fd);
+  }
+  return pFile;
+}
+
 void CloseTraceFile() {
   if (g_pFile != nullptr) std::fclose(g_pFile);
   g_pFile = nullptr;
@@ -137,15 +194,8 @@ void InitFromEnvironment() {
     _db_on_ = 1;
     return;
   }
-  g_pFile = std::fopen(szSetting, "ae");  // append, closed on exec
-  if (g_pFile == nullptr) {
-    const int nError = errno;
-    std::fprintf(stderr, "tewdbug: cannot open the trace file \"%s\" (%s); tracing is off\n",
-                 szSetting, std::strerror(nError));
-    _db_on_ = 0;
-    return;
-  }
-  _db_on_ = 1;
+  g_pFile = OpenTraceFile(szSetting);
+  _db_on_ = g_pFile != nullptr ? 1 : 0;
 }
 
 __attribute__((constructor)) void InitAtLoad() {

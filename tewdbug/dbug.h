@@ -3,9 +3,11 @@
  * read once when the library is loaded:
  *   unset, empty or "0"   tracing off
  *   "1" or "stderr"       tracing on, to standard error
- *   anything else         tracing on, appended to the file of that path (opened once; when it
- *                         cannot be opened tracing stays off and one line on standard error says
- *                         why)
+ *   anything else         tracing on, appended to the file of that path (opened once, without
+ *                         waiting on it); it must be a regular file (made when missing) or a
+ *                         terminal: when it cannot be opened or is anything else (a pipe, a
+ *                         folder, another device) tracing stays off and one line on standard
+ *                         error says why
  * Every output line starts with the trace key and shows the nesting level of the calling thread as
  * indentation ("| " per level):
  *   Discuss >CTEWPlugin::OnDataCome (plugin/TEWPlugin.cpp:120)

@@ -6,10 +6,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -307,9 +312,12 @@ TEST_F(Dbug, ThreadsKeepTheirOwnLevelAndWholeLines) {
 }
 
 struct ProbeRun {
-  int nExit = -1;
+  int nExit = -1;  // -1 when it did not exit normally, -2 when it had to be stopped
   std::string stdErr;
 };
+
+// A probe that is not through by then is held by something; it is stopped, not waited for.
+constexpr auto kProbeDeadline = std::chrono::seconds(30);
 
 // Runs the probe program with TEWDBUG set to szValue (unset when null), so that the setting is
 // read when the library loads.
@@ -335,7 +343,18 @@ ProbeRun RunProbe(const char* szValue, const std::string& stderrPath) {
   posix_spawn_file_actions_destroy(&actions);
   if (nSpawn != 0) return run;
   int nStatus = 0;
-  if (waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) run.nExit = WEXITSTATUS(nStatus);
+  const auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
+  pid_t nDone = 0;
+  while ((nDone = waitpid(pid, &nStatus, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    ::usleep(10 * 1000);
+  if (nDone == 0) {
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &nStatus, 0);
+    run.nExit = -2;
+  } else if (nDone == pid && WIFEXITED(nStatus)) {
+    run.nExit = WEXITSTATUS(nStatus);
+  }
   run.stdErr = ReadFile(stderrPath);
   std::remove(stderrPath.c_str());
   return run;
@@ -367,6 +386,70 @@ TEST_F(Dbug, SettingIsReadWhenTheLibraryLoads) {
   EXPECT_EQ(toNowhere.nExit, 0);
   ASSERT_EQ(SplitLines(toNowhere.stdErr).size(), 1u) << toNowhere.stdErr;
   EXPECT_NE(toNowhere.stdErr.find("tracing is off"), std::string::npos);
+}
+
+// A pipe nobody reads from would hold the program at its start if the library waited for a
+// reader; it is refused at once, and the program runs on untraced.
+TEST_F(Dbug, APipeWithoutAReaderDoesNotHoldTheProgramAtItsStart) {
+  const std::string pipe = m_folder + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  const ProbeRun run = RunProbe(pipe.c_str(), m_path + ".stderr");
+  EXPECT_EQ(run.nExit, 0) << "-2: the probe was held and had to be stopped";
+  EXPECT_EQ(run.stdErr,
+            "tewdbug: cannot use the trace file \"" + pipe + "\" (it is a pipe); tracing is off\n");
+}
+
+// Only a regular file or a terminal takes the lines; anything else is said in one line and
+// leaves tracing off.
+TEST_F(Dbug, OnlyARegularFileOrATerminalIsATraceDestination) {
+  const std::string pipe = m_folder + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  // With a reader, a pipe opens at once; it is still no trace file.
+  const int nReader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(nReader, 0) << std::strerror(errno);
+  const struct {
+    std::string path;
+    const char* szWhat;
+  } refused[] = {
+      {pipe, "it is a pipe"},
+      {m_folder, "it is a folder"},
+      {"/dev/null", "it is a device that is not a terminal"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    CaptureStderr();
+    Setting(c.path.c_str());
+    const std::string complaint = GetCapturedStderr();
+    EXPECT_EQ(_db_on_, 0);
+    EXPECT_EQ(complaint, "tewdbug: cannot use the trace file \"" + c.path + "\" (" + c.szWhat +
+                             "); tracing is off\n");
+  }
+  char buffer[64];
+  EXPECT_EQ(::read(nReader, buffer, sizeof buffer), 0);  // nothing was written into the pipe
+  ::close(nReader);
+
+  // A terminal: the lines arrive on it.
+  const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(nMaster, 0) << std::strerror(errno);
+  ASSERT_EQ(::grantpt(nMaster), 0);
+  ASSERT_EQ(::unlockpt(nMaster), 0);
+  const std::string terminal = ::ptsname(nMaster);
+  CaptureStderr();
+  Setting(terminal.c_str());
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(_db_on_, 1);
+  Inner(1);
+  std::string shown;
+  pollfd wait{nMaster, POLLIN, 0};
+  while (shown.find("Discuss <CTest::Inner") == std::string::npos && ::poll(&wait, 1, 5000) > 0) {
+    const ssize_t n = ::read(nMaster, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(shown.find("Discuss >CTest::Inner ("), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Discuss | DISCUSS GUID: GUID: {X}"), std::string::npos) << shown;
+  Setting(nullptr);  // let go of the terminal before it is closed
+  ::close(nMaster);
 }
 
 }  // namespace
