@@ -18,7 +18,11 @@ class CPluginLibrary {
   CPluginLibrary& operator=(const CPluginLibrary&) = delete;
   ~CPluginLibrary() { Unload(); }
 
-  // Opens the file and looks up the entry points. On failure the reason is in Error(), and
+  // Checks that the file is a whole shared library of this machine (a regular ELF file of this
+  // class, byte order and processor, of type ET_DYN, whose program headers and loadable segments
+  // lie within the file), then opens it and looks up the entry points. A file that fails the
+  // check is never handed to the dynamic loader, which would map a truncated library and kill
+  // the process on its first touch past the end. On failure the reason is in Error(), and
   // MissingExports() names each entry point the library lacks.
   bool Load(const std::string& path);
   bool Unload();

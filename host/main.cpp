@@ -287,6 +287,9 @@ int Run(std::string pluginPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each step's line is out before the next step runs: a plug-in that takes the process down
+  // still leaves the report up to it.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string pluginPath;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plugin") == 0) {

@@ -1,12 +1,16 @@
 // The reference host run as a program: its report on the way through, and its refusals.
 #include "platform/os/ProcessPaths.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,13 +200,119 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
   }
 }
 
-TEST_F(HostTest, AMissingLibraryIsReportedAndFails) {
-  const RunResult run = RunHost({"--plugin", (m_root / "nowhere/libparlavox.so").string()});
-  EXPECT_EQ(run.nExitStatus, 1);
-  EXPECT_NE(run.err.find("tewhost: error: no plug-in library at " +
-                         (m_root / "nowhere/libparlavox.so").string()),
-            std::string::npos)
-      << run.err;
+// Paths that lead to no library: each is refused with what it is, before anything is loaded.
+TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
+  fs::create_directories(m_root / "folder");
+  fs::create_symlink(m_root / "loop-b", m_root / "loop-a");
+  fs::create_symlink(m_root / "loop-a", m_root / "loop-b");
+  fs::create_symlink(m_root / "nothing-here", m_root / "dangling");
+  ASSERT_EQ(::mkfifo((m_root / "pipe").c_str(), 0600), 0);
+  std::ofstream(m_root / "libtext.so") << "Not a shared object: a text long enough to hold an ELF "
+                                          "header, which it does not.\n";
+  const struct {
+    const char* szName;
+    const char* szBefore;  // the error line is "tewhost: error: " szBefore path szAfter
+    const char* szAfter;
+  } cases[] = {
+      {"nowhere/libparlavox.so", "no plug-in library at ", ""},
+      {"loop-a", "cannot open the plug-in library ", ": Too many levels of symbolic links"},
+      {"dangling", "", " is a symbolic link to a file that does not exist"},
+      {"folder", "", " is not a regular file: it is a folder"},
+      {"pipe", "", " is not a regular file: it is a pipe"},
+      {"libtext.so", "", " is not a shared library: it is not an ELF file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szName);
+    const std::string path = (m_root / c.szName).string();
+    const RunResult run = RunHost({"--plugin", path});
+    EXPECT_EQ(run.nExitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string("tewhost: error: ") + c.szBefore + path + c.szAfter + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(HasLine(run.out, "tewhost: plug-in library " + path, "")) << run.out;
+  }
+}
+
+// The plug-in's own library, changed in one place, the way a damaged or foreign file would be.
+// The host refuses each before the dynamic loader sees it: a truncated library used to end the
+// host in a bus error inside dlopen, with no word of why.
+TEST_F(HostTest, ALibraryThatIsNotAWholeLibraryOfThisMachineIsRefusedBeforeLoading) {
+  std::string library = ReadFile(Lib("libparlavox.so"));
+  ASSERT_GE(library.size(), sizeof(ElfW(Ehdr)));
+  ElfW(Ehdr) header;
+  std::memcpy(&header, library.data(), sizeof(header));
+  ASSERT_EQ(header.e_type, ET_DYN);
+  const auto programHeader = [&](std::string& bytes, std::size_t i) {
+    return bytes.data() + header.e_phoff + i * sizeof(ElfW(Phdr));
+  };
+  // The second loadable segment: where the file is cut, and which is made to reach past the end.
+  std::size_t nSecondLoad = 0, nLoads = 0;
+  ElfW(Phdr) second{};
+  for (std::size_t i = 0; i < header.e_phnum && nLoads < 2; ++i) {
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, programHeader(library, i), sizeof(segment));
+    if (segment.p_type == PT_LOAD && ++nLoads == 2) {
+      nSecondLoad = i;
+      second = segment;
+    }
+  }
+  ASSERT_EQ(nLoads, 2u);
+  ASSERT_GT(second.p_offset, 0u);
+  const auto setHeader = [&](std::string& bytes, auto ElfW(Ehdr)::*field, auto value) {
+    ElfW(Ehdr) changed;
+    std::memcpy(&changed, bytes.data(), sizeof(changed));
+    changed.*field = value;
+    std::memcpy(bytes.data(), &changed, sizeof(changed));
+  };
+  const unsigned otherMachine = header.e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+
+  const struct Case {
+    const char* szName;
+    std::function<void(std::string&)> change;
+    const char* szError;  // what follows the path
+  } cases[] = {
+      {"cut inside its loadable segments",
+       [&](std::string& bytes) { bytes.resize(second.p_offset & ~std::size_t{4095}); },
+       " is damaged or truncated: its loadable segment "},
+      {"a loadable segment past the end",
+       [&](std::string& bytes) {
+         ElfW(Phdr) segment = second;
+         segment.p_filesz = bytes.size();
+         std::memcpy(programHeader(bytes, nSecondLoad), &segment, sizeof(segment));
+       },
+       " is damaged or truncated: its loadable segment "},
+      {"program headers past the end",
+       [&](std::string& bytes) { setHeader(bytes, &ElfW(Ehdr)::e_phoff, bytes.size() - 8); },
+       " is damaged or truncated: its program headers reach past the end of the file"},
+      {"shorter than a header", [](std::string& bytes) { bytes.resize(20); },
+       " is not a shared library: at 20 bytes it is too short for an ELF header"},
+      {"32-bit", [](std::string& bytes) { bytes[EI_CLASS] = ELFCLASS32; },
+       " is not a library of this machine: it is 32-bit, this host is 64-bit"},
+      {"big-endian", [](std::string& bytes) { bytes[EI_DATA] = ELFDATA2MSB; },
+       " is not a library of this machine: it is big-endian, this host is little-endian"},
+      {"another processor",
+       [&](std::string& bytes) {
+         setHeader(bytes, &ElfW(Ehdr)::e_machine, static_cast<ElfW(Half)>(otherMachine));
+       },
+       " is not a library of this machine: it is for "},
+      {"an object file",
+       [&](std::string& bytes) { setHeader(bytes, &ElfW(Ehdr)::e_type, ElfW(Half){ET_REL}); },
+       " is not a shared library: it is a relocatable object file"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    std::string bytes = library;
+    c.change(bytes);
+    const fs::path path = m_root / ("libchanged" + std::to_string(++n) + ".so");
+    std::ofstream(path, std::ios::binary) << bytes;
+    const RunResult run = RunHost({"--plugin", path.string()});
+    EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("tewhost: error: " + path.string() + c.szError), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(HasLine(run.out, "tewhost: plug-in library " + path.string(), "")) << run.out;
+    EXPECT_FALSE(HasLine(run.out, "tewhost: DllRegisterServer", "")) << run.out;
+  }
 }
 
 TEST_F(HostTest, ALibraryWithoutTheEntryPointsIsNamedWithWhatItLacks) {
@@ -213,11 +323,13 @@ TEST_F(HostTest, ALibraryWithoutTheEntryPointsIsNamedWithWhatItLacks) {
       << run.err;
 }
 
-TEST_F(HostTest, AFileThatIsNoLibraryIsRefused) {
-  std::ofstream(m_root / "libfake.so") << "not a shared object";
-  const RunResult run = RunHost({"--plugin", (m_root / "libfake.so").string()});
-  EXPECT_EQ(run.nExitStatus, 1);
-  EXPECT_NE(run.err.find("tewhost: error: cannot load "), std::string::npos) << run.err;
+// Each step's line is written before the next step runs, so a plug-in that ends the process
+// (here at once, without flushing anything) leaves the report up to it.
+TEST_F(HostTest, APluginThatEndsTheProcessLeavesTheStepsPrintedBeforeIt) {
+  const std::string library = fs::canonical(Lib("libhosttest_exits.so")).string();
+  const RunResult run = RunHost({"--plugin", library});
+  EXPECT_EQ(run.nExitStatus, 3) << run.err;
+  EXPECT_EQ(run.out, "tewhost: plug-in library " + library + "\n");
 }
 
 TEST_F(HostTest, APluginThatDoesNotRegisterIsRefused) {
