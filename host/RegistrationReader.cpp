@@ -3,9 +3,14 @@
 #include "kestrum/PluginRegistration.h"
 #include "platform/profile/Profile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,6 +33,12 @@ std::optional<CRegistrationEntry> ParseEntry(std::string_view text) {
 std::string Resolved(const std::string& path) {
   char szResolved[PATH_MAX];
   return ::realpath(path.c_str(), szResolved) ? std::string(szResolved) : path;
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -61,4 +72,20 @@ const CRegistrationEntry* FindRegistrationOf(const std::vector<CRegistrationEntr
   for (const CRegistrationEntry& entry : entries)
     if (Resolved(entry.strPath) == target) return &entry;
   return nullptr;
+}
+
+std::string FolderWriteProblem(const std::string& folder) {
+  // Up from the folder to the first level that is there: the component makes the missing ones
+  // below it, so that level must be a folder the user can write into.
+  std::string level = folder.empty() ? "." : folder;
+  struct stat st {};
+  while (::stat(level.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return level + ": " + std::strerror(errno);
+    const std::string parent = ParentOf(level);
+    if (parent == level) return level + ": " + std::strerror(errno);
+    level = parent;
+  }
+  if (!S_ISDIR(st.st_mode)) return level + ": " + std::strerror(ENOTDIR);
+  if (::access(level.c_str(), W_OK | X_OK) != 0) return level + ": " + std::strerror(errno);
+  return {};
 }

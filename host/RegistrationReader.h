@@ -25,3 +25,9 @@ std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder);
 // The entry whose library is the file at libraryPath (compared after resolving links), or null.
 const CRegistrationEntry* FindRegistrationOf(const std::vector<CRegistrationEntry>& entries,
                                              const std::string& libraryPath);
+
+// Why a component could not write its registration file into folder, as far as the host can
+// see: the first level of the folder that exists and is no folder, or that the user cannot write
+// into, with the system's text for it ("/home/u/.config/tewhost: Not a directory"). Empty when
+// the folder, or the level from which it would be made, can be written.
+std::string FolderWriteProblem(const std::string& folder);

@@ -60,6 +60,7 @@ std::string HresultText(HRESULT hr) {
       {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
       {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
       {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
+      {SELFREG_E_CLASS, "SELFREG_E_CLASS"},
   };
   char szHex[16];
   std::snprintf(szHex, sizeof(szHex), "0x%08X", static_cast<unsigned>(hr));
@@ -219,11 +220,25 @@ int Run(std::string pluginPath) {
   std::printf("tewhost: plug-in library %s\n", pluginPath.c_str());
   if (!library.Load(pluginPath)) return Fail(library.Error());
 
-  Step("DllRegisterServer", library.m_pfnRegisterServer());
+  const HRESULT hrRegister = library.m_pfnRegisterServer();
+  Step("DllRegisterServer", hrRegister);
 
-  const std::string folder = KestrumRegistrationFolder();
-  if (folder.empty())
-    return Fail("no registration folder: neither XDG_CONFIG_HOME nor HOME is set");
+  std::string whyNoFolder;
+  const std::string folder = KestrumRegistrationFolder(&whyNoFolder);
+  if (FAILED(hrRegister)) {
+    // The plug-in can only answer a code; what the host sees of the folder is the reason.
+    std::string why;
+    if (folder.empty()) {
+      why = "there is no registration folder: " + whyNoFolder;
+    } else if (std::string problem = FolderWriteProblem(folder); !problem.empty()) {
+      why = "the registration folder " + folder + " could not be written: " + problem;
+    } else {
+      why = "the registration folder " + folder + " can be written, so the plug-in failed itself";
+    }
+    return Fail("the plug-in could not register: DllRegisterServer answered " +
+                HresultText(hrRegister) + "; " + why);
+  }
+  if (folder.empty()) return Fail("there is no registration folder: " + whyNoFolder);
   const std::vector<CRegistrationEntry> entries = ReadRegistrations(folder);
   const CRegistrationEntry* pEntry = FindRegistrationOf(entries, pluginPath);
   if (!pEntry)

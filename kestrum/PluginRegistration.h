@@ -23,7 +23,9 @@ inline constexpr const char* kRegistrationKeyPath = "Path";
 inline constexpr const char* kRegistrationFileExtension = ".ini";
 
 // The folder of the registration files, without a trailing slash. A relative XDG_CONFIG_HOME is
-// ignored, as the XDG base directory rules say; empty when neither it nor HOME is absolute.
-KESTRUM_API std::string KestrumRegistrationFolder();
+// ignored, as the XDG base directory rules say; empty when neither it nor HOME is absolute, and
+// then pWhyNone (when given) gets what each of the two is ("XDG_CONFIG_HOME is unset and HOME is
+// relative (\"home\")").
+KESTRUM_API std::string KestrumRegistrationFolder(std::string* pWhyNone = nullptr);
 // The registration file of one class in that folder; empty when the folder is.
 KESTRUM_API std::string KestrumRegistrationFile(const CLSID& clsid);

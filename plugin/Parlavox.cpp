@@ -197,7 +197,10 @@ HRESULT ParlavoxCanUnloadNow() {
 HRESULT ParlavoxRegisterServer() {
   DISCUSS_TRACE("DllRegisterServer");
   if (!theApp.IsLoaded()) DISCUSS_RETURN(E_UNEXPECTED);
-  // Success whatever each factory managed to write.
-  for (CTEWPluginFactory* pFactory : g_factories) pFactory->UpdateRegistry();
-  DISCUSS_RETURN(S_OK);
+  // Every class is tried; one that could not be written fails the whole registration, as a
+  // host that got S_OK would look for an entry that is not there.
+  bool bAll = true;
+  for (CTEWPluginFactory* pFactory : g_factories)
+    if (!pFactory->UpdateRegistry()) bAll = false;
+  DISCUSS_RETURN(bAll ? S_OK : SELFREG_E_CLASS);
 }

@@ -70,6 +70,8 @@ class CParlavoxApp {
 // module reach them without loading the library).
 HRESULT ParlavoxGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 HRESULT ParlavoxCanUnloadNow();
+// S_OK when every class's registration file was written; SELFREG_E_CLASS when one was not (the
+// host sees the folder and says why); E_UNEXPECTED when the module did not start.
 HRESULT ParlavoxRegisterServer();
 
 // Whether the rich edit control library could be set up; see Parlavox.cpp.

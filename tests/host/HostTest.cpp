@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,8 +56,13 @@ class HostTest : public testing::Test {
   // file may be of another build.
   fs::path StoreFile() const { return m_root / "data/tewhost/88/datastore.sqlite"; }
 
-  // Runs tewhost with args, XDG_CONFIG_HOME and XDG_DATA_HOME pointed at the test's folder.
-  RunResult RunHost(const std::vector<std::string>& args) const {
+  // An environment variable for one run: its value, or null to unset it.
+  using EnvSetting = std::pair<const char*, const char*>;
+
+  // Runs tewhost with args, XDG_CONFIG_HOME and XDG_DATA_HOME pointed at the test's folder, then
+  // the settings of env.
+  RunResult RunHost(const std::vector<std::string>& args,
+                    const std::vector<EnvSetting>& env = {}) const {
     const fs::path outPath = m_root / "stdout", errPath = m_root / "stderr";
     const std::string host = (m_build / "bin/tewhost").string();
     const std::string config = (m_root / "config").string();
@@ -71,6 +77,12 @@ class HostTest : public testing::Test {
       ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       ::setenv("XDG_DATA_HOME", data.c_str(), 1);
       ::unsetenv("TEWDBUG");
+      for (const auto& [szName, szValue] : env) {
+        if (szValue)
+          ::setenv(szName, szValue, 1);
+        else
+          ::unsetenv(szName);
+      }
       std::vector<char*> argv{const_cast<char*>(host.c_str())};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -338,6 +350,42 @@ TEST_F(HostTest, APluginThatDoesNotRegisterIsRefused) {
   EXPECT_NE(run.err.find("left no registration entry in " + RegistrationFolder().string()),
             std::string::npos)
       << run.err;
+}
+
+// The plug-in can only answer a code when it cannot write its entry; the host says what it sees.
+TEST_F(HostTest, ARegistrationThatCannotBeWrittenFailsWithTheReason) {
+  const std::string home = (m_root / "home").string();
+  const struct Case {
+    const char* szName;
+    std::vector<EnvSetting> env;
+    std::string reason;  // what follows "DllRegisterServer answered SELFREG_E_CLASS (...); "
+  } cases[] = {
+      {"a file where a folder should be",
+       {},
+       "the registration folder " + RegistrationFolder().string() +
+           " could not be written: " + (m_root / "config/tewhost").string() + ": Not a directory"},
+      {"a relative HOME",
+       {{"XDG_CONFIG_HOME", nullptr}, {"HOME", "relative/home"}},
+       "there is no registration folder: XDG_CONFIG_HOME is unset and HOME is relative "
+       "(\"relative/home\")"},
+      {"a relative XDG_CONFIG_HOME and an empty HOME",
+       {{"XDG_CONFIG_HOME", "config"}, {"HOME", ""}},
+       "there is no registration folder: XDG_CONFIG_HOME is relative (\"config\") and HOME is "
+       "empty"},
+  };
+  std::ofstream(m_root / "config/tewhost") << "a file where the folder should be";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    const RunResult run = RunHost({}, c.env);
+    EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
+    EXPECT_TRUE(HasLine(run.out, "tewhost: DllRegisterServer ", "SELFREG_E_CLASS (0x80040201)"))
+        << run.out;
+    EXPECT_NE(run.err.find("tewhost: error: the plug-in could not register: DllRegisterServer "
+                           "answered SELFREG_E_CLASS (0x80040201); " +
+                           c.reason + "\n"),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 TEST_F(HostTest, AWrongCommandLineIsAUsageError) {

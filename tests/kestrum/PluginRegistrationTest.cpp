@@ -35,18 +35,20 @@ struct FolderCase {
   const char* xdg;
   const char* home;
   const char* folder;
+  const char* whyNone;  // what the folder's absence is put down to
 };
 
 TEST(PluginRegistration, FolderFollowsTheXdgRules) {
   const FolderCase cases[] = {
-      {"/cfg", "/home/u", "/cfg/tewhost/plugins"},
-      {"/cfg///", "/home/u", "/cfg/tewhost/plugins"},
-      {"relative/cfg", "/home/u", "/home/u/.config/tewhost/plugins"},
-      {"", "/home/u/", "/home/u/.config/tewhost/plugins"},
-      {nullptr, "/home/u", "/home/u/.config/tewhost/plugins"},
-      {"/", "/home/u", "/tewhost/plugins"},
-      {nullptr, "relative", ""},
-      {nullptr, nullptr, ""},
+      {"/cfg", "/home/u", "/cfg/tewhost/plugins", ""},
+      {"/cfg///", "/home/u", "/cfg/tewhost/plugins", ""},
+      {"relative/cfg", "/home/u", "/home/u/.config/tewhost/plugins", ""},
+      {"", "/home/u/", "/home/u/.config/tewhost/plugins", ""},
+      {nullptr, "/home/u", "/home/u/.config/tewhost/plugins", ""},
+      {"/", "/home/u", "/tewhost/plugins", ""},
+      {nullptr, "relative", "", "XDG_CONFIG_HOME is unset and HOME is relative (\"relative\")"},
+      {"cfg", "", "", "XDG_CONFIG_HOME is relative (\"cfg\") and HOME is empty"},
+      {"", nullptr, "", "XDG_CONFIG_HOME is empty and HOME is unset"},
   };
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.xdg ? c.xdg : "(unset)") +
@@ -54,6 +56,9 @@ TEST(PluginRegistration, FolderFollowsTheXdgRules) {
     ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(KestrumRegistrationFolder(), c.folder);
+    std::string whyNone = "left from before";
+    EXPECT_EQ(KestrumRegistrationFolder(&whyNone), c.folder);
+    EXPECT_EQ(whyNone, c.whyNone);
   }
 }
 

@@ -200,15 +200,16 @@ TEST_F(RegistrationTest, RegisterServerWritesTheClassEntry) {
   EXPECT_EQ(FilesIn(folder).size(), 1u);
 }
 
-TEST_F(RegistrationTest, NowhereToWriteStillAnswersSuccess) {
+// A host told S_OK looks for an entry; when none could be written, registration says so.
+TEST_F(RegistrationTest, NowhereToWriteFailsTheRegistration) {
   ::unsetenv("XDG_CONFIG_HOME");
   ::unsetenv("HOME");
-  EXPECT_EQ(ParlavoxRegisterServer(), S_OK);
+  EXPECT_EQ(ParlavoxRegisterServer(), SELFREG_E_CLASS);
 }
 
-TEST_F(RegistrationTest, AFolderThatCannotBeMadeStillAnswersSuccess) {
+TEST_F(RegistrationTest, AFolderThatCannotBeMadeFailsTheRegistration) {
   std::ofstream(m_root / "config") << "a file where the folder should be";
-  EXPECT_EQ(ParlavoxRegisterServer(), S_OK);
+  EXPECT_EQ(ParlavoxRegisterServer(), SELFREG_E_CLASS);
   EXPECT_TRUE(fs::is_regular_file(m_root / "config"));
 }
 
