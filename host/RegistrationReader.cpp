@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -30,6 +28,21 @@ std::optional<CRegistrationEntry> ParseEntry(std::string_view text) {
   return entry;
 }
 
+std::string FileNameOf(const CLSID& clsid) {
+  return GuidToString(clsid) + kRegistrationFileExtension;
+}
+
+// The class whose registration file name is name, as registration writes it ("{CLSID}.ini",
+// upper-case digits), or nothing for any other name.
+std::optional<CLSID> ClassOfFileName(std::string_view name) {
+  const std::string_view extension = kRegistrationFileExtension;
+  if (!name.ends_with(extension)) return std::nullopt;
+  CLSID clsid{};
+  if (!GuidFromString(name.substr(0, name.size() - extension.size()), &clsid)) return std::nullopt;
+  if (FileNameOf(clsid) != name) return std::nullopt;
+  return clsid;
+}
+
 std::string Resolved(const std::string& path) {
   char szResolved[PATH_MAX];
   return ::realpath(path.c_str(), szResolved) ? std::string(szResolved) : path;
@@ -43,26 +56,38 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder) {
-  std::vector<std::filesystem::path> files;
+std::optional<CRegistrationEntry> ReadRegistration(const std::string& folder, const CLSID& clsid) {
+  const std::string file = folder + "/" + FileNameOf(clsid);
+  const std::optional<std::string> text = ReadProfileFile(file, kMaxRegistrationFileBytes);
+  if (!text) return std::nullopt;
+  std::optional<CRegistrationEntry> entry = ParseEntry(*text);
+  // A file under another class's name is a copy, not this class's registration.
+  if (!entry || entry->clsid != clsid) return std::nullopt;
+  entry->strFile = file;
+  return entry;
+}
+
+std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder, std::string* pError) {
+  if (pError) pError->clear();
+  std::vector<std::pair<std::string, CLSID>> files;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().extension() == kRegistrationFileExtension) files.push_back(it->path());
-    if (files.size() >= kMaxRegistrationFiles) break;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && pError)
+    *pError = "cannot read the folder " + folder + ": " + ec.message();
+  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (const std::optional<CLSID> clsid = ClassOfFileName(name))
+      files.emplace_back(std::move(name), *clsid);
   }
-  std::sort(files.begin(), files.end());
+  if (ec && pError && pError->empty() && ec != std::errc::no_such_file_or_directory)
+    *pError = "the folder " + folder + " could not be read to its end: " + ec.message();
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::vector<CRegistrationEntry> entries;
-  for (const auto& file : files) {
-    const std::optional<std::string> text =
-        ReadProfileFile(file.string(), kMaxRegistrationFileBytes);
-    if (!text) continue;
-    if (std::optional<CRegistrationEntry> entry = ParseEntry(*text)) {
-      entry->strFile = file.string();
+  for (const auto& [name, clsid] : files)
+    if (std::optional<CRegistrationEntry> entry = ReadRegistration(folder, clsid))
       entries.push_back(std::move(*entry));
-    }
-  }
   return entries;
 }
 

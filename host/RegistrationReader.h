@@ -5,6 +5,7 @@
 
 #include "platform/com/Guid.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,20 @@ struct CRegistrationEntry {
   std::string strFile;  // the registration file it came from
 };
 
-// Every well-formed entry of the folder (KestrumRegistrationFolder() names it), sorted by file
-// name. Files that are too large, not regular, or lack a valid CLSID or an absolute Path are
-// passed over; so is anything beyond the first kMaxRegistrationFiles files.
-inline constexpr std::size_t kMaxRegistrationFiles = 1000;
+// A registration file is read up to this size; keys past it are not seen.
 inline constexpr std::size_t kMaxRegistrationFileBytes = 64 * 1024;
-std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder);
+
+// The registration of one class: its own file, "{CLSID}.ini" in folder (KestrumRegistrationFolder()
+// names it). Nothing when that file is missing, not regular, not an ini text, or lacks the class's
+// own CLSID or an absolute Path.
+std::optional<CRegistrationEntry> ReadRegistration(const std::string& folder, const CLSID& clsid);
+
+// Every registration in the folder, sorted by file name: the whole folder, however many files it
+// holds, each file named "{CLSID}.ini" read as ReadRegistration reads it; other names are not
+// registrations and are passed over. pError (when given) gets why the folder could not be read,
+// or read to its end; it is left empty when the folder was read, or does not exist.
+std::vector<CRegistrationEntry> ReadRegistrations(const std::string& folder,
+                                                  std::string* pError = nullptr);
 
 // The entry whose library is the file at libraryPath (compared after resolving links), or null.
 const CRegistrationEntry* FindRegistrationOf(const std::vector<CRegistrationEntry>& entries,

@@ -239,11 +239,13 @@ int Run(std::string pluginPath) {
                 HresultText(hrRegister) + "; " + why);
   }
   if (folder.empty()) return Fail("there is no registration folder: " + whyNoFolder);
-  const std::vector<CRegistrationEntry> entries = ReadRegistrations(folder);
+  std::string readError;
+  const std::vector<CRegistrationEntry> entries = ReadRegistrations(folder, &readError);
   const CRegistrationEntry* pEntry = FindRegistrationOf(entries, pluginPath);
   if (!pEntry)
     return Fail("the plug-in left no registration entry in " + folder + " (" +
-                std::to_string(entries.size()) + " entries there)");
+                std::to_string(entries.size()) + " entries there" +
+                (readError.empty() ? std::string() : "; " + readError) + ")");
   std::printf("tewhost: registration %s\n", pEntry->strFile.c_str());
   std::printf("tewhost:   CLSID %s, ProgID %s\n", GuidToString(pEntry->clsid).c_str(),
               pEntry->strProgId.c_str());

@@ -388,6 +388,32 @@ TEST_F(HostTest, ARegistrationThatCannotBeWrittenFailsWithTheReason) {
   }
 }
 
+// However many files the folder holds, the entry the plug-in has just written is found, in the
+// file named after its class.
+TEST_F(HostTest, TheEntryIsFoundAmongManyOtherRegistrations) {
+  fs::create_directories(RegistrationFolder());
+  // Every other one a stranger's entry, the rest names of entries nobody filled in.
+  for (unsigned i = 0; i < 20000; ++i) {
+    char szName[64];
+    std::snprintf(szName, sizeof szName, "{%08X-0000-0000-0000-000000000000}.ini", i + 1);
+    std::ofstream file(RegistrationFolder() / szName);
+    if (i % 2 == 0)
+      file << "[Component]\nCLSID=" << std::string(szName, 38) << "\nPath=/nowhere/lib.so\n";
+  }
+  // A copy of the plug-in's entry under another class's name is not its registration.
+  std::ofstream(RegistrationFolder() / "{00000000-0000-0000-0000-0000000000AA}.ini")
+      << "[Component]\nCLSID={D3CFF443-4D86-4C6B-B937-E30EDDABCD81}\nPath="
+      << fs::canonical(Lib("libparlavox.so")).string() << "\n";
+  const RunResult run = RunHost({});
+  EXPECT_EQ(run.nExitStatus, 0) << run.err;
+  EXPECT_TRUE(
+      HasLine(run.out,
+              "tewhost: registration " +
+                  (RegistrationFolder() / "{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}.ini").string(),
+              ""))
+      << run.err;
+}
+
 TEST_F(HostTest, AWrongCommandLineIsAUsageError) {
   RunResult run = RunHost({"--plugin"});
   EXPECT_EQ(run.nExitStatus, 2);
