@@ -2,12 +2,12 @@
 // creates the plug-in through its class factory, gives it a site with the host's modules, drives
 // it through start-up, and unloads it again, reporting each step with its result.
 //
-//   tewhost [--plugin PATH]
+//   tewhost [--plugin PATH | --plugin=PATH]
 //
 // Without --plugin the library is looked for beside the host (../lib/libparlavox.so from the
 // host's folder, which is the layout of both the build tree and an install prefix). Exit status 0
 // when every step succeeded; 1 when a step failed (the reason on standard error); 2 for a wrong
-// command line.
+// command line. The command line is the host's own: Qt is given none of it.
 #include "host/HostLog.h"
 #include "host/HostSite.h"
 #include "host/ModuleLookup.h"
@@ -34,8 +34,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -94,9 +95,44 @@ void EnsureRuntimeFolder() {
   ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
-int Usage(const char* szWhy) {
-  std::fprintf(stderr, "tewhost: %s\nusage: tewhost [--plugin PATH]\n", szWhy);
+constexpr const char* kUsage = "usage: tewhost [--plugin PATH]";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "tewhost: %s\n%s\n", why.c_str(), kUsage);
   return 2;
+}
+
+// The host's own options, read before anything of Qt sees the command line.
+struct CCommandLine {
+  std::string pluginPath;  // empty: the default library
+  bool bHelp = false;
+};
+
+// Reads argv into pLine. Nothing when the command line is good; otherwise the exit status of the
+// usage error, which is written.
+std::optional<int> ParseCommandLine(int argc, char** argv, CCommandLine* pLine) {
+  constexpr std::string_view kPlugin = "--plugin", kPluginIs = "--plugin=";
+  bool bPluginGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string_view value;
+    if (arg == kPlugin) {
+      if (i + 1 >= argc) return Usage("--plugin needs a path");
+      value = argv[++i];
+    } else if (arg.starts_with(kPluginIs)) {
+      value = arg.substr(kPluginIs.size());
+    } else if (arg == "--help" || arg == "-h") {
+      pLine->bHelp = true;
+      continue;
+    } else {
+      return Usage("unknown argument " + std::string(arg));
+    }
+    if (value.empty()) return Usage("--plugin was given an empty path");
+    if (bPluginGiven) return Usage("--plugin was given twice");
+    bPluginGiven = true;
+    pLine->pluginPath = value;
+  }
+  return std::nullopt;
 }
 
 // The signed-in user's data stores, in the user's folder. A store that cannot be used is said
@@ -307,19 +343,15 @@ int main(int argc, char** argv) {
   // Each step's line is out before the next step runs: a plug-in that takes the process down
   // still leaves the report up to it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::string pluginPath;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--plugin") == 0) {
-      if (i + 1 >= argc) return Usage("--plugin needs a path");
-      pluginPath = argv[++i];
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("usage: tewhost [--plugin PATH]\n");
-      return 0;
-    } else {
-      return Usage((std::string("unknown argument ") + argv[i]).c_str());
-    }
+  CCommandLine commandLine;
+  if (const std::optional<int> nUsageError = ParseCommandLine(argc, argv, &commandLine))
+    return *nUsageError;
+  if (commandLine.bHelp) {
+    std::printf("%s\n", kUsage);
+    return 0;
   }
-  if (pluginPath.empty()) pluginPath = DefaultPluginPath();
+  const std::string pluginPath =
+      commandLine.pluginPath.empty() ? DefaultPluginPath() : commandLine.pluginPath;
 
   // The one application object, before any window of the host or the plug-in. Without a display
   // the windows are made off screen, so that the host still runs where nothing can show them.
@@ -327,7 +359,11 @@ int main(int argc, char** argv) {
       !HasEnvironment("WAYLAND_DISPLAY"))
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   EnsureRuntimeFolder();
-  QApplication app(argc, argv);
+  // Qt reads options of its own from the command line ("-plugin" among them); it gets only the
+  // program's name, so that the host's options never reach it.
+  int nQtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(nQtArgc, qtArgv);
   // Editors make attached files by its class id and "Package"; without it the host runs on, but
   // no file can be attached or read from a received message.
   if (const HRESULT hr = RegisterFileObjectClass(); FAILED(hr))

@@ -414,13 +414,39 @@ TEST_F(HostTest, TheEntryIsFoundAmongManyOtherRegistrations) {
       << run.err;
 }
 
+// The command line is the host's own: Qt sees none of it (it would read "--plugin PATH" as its
+// own "-plugin" option and complain about it).
+TEST_F(HostTest, ThePluginIsNamedEitherWayAndQtIsNotGivenTheOption) {
+  const std::string library = Lib("libparlavox.so").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--plugin", library}, {"--plugin=" + library}}) {
+    SCOPED_TRACE(args.front());
+    const RunResult run = RunHost(args);
+    EXPECT_EQ(run.nExitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(HasLine(run.out, "tewhost: plug-in library " + fs::canonical(library).string(), ""))
+        << run.out;
+  }
+}
+
 TEST_F(HostTest, AWrongCommandLineIsAUsageError) {
-  RunResult run = RunHost({"--plugin"});
-  EXPECT_EQ(run.nExitStatus, 2);
-  EXPECT_NE(run.err.find("usage: tewhost [--plugin PATH]"), std::string::npos);
-  run = RunHost({"--frobnicate"});
-  EXPECT_EQ(run.nExitStatus, 2);
-  EXPECT_NE(run.err.find("unknown argument --frobnicate"), std::string::npos);
+  const struct {
+    std::vector<std::string> args;
+    const char* szWhy;
+  } cases[] = {
+      {{"--plugin"}, "--plugin needs a path"},
+      {{"--frobnicate"}, "unknown argument --frobnicate"},
+      {{"--plugin", ""}, "--plugin was given an empty path"},
+      {{"--plugin="}, "--plugin was given an empty path"},
+      {{"--plugin", "/a.so", "--plugin=/b.so"}, "--plugin was given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhy);
+    const RunResult run = RunHost(c.args);
+    EXPECT_EQ(run.nExitStatus, 2);
+    EXPECT_EQ(run.err, std::string("tewhost: ") + c.szWhy + "\nusage: tewhost [--plugin PATH]\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace
