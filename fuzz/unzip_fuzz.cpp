@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool bTargetThere = stat(target.c_str(), &info) == 0;
   if (nResult == TEWZIP_OK && (!bTargetThere || !S_ISREG(info.st_mode))) abort();
   if (nResult != TEWZIP_OK && bTargetThere) abort();
-  if (nResult < TEWZIP_OK || nResult > TEWZIP_E_INTERNAL) abort();
+  if (nResult < TEWZIP_OK || nResult > TEWZIP_E_NOT_FILE) abort();
   if (CountEntries(Folder()) != (bTargetThere ? 2 : 1)) abort();
   unlink(target.c_str());
   return 0;

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +25,19 @@ std::string FileNameOf(const std::string& szPath) {
   return nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
 }
 
-// What a libzip error means for the caller of UnZip.
+// What a libzip error means for the caller of UnZip, who has opened the archive as a regular file
+// already.
 int ArchiveErrorCode(int nZipError) {
   switch (nZipError) {
     case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
     case ZIP_ER_TELL:
       return TEWZIP_E_SOURCE;
+    // libzip seeks where the archive's own offsets and sizes point; in a regular file only a
+    // position no file can have (past 2^63 bytes) fails, so the archive claims the impossible.
+    case ZIP_ER_SEEK:
+      return TEWZIP_E_CORRUPT;
     case ZIP_ER_NOZIP:
       return TEWZIP_E_NOT_ZIP;
     case ZIP_ER_NOPASSWD:
@@ -60,6 +65,23 @@ int WriteErrorCode(int nZipError) {
     default:  // temporary file, write, rename, close, seek
       return TEWZIP_E_DESTINATION;
   }
+}
+
+// Whether the entry holds a file's content. A folder's entry is named with a trailing '/'; the
+// attributes of an entry made on a Unix system also give its type, a folder or a link (whose
+// content is the path it points to) among them.
+bool IsFileEntry(zip_t* pArchive, const zip_stat_t& stat) {
+  if ((stat.valid & ZIP_STAT_NAME) && stat.name != nullptr) {
+    const std::size_t nLength = std::strlen(stat.name);
+    if (nLength > 0 && stat.name[nLength - 1] == '/') return false;
+  }
+  zip_uint8_t nSystem = 0;
+  zip_uint32_t nAttributes = 0;
+  if (zip_file_get_external_attributes(pArchive, 0, 0, &nSystem, &nAttributes) != 0 ||
+      nSystem != ZIP_OPSYS_UNIX)
+    return true;
+  const mode_t nType = (nAttributes >> 16) & S_IFMT;
+  return nType == 0 || nType == S_IFREG;
 }
 
 struct CArchiveCloser {
@@ -152,6 +174,7 @@ extern "C" int UnZip(const char* archive, const char* target) {
     return ArchiveErrorCode(zip_error_code_zip(zip_get_error(pArchive.get())));
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
     return TEWZIP_E_ENCRYPTED;
+  if (!IsFileEntry(pArchive.get(), stat)) return TEWZIP_E_NOT_FILE;
   const bool bSizeKnown = (stat.valid & ZIP_STAT_SIZE) != 0;
   if (bSizeKnown && stat.size > TEWZIP_MAX_ENTRY_BYTES) return TEWZIP_E_TOO_LARGE;
 

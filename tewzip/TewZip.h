@@ -1,8 +1,9 @@
 /* TewZip: one file in, one file out. Zip compresses a file into an archive of one entry; UnZip
  * writes the one entry of such an archive to a path the caller names. Message files travel this
  * way, so UnZip trusts nothing in the archive: the entry's own name is never used as a path, the
- * archive must hold exactly one unencrypted entry whose size is within TEWZIP_MAX_ENTRY_BYTES
- * (declared and counted while inflating), and libzip's consistency checks must pass.
+ * archive must hold exactly one unencrypted entry, and that a file's (not a folder or a link),
+ * whose size is within TEWZIP_MAX_ENTRY_BYTES (declared and counted while inflating), and
+ * libzip's consistency checks must pass.
  *
  * Both write through a temporary file in the destination's folder that is renamed into place:
  * on failure no partial file is left and an existing destination keeps its content. The file
@@ -31,9 +32,9 @@
 #define TEWZIP_E_DESTINATION 3
 /* UnZip: the file is not a zip archive. */
 #define TEWZIP_E_NOT_ZIP 4
-/* UnZip: the archive is damaged: inconsistent directory or headers, truncated or invalid
- * compressed data, a checksum or size that does not match the content, or a compression method
- * that cannot be read. */
+/* UnZip: the archive is damaged: inconsistent directory or headers, offsets or sizes that point
+ * outside the file, truncated or invalid compressed data, a checksum or size that does not match
+ * the content, or a compression method that cannot be read. */
 #define TEWZIP_E_CORRUPT 5
 /* UnZip: the archive holds no entry, or more than one. */
 #define TEWZIP_E_ENTRY_COUNT 6
@@ -44,6 +45,9 @@
 #define TEWZIP_E_ENCRYPTED 8
 /* libzip failed for another reason (for example out of memory). */
 #define TEWZIP_E_INTERNAL 9
+/* UnZip: the one entry is not a file: a folder (its name ends in '/', or its attributes say so)
+ * or a symbolic link. */
+#define TEWZIP_E_NOT_FILE 10
 
 #ifdef __cplusplus
 extern "C" {

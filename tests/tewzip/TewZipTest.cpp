@@ -17,9 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,6 +54,53 @@ void PatchDeclaredSize(std::string* pArchive, uint32_t nSize) {
   ASSERT_NE(Le32(*pArchive, 22), 0xffffffffu) << "a zip64 entry; patch its extra field instead";
   PutLe32(pArchive, 22, nSize);
   PutLe32(pArchive, nCentral + 24, nSize);
+}
+
+// Little-endian fields of the given widths in bytes, one after the other.
+std::string Fields(std::initializer_list<std::pair<uint64_t, int>> fields) {
+  std::string bytes;
+  for (const auto& [n, nWidth] : fields)
+    for (int i = 0; i < nWidth; ++i) bytes.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+  return bytes;
+}
+
+// A zip64 archive of one empty stored entry, as a hand would write it, with the offset of the
+// entry's header and the size of the central directory as given (none: the true ones).
+std::string Zip64Archive(std::optional<uint64_t> nHeaderOffset,
+                         std::optional<uint64_t> nDirectorySize) {
+  const std::string name = "a.txt";
+  constexpr uint64_t k32 = 0xffffffff;  // "in the zip64 field"
+  // Both headers: flags, method (stored), time and date, the CRC of nothing, both sizes, the
+  // name's length.
+  const std::string common =
+      Fields({{0, 2}, {0, 2}, {0, 4}, {0, 4}, {k32, 4}, {k32, 4}, {name.size(), 2}});
+  // The local header: the version needed, those, the extra field's length; the zip64 field holds
+  // both sizes.
+  std::string bytes = "PK\x03\x04" + Fields({{45, 2}}) + common + Fields({{20, 2}}) + name +
+                      Fields({{1, 2}, {16, 2}, {0, 8}, {0, 8}});
+  const uint64_t nDirectoryStart = bytes.size();
+  // The central header: the versions made by and needed, those, the lengths of extra field and
+  // comment, disk, attributes; the zip64 field holds the header's offset too.
+  bytes += "PK\x01\x02" + Fields({{45, 2}, {45, 2}}) + common +
+           Fields({{28, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 4}, {k32, 4}}) + name +
+           Fields({{1, 2}, {24, 2}, {0, 8}, {0, 8}, {nHeaderOffset.value_or(0), 8}});
+  const uint64_t nDirectoryEnd = bytes.size();
+  // The zip64 end record (its size, versions, disks, entry counts, the directory's size and
+  // start), its locator, and the end record that points to them.
+  const uint64_t nDirectorySizeField = nDirectorySize.value_or(nDirectoryEnd - nDirectoryStart);
+  bytes += "PK\x06\x06" + Fields({{44, 8},
+                                  {45, 2},
+                                  {45, 2},
+                                  {0, 4},
+                                  {0, 4},
+                                  {1, 8},
+                                  {1, 8},
+                                  {nDirectorySizeField, 8},
+                                  {nDirectoryStart, 8}});
+  bytes += "PK\x06\x07" + Fields({{0, 4}, {nDirectoryEnd, 8}, {1, 4}});
+  bytes += "PK\x05\x06" +
+           Fields({{0xffff, 2}, {0xffff, 2}, {0xffff, 2}, {0xffff, 2}, {k32, 4}, {k32, 4}, {0, 2}});
+  return bytes;
 }
 
 class TewZipTest : public ::testing::Test {
@@ -274,12 +324,59 @@ TEST_F(UnZipRefusalTest, DamagedOrForeignFiles) {
       {"archive without its last byte", valid.substr(0, valid.size() - 1), TEWZIP_E_NOT_ZIP},
       {"damaged compressed data", flipped, TEWZIP_E_CORRUPT},
       {"no entry", noEntry, TEWZIP_E_ENTRY_COUNT},
+      // Positions past what any file can hold: the archive's claim, not a failing file.
+      {"an entry header past 2^63 bytes", Zip64Archive(1ull << 63, {}), TEWZIP_E_CORRUPT},
+      {"a central directory of 2^64 - 1 bytes", Zip64Archive({}, ~0ull), TEWZIP_E_CORRUPT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.szWhat);
     WriteFile(Path("case.zip"), c.bytes);
     ExpectRefused(Path("case.zip"), c.nExpected);
   }
+}
+
+TEST_F(UnZipRefusalTest, AZip64ArchiveWithTrueOffsetsUnpacks) {
+  WriteFile(Path("honest.zip"), Zip64Archive({}, {}));
+  ASSERT_EQ(UnZip(Path("honest.zip").c_str(), Path("target").c_str()), TEWZIP_OK);
+  EXPECT_EQ(ReadFile(Path("target")), "");
+}
+
+// An entry that is not a file's content is refused, not unpacked as a file: a folder, named as
+// one or so by its attributes, and a link, whose content is the path it points to.
+TEST_F(UnZipRefusalTest, AnEntryThatIsNoFile) {
+  const struct {
+    const char* szWhat;
+    const char* szName;
+    mode_t nUnixType;  // 0: the attributes libzip gives
+  } cases[] = {
+      {"a folder", "folder/", 0},
+      {"a folder by its attributes", "folder", S_IFDIR},
+      {"a link", "link", S_IFLNK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    int nError = 0;
+    zip_t* pArchive = zip_open(Path("case.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &nError);
+    ASSERT_NE(pArchive, nullptr) << nError;
+    const std::string content = "/etc/passwd";
+    const zip_int64_t nIndex =
+        c.nUnixType == 0
+            ? zip_dir_add(pArchive, c.szName, 0)
+            : zip_file_add(pArchive, c.szName,
+                           zip_source_buffer(pArchive, content.data(), content.size(), 0), 0);
+    ASSERT_GE(nIndex, 0) << zip_strerror(pArchive);
+    if (c.nUnixType != 0) {
+      ASSERT_EQ(zip_file_set_external_attributes(pArchive, zip_uint64_t(nIndex), 0, ZIP_OPSYS_UNIX,
+                                                 (c.nUnixType | 0755u) << 16),
+                0);
+    }
+    ASSERT_EQ(zip_close(pArchive), 0);
+    ExpectRefused(Path("case.zip"), TEWZIP_E_NOT_FILE);
+  }
+  // A file's entry made on a Unix system says it is a regular file, and is unpacked.
+  MakeArchive(Path("file.zip"), {{"file", "content"}});
+  ASSERT_EQ(UnZip(Path("file.zip").c_str(), Path("target").c_str()), TEWZIP_OK);
+  EXPECT_EQ(ReadFile(Path("target")), "content");
 }
 
 TEST_F(UnZipRefusalTest, ArchivesThatAreNotOneFile) {
