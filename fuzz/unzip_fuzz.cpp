@@ -1,8 +1,10 @@
 // Fuzzes UnZip: the input is written as an archive and unpacked into a fresh target in a private
-// folder. On success the target is there; on failure nothing is, and in no case does any other
-// file appear in the folder (the entry's name is never a path). Any crash, leak, hang, undefined
-// behaviour or stray file is a bug. The input limit does not bound what an entry inflates to (a
-// few KB of bzip2 reach hundreds of MiB): UnZip's own 256 MiB cap does, and keeps a run bounded.
+// folder of its own under TMPDIR (or /tmp), removed again before the next input, so a run leaves
+// nothing behind. On success the target is there; on failure nothing is, and in no case does any
+// other file appear in the folder (the entry's name is never a path). Any crash, leak, hang,
+// undefined behaviour or stray file is a bug. The input limit does not bound what an entry inflates
+// to (a few KB of bzip2 reach hundreds of MiB): UnZip's own 256 MiB cap does, and keeps a run
+// bounded.
 #include "tewzip/TewZip.h"
 
 #include <dirent.h>
@@ -17,13 +19,12 @@
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char szTemplate[] = "/tmp/unzip_fuzz-XXXXXX";
-    if (mkdtemp(szTemplate) == nullptr) abort();
-    return std::string(szTemplate);
-  }();
-  return folder;
+// A new private folder for one input.
+std::string MakeFolder() {
+  const char* szTemp = std::getenv("TMPDIR");
+  std::string path = std::string(szTemp && *szTemp ? szTemp : "/tmp") + "/unzip_fuzz-XXXXXX";
+  if (mkdtemp(path.data()) == nullptr) abort();
+  return path;
 }
 
 int CountEntries(const std::string& folder) {
@@ -41,8 +42,9 @@ int CountEntries(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string archive = Folder() + "/in.zip";
-  const std::string target = Folder() + "/out";
+  const std::string folder = MakeFolder();
+  const std::string archive = folder + "/in.zip";
+  const std::string target = folder + "/out";
   const int fd = open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) abort();
   if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) abort();
@@ -54,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (nResult == TEWZIP_OK && (!bTargetThere || !S_ISREG(info.st_mode))) abort();
   if (nResult != TEWZIP_OK && bTargetThere) abort();
   if (nResult < TEWZIP_OK || nResult > TEWZIP_E_NOT_FILE) abort();
-  if (CountEntries(Folder()) != (bTargetThere ? 2 : 1)) abort();
+  if (CountEntries(folder) != (bTargetThere ? 2 : 1)) abort();
   unlink(target.c_str());
+  unlink(archive.c_str());
+  if (rmdir(folder.c_str()) != 0) abort();
   return 0;
 }
