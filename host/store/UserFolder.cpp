@@ -1,6 +1,8 @@
 #include "host/store/UserFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,12 +23,39 @@ bool MakeFolders(const std::string& path, std::string* pError) {
     *pError = "cannot make " + part + ": " + std::strerror(errno);
     return false;
   }
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    *pError = path + " is not a folder";
+  return true;
+}
+
+// A folder of the host's own (tewhost, and the user's below it): made when missing, refused when
+// it is a link or anything but a folder of this user, and kept from everyone else.
+bool MakeOwnFolder(const std::string& path, std::string* pError) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    *pError = "cannot make " + path + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int nError = errno;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+      *pError = path + " is a symbolic link, which the host does not follow for the user's folder";
+    else if (nError == ENOTDIR)
+      *pError = path + " is not a folder";
+    else
+      *pError = "cannot open " + path + ": " + std::strerror(nError);
+    return false;
+  }
+  struct stat info;
+  bool bPrivate = ::fstat(fd, &info) == 0;
+  if (bPrivate && info.st_uid != ::geteuid()) {
+    *pError = path + " belongs to another user";
+    bPrivate = false;
+  } else if (!bPrivate || ((info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) != 0)) {
+    *pError = path + " cannot be made private to the user: " + std::strerror(errno);
+    bPrivate = false;
+  }
+  ::close(fd);
+  return bPrivate;
 }
 
 }  // namespace
@@ -44,8 +73,12 @@ std::string HostUserFolder(long nUser, std::string* pError) {
   std::string folder;
   if (error.empty()) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
+    // The data home is the user's to lay out (a link to another disk, say); below it the
+    // folders are the host's.
     folder = base + "/tewhost/" + std::to_string(nUser);
-    if (!MakeFolders(folder, &error)) folder.clear();
+    if (!MakeFolders(base, &error) || !MakeOwnFolder(base + "/tewhost", &error) ||
+        !MakeOwnFolder(folder, &error))
+      folder.clear();
   }
   if (pError) *pError = error;
   return folder.empty() ? folder : folder + "/";

@@ -504,5 +504,71 @@ TEST_F(StoreFileTest, TheUserFolderIsMadePrivateUnderTheDataHome) {
   EXPECT_NE(error, "");
 }
 
+// The host's folders that exist already are made private as well, and one that is a link, or is
+// not a folder, or not the user's, is refused with its reason, and what it points to is left alone.
+TEST_F(StoreFileTest, TheUserFolderFoundIsMadePrivateOrRefused) {
+  const fs::path data = m_folder / "data";
+  const fs::path host = data / "tewhost";
+  const fs::path user = host / "88";
+  const fs::path elsewhere = m_folder / "elsewhere";
+  CEnvironment dataVar("XDG_DATA_HOME", data.c_str());
+  const auto modeOf = [](const fs::path& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+  };
+  struct FolderCase {
+    const char* szName;
+    std::function<void()> make;
+    std::string error;  // empty: the folder is given, private
+  };
+  std::vector<FolderCase> cases = {
+      {"both open to everyone",
+       [&] {
+         fs::create_directories(user);
+         ::chmod(host.c_str(), 0777);
+         ::chmod(user.c_str(), 0755);
+       },
+       ""},
+      {"a link to a folder",
+       [&] {
+         fs::create_directories(host);
+         fs::create_symlink(elsewhere, user);
+       },
+       user.string() + " is a symbolic link, which the host does not follow for the user's folder"},
+      {"tewhost a link to a folder", [&] { fs::create_symlink(elsewhere, host); },
+       host.string() + " is a symbolic link, which the host does not follow for the user's folder"},
+      {"a file", [&] { std::ofstream(host) << "x"; }, host.string() + " is not a folder"},
+  };
+  // Only a privileged test can give a folder to another user.
+  if (::geteuid() == 0)
+    cases.push_back({"another user's",
+                     [&] {
+                       fs::create_directories(user);
+                       ASSERT_EQ(::chown(user.c_str(), 65534, 65534), 0);
+                     },
+                     user.string() + " belongs to another user"});
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.szName);
+    fs::remove_all(data);
+    fs::remove_all(elsewhere);
+    fs::create_directories(data);
+    fs::create_directories(elsewhere);
+    ::chmod(elsewhere.c_str(), 0755);
+    c.make();
+    std::string error;
+    const std::string folder = HostUserFolder(88, &error);
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(folder, user.string() + "/");
+      EXPECT_EQ(modeOf(host), 0700u);
+      EXPECT_EQ(modeOf(user), 0700u);
+    } else {
+      EXPECT_EQ(folder, "");
+      EXPECT_EQ(modeOf(elsewhere), 0755u);
+      EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace storetest
