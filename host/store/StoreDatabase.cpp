@@ -1,6 +1,7 @@
 #include "host/store/StoreDatabase.h"
 
 #include "host/HostLog.h"
+#include "host/store/StoreFiles.h"
 #include "host/store/StoreStatement.h"
 #include "host/store/StoredItem.h"
 
@@ -90,7 +91,7 @@ constexpr const char* kStatementText[CStoreDatabase::kStatementCount] = {
 // How long a statement waits for another connection's lock, in milliseconds.
 constexpr int kBusyWaitMs = 200;
 
-constexpr const char* kLeftAlone = "; the file is left as it is and not used";
+constexpr const char* kLeftAlone = kStoreLeftAlone;
 
 // Runs a statement of one row and one integer column.
 bool QueryInteger(sqlite3* db, const char* szSql, int64_t* pValue, int* pRc) {
@@ -139,10 +140,20 @@ std::string SchemaVersionPragma() {
 std::shared_ptr<CStoreDatabase> CStoreDatabase::Open(const std::string& path) {
   std::shared_ptr<CStoreDatabase> pDatabase(new CStoreDatabase(path));
   if (!pDatabase->OpenChecked()) {
-    pDatabase->Close();
+    pDatabase->CloseRefused();
     HostLog(pDatabase->m_strError);
   }
   return pDatabase;
+}
+
+void CStoreDatabase::CloseRefused() {
+  // The logs that SQLite made for reading the file go with it: closing checkpoints an empty log,
+  // which writes nothing into the file, and removes both. Logs that were there before may hold
+  // another program's changes, or the store's own from before a crash, and stay as they are.
+  if (m_pDb && !m_files.bLogsBefore)
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  Close();
+  RemoveCreatedStore(m_strPath, m_files);
 }
 
 CStoreDatabase::~CStoreDatabase() {
@@ -158,14 +169,21 @@ bool CStoreDatabase::OpenChecked() {
     m_strError = "the data store has no file (no user folder)";
     return false;
   }
+  if (!PrepareStoreFiles(m_strPath, &m_files, &m_strError)) return false;
+  // The file is there: SQLite opens it, never a link in its place, and creates nothing.
   const int rc =
-      sqlite3_open_v2(m_strPath.c_str(), &m_pDb,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+      sqlite3_open_v2(m_files.openPath.c_str(), &m_pDb,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     m_strError = "the data store " + m_strPath + " cannot be opened: " + SqliteError();
     return false;
   }
   sqlite3_extended_result_codes(m_pDb, 1);
+  // SQLite opens a file it may not write read-only without a word; every save would fail.
+  if (sqlite3_db_readonly(m_pDb, "main") != 0) {
+    m_strError = "the data store " + m_strPath + " cannot be written by the user" + kLeftAlone;
+    return false;
+  }
   // Writes run on the user-interface thread, and a flush writes one item after another: a wait
   // of seconds for each would freeze the window for as many seconds as there are items. A short
   // wait rides out another connection's commit; a longer hold fails the write (logged).
@@ -271,8 +289,8 @@ void CStoreDatabase::GiveBackFreedRoom() {
   // file would keep twice the room of its history. They go back to the file system, and so does
   // the journal that rewriting the file filled. Failing that costs only room.
   char* szError = nullptr;
-  if (sqlite3_exec(m_pDb, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                   &szError) != SQLITE_OK)
+  if (sqlite3_exec(m_pDb, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, &szError) !=
+      SQLITE_OK)
     HostLog("the data store " + m_strPath +
             " keeps the room of its earlier schema: " + (szError ? szError : SqliteError()));
   sqlite3_free(szError);
@@ -293,8 +311,8 @@ bool CStoreDatabase::Configure() {
   }
   char* szError = nullptr;
   if (sqlite3_exec(m_pDb, "PRAGMA synchronous = FULL", nullptr, nullptr, &szError) != SQLITE_OK ||
-      (m_bNew && sqlite3_exec(m_pDb, (kSchema + SchemaVersionPragma() + "COMMIT;").c_str(),
-                              nullptr, nullptr, &szError) != SQLITE_OK)) {
+      (m_bNew && sqlite3_exec(m_pDb, (kSchema + SchemaVersionPragma() + "COMMIT;").c_str(), nullptr,
+                              nullptr, &szError) != SQLITE_OK)) {
     m_strError =
         "the data store " + m_strPath + " cannot be set up: " + (szError ? szError : SqliteError());
     sqlite3_free(szError);

@@ -1,10 +1,12 @@
 // The file of one user's data store: a SQLite database shared by every owner's store object,
 // with its statements prepared once and the one transaction that writes run in.
 //
-// Opening checks the file before anything is written to it: a file that is not a database, a
-// database that fails its quick check, one of another program or of a newer schema is refused,
-// left as it was, and the reason kept for the host's log. A refused database answers every
-// operation with a failure. A store of an earlier schema (version 1 or 2) is brought to this one
+// Opening checks the files before anything is written to them (see StoreFiles.h: no links, no
+// file the user may not write, private modes), then the database: a file that is not a database,
+// a database that fails its quick check, one of another program or of a newer schema is refused,
+// left as it was, and the reason kept for the host's log; logs that SQLite made beside a refused
+// file for reading it are removed again. A refused database answers every operation with a
+// failure. A store of an earlier schema (version 1 or 2) is brought to this one
 // in one transaction first; when that fails, it is refused the same way.
 //
 // Writes begin a transaction when none is open (BeginWrite); Commit ends it. Every owner's store
@@ -16,6 +18,8 @@
 // returns, so it survives the process being killed and the machine losing power. What was not
 // committed when the database is closed is rolled back.
 #pragma once
+
+#include "host/store/StoreFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -116,6 +120,8 @@ class CStoreDatabase {
   // Brings a store of an earlier schema to this one, in one transaction.
   bool Upgrade();
   void GiveBackFreedRoom();
+  // Closes a database refused at open, with what SQLite or the opening made beside it.
+  void CloseRefused();
   bool Configure();
   bool PrepareStatements();
   void Close();
@@ -125,6 +131,7 @@ class CStoreDatabase {
 
   std::string m_strPath;
   std::string m_strError;
+  CStoreFiles m_files;
   sqlite3* m_pDb = nullptr;
   sqlite3_stmt* m_statements[kStatementCount] = {};
   bool m_bTransaction = false;  // a transaction of ours is open

@@ -89,6 +89,23 @@ class StoreFileTest : public testing::Test {
   // of owner A: version 1 or 2, both with each byte field in a column of its own.
   void MakeColumnStore(int nVersion, const std::vector<CEarlierItem>& items);
 
+  // Opens the store with file modes binding, saves an item under discussion A, finds it there
+  // after the nItems of MakeStore (or none), and calls whileOpen, all without a line in the log.
+  void ExpectServing(std::size_t nItems, const std::function<void()>& whileOpen = {}) {
+    CFileModesBind modes;
+    CLogCapture log;
+    auto* pManager = new CHostStoreManager(m_folder.string());
+    ComPtr<ITEWPluginDataStore> store;
+    EXPECT_TRUE(pManager->IsOpen());
+    EXPECT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
+    EXPECT_NE(SaveLinked(store.Get(), NewItem().Get(), kDiscussionA), 0);
+    EXPECT_EQ(KeysOf(store.Get(), kDiscussionA).size(), nItems + 1);
+    if (whileOpen) whileOpen();
+    store.Reset();
+    pManager->ExternalRelease();
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+  }
+
   void RunSql(const char* szSql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
@@ -145,9 +162,9 @@ void StoreFileTest::MakeColumnStore(int nVersion, const std::vector<CEarlierItem
   }
   sqlite3_finalize(pItem);
   sqlite3_finalize(pLink);
-  ASSERT_EQ(sqlite3_exec(db, nVersion == 1 ? kVersion1Rest : kVersion2Rest, nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, nVersion == 1 ? kVersion1Rest : kVersion2Rest, nullptr, nullptr, nullptr),
+      SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
@@ -256,6 +273,7 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
     c.make(*this);
     const std::string before = ReadWholeFile(File());
     ASSERT_FALSE(before.empty());
+    const std::vector<std::string> names = NamesIn(m_folder);
     {
       CLogCapture log;
       auto* pManager = new CHostStoreManager(m_folder.string());
@@ -289,6 +307,7 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
       EXPECT_EQ(log.Lines().size(), 1u) << "one line, at open";
     }
     EXPECT_TRUE(ReadWholeFile(File()) == before) << "the file was changed";
+    EXPECT_EQ(NamesIn(m_folder), names) << "no log is left beside a refused file";
   }
 }
 
@@ -449,6 +468,132 @@ TEST_F(StoreFileTest, AnItemWhoseStoredFieldsAreDamagedIsRefusedAndLogged) {
   EXPECT_EQ(KeysOf(store.Get(), kDiscussionA).size(), 50u);
   store.Reset();
   pManager->ExternalRelease();
+}
+
+// A store the user may not write is refused by name, not opened read-only to fail every save:
+// nothing is made beside it, and once the user may write again it opens and serves.
+TEST_F(StoreFileTest, AStoreTheUserMayNotWriteIsRefusedByNameAndLeftAlone) {
+  const struct {
+    const char* szName;
+    bool bStore;      // the store is there
+    fs::path locked;  // made read-only: the file or the folder
+    const char* szReason;
+  } kCases[] = {
+      {"a read-only file", true, File(), " cannot be written by the user (Permission denied)"},
+      {"a read-only folder", true, m_folder,
+       " cannot be written: the user may not write in its folder"},
+      {"a read-only folder without the file", false, m_folder,
+       " cannot be written: the user may not write in its folder"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.szName);
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    if (c.bStore) MakeStore();
+    const std::vector<std::string> names = NamesIn(m_folder);
+    const std::string before = c.bStore ? ReadWholeFile(File()) : "";
+    fs::permissions(c.locked,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    {
+      CFileModesBind modes;
+      CLogCapture log;
+      auto* pManager = new CHostStoreManager(m_folder.string());
+      EXPECT_FALSE(pManager->IsOpen());
+      ASSERT_EQ(log.Lines().size(), 1u);
+      EXPECT_NE(log.Lines()[0].find("the data store " + File().string() + c.szReason),
+                std::string::npos)
+          << log.Lines()[0];
+      pManager->ExternalRelease();
+    }
+    fs::permissions(c.locked, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(NamesIn(m_folder), names) << "nothing is made beside it";
+    EXPECT_TRUE(!c.bStore || ReadWholeFile(File()) == before) << "the file was changed";
+
+    ExpectServing(c.bStore ? 50 : 0);
+  }
+}
+
+// The store and its logs are the user's alone, however the umask or an earlier program left
+// them; logs left read-only (by a program that opened the store while it was) are writable again.
+TEST_F(StoreFileTest, TheStoreAndItsLogsArePrivateToTheUser) {
+  const mode_t nOldMask = ::umask(022);
+  const auto modeOf = [](const fs::path& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+  };
+  for (const mode_t nFound : {mode_t(0), mode_t(0644), mode_t(0444)}) {
+    SCOPED_TRACE(nFound ? "found with mode " + std::to_string(nFound) : "new");
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    if (nFound) {
+      MakeStore();
+      // Logs kept by a connection that did not remove them at its end, as after a crash.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM items", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+      ::chmod(File().c_str(), nFound | 0200);
+      for (const char* szLog : {"-wal", "-shm"}) {
+        ASSERT_TRUE(fs::exists(File().string() + szLog));
+        ::chmod((File().string() + szLog).c_str(), nFound);
+      }
+    }
+    ExpectServing(nFound ? 50 : 0, [&] {
+      for (const char* szFile : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(File().string() + szFile), 0600u) << szFile;
+    });
+  }
+  ::umask(nOldMask);
+}
+
+// The store follows no link and opens nothing but a regular file, so that it never writes, nor
+// makes a database or a log, where a link points; what was refused is said.
+TEST_F(StoreFileTest, ALinkOrAFileOfAnotherKindIsRefusedAndWhatItPointsToIsLeftAlone) {
+  const fs::path elsewhere = m_folder / "elsewhere";
+  const fs::path folder = m_folder / "user";
+  const std::string file = (folder / kDataStoreFileName).string();
+  const std::string kLink = " is a symbolic link, which the host does not follow";
+  const struct {
+    const char* szName;
+    std::function<void()> make;
+    std::string reason;
+  } kCases[] = {
+      {"a link to nothing", [&] { fs::create_symlink(elsewhere / "made.sqlite", file); }, kLink},
+      {"a link to a store",
+       [&] {
+         (new CHostStoreManager(elsewhere.string()))->ExternalRelease();
+         fs::create_symlink(elsewhere / kDataStoreFileName, file);
+       },
+       kLink},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", file); }, kLink},
+      {"a folder", [&] { fs::create_directory(file); }, " is not a regular file"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, " is not a regular file"},
+      {"a link in place of its log",
+       [&] { fs::create_symlink(elsewhere / "made.sqlite-wal", file + "-wal"); },
+       " has " + file + "-wal beside it, which is a symbolic link"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.szName);
+    fs::remove_all(m_folder);
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    c.make();
+    const std::vector<std::string> names = NamesIn(folder), namesElsewhere = NamesIn(elsewhere);
+    CLogCapture log;
+    auto* pManager = new CHostStoreManager(folder.string());
+    EXPECT_FALSE(pManager->IsOpen());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("the data store " + file + c.reason), std::string::npos)
+        << log.Lines()[0];
+    pManager->ExternalRelease();
+    EXPECT_EQ(NamesIn(folder), names);
+    EXPECT_EQ(NamesIn(elsewhere), namesElsewhere);
+  }
+  EXPECT_FALSE(fs::exists("/dev/null-wal"));
+  EXPECT_FALSE(fs::exists("/dev/null-journal"));
 }
 
 // Sets an environment variable for the scope, or unsets it, and puts it back.

@@ -5,10 +5,13 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -262,6 +265,35 @@ std::string ReadWholeFile(const fs::path& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The calling thread's capabilities: the system call works on one thread, so the test's other
+// threads (none) and the process keep theirs.
+struct CFileModesBind::CCapabilities {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  bool bRead = false;
+};
+
+CFileModesBind::CFileModesBind() : m_pSaved(std::make_unique<CCapabilities>()) {
+  m_pSaved->bRead = ::syscall(SYS_capget, &m_pSaved->header, m_pSaved->data) == 0;
+  if (!m_pSaved->bRead) return;
+  CCapabilities lowered = *m_pSaved;
+  for (int nCapability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    lowered.data[CAP_TO_INDEX(nCapability)].effective &= ~CAP_TO_MASK(nCapability);
+  EXPECT_EQ(::syscall(SYS_capset, &lowered.header, lowered.data), 0) << std::strerror(errno);
+}
+
+CFileModesBind::~CFileModesBind() {
+  if (m_pSaved->bRead) ::syscall(SYS_capset, &m_pSaved->header, m_pSaved->data);
 }
 
 void StoreFixture::SetUp() {

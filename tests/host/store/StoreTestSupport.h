@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,23 @@ class CLogCapture {
 };
 
 std::string ReadWholeFile(const fs::path& path);
+// The names in a folder.
+std::vector<std::string> NamesIn(const fs::path& folder);
+
+// While it lives, file modes bind the calling thread as they bind a user without privileges, also
+// when the tests run as root: without the capabilities to override them, a file or folder whose
+// mode forbids writing cannot be written. Put back as they were at the end.
+class CFileModesBind {
+ public:
+  CFileModesBind();
+  ~CFileModesBind();
+  CFileModesBind(const CFileModesBind&) = delete;
+  CFileModesBind& operator=(const CFileModesBind&) = delete;
+
+ private:
+  struct CCapabilities;
+  std::unique_ptr<CCapabilities> m_pSaved;
+};
 
 // A store of owner A on a database in a fresh folder, closed and opened again at will, with the
 // host's log captured.
