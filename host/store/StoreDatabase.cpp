@@ -7,19 +7,21 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
 // Version 3. Items belong to an owner (the class id of the plug-in whose store saved them) and
 // are keyed by their row id. A key is never given twice: the store names each new item one past
-// the highest key that exists or was ever deleted (key_floor), so a key held from before names
-// nothing rather than another item. An item's byte fields are one block (PackStoredFields), read
-// as one column. An item keeps the first discussion it is filed under in its own row. links holds
-// every filing of the items up to filed_up_to; the filings of newer items are found in their
-// rows, which are the last rows of the table. Filing an item so costs its own row's page alone,
-// and the links of the newest items are written in one go now and then (see kFilingsBehind)
-// instead of a page of an index with every commit.
+// the highest key that exists, was ever deleted or was given in a transaction that was not
+// committed (key_floor), so a key held from before names nothing rather than another item. An
+// item's byte fields are one block (PackStoredFields), read as one column. An item keeps the first
+// discussion it is filed under in its own row. links holds every filing of the items up to
+// filed_up_to; the filings of newer items are found in their rows, which are the last rows of the
+// table. Filing an item so costs its own row's page alone, and the links of the newest items are
+// written in one go now and then (see kFilingsBehind) instead of a page of an index with every
+// commit.
 #define PV_ITEMS_COLUMNS                                                                  \
   "(id INTEGER PRIMARY KEY, owner TEXT NOT NULL, discussion TEXT, fields BLOB NOT NULL, " \
   "state INTEGER NOT NULL, result_code INTEGER NOT NULL)"
@@ -341,6 +343,10 @@ void CStoreDatabase::Close() {
     sqlite3_step(m_statements[kRollback]);
     sqlite3_reset(m_statements[kRollback]);
   }
+  // The keys given in what was rolled back are kept from being given again, as after a loss.
+  NoteLostTransaction();
+  m_bClosing = true;
+  StoreKeyFloor();
   m_bTransaction = false;
   for (sqlite3_stmt*& pStmt : m_statements) {
     sqlite3_finalize(pStmt);
@@ -354,8 +360,33 @@ bool CStoreDatabase::NoteLostTransaction() {
   if (!m_bTransaction || !m_pDb || !sqlite3_get_autocommit(m_pDb)) return false;
   m_bTransaction = false;
   m_bLost = true;
-  m_nKeyFloorOwed = m_nHighestKeyGiven;
+  if (m_bKeysInTransaction) m_nKeyFloorOwed = std::max(m_nKeyFloorOwed, m_nHighestKeyGiven);
+  m_bKeysInTransaction = false;
   return true;
+}
+
+bool CStoreDatabase::StoreKeyFloor() {
+  if (m_nKeyFloorOwed == 0) return true;
+  if (!m_pDb || !sqlite3_get_autocommit(m_pDb) || !m_statements[kRaiseKeyFloor]) return false;
+  // A transaction of its own, committed at once: the floor must last whatever becomes of the
+  // next transaction, and when the process ends before there is one.
+  bool bStored = RunStep(kBegin);
+  if (bStored) {
+    CStatementScope raise(m_statements[kRaiseKeyFloor]);
+    sqlite3_bind_int64(raise.Get(), 1, m_nKeyFloorOwed);
+    bStored = sqlite3_step(raise.Get()) == SQLITE_DONE;
+  }
+  bStored = bStored && RunStep(kCommit);
+  if (bStored) {
+    m_nKeyFloorOwed = 0;
+    return true;
+  }
+  const std::string error = SqliteError();
+  if (!sqlite3_get_autocommit(m_pDb)) RunStep(kRollback);
+  HostLog("the data store " + m_strPath + " cannot keep the keys up to " +
+          std::to_string(m_nKeyFloorOwed) + " from being given again: " + error +
+          (m_bClosing ? "" : "; it tries again at the next write"));
+  return false;
 }
 
 bool CStoreDatabase::BeginWrite() {
@@ -363,6 +394,7 @@ bool CStoreDatabase::BeginWrite() {
   if (m_bTransaction && !sqlite3_get_autocommit(m_pDb)) return true;
   if (NoteLostTransaction())
     HostLog("the data store " + m_strPath + ": the changes since the last commit are lost");
+  StoreKeyFloor();
   sqlite3_stmt* pBegin = m_statements[kBegin];
   const int rc = sqlite3_step(pBegin);
   sqlite3_reset(pBegin);
@@ -371,14 +403,6 @@ bool CStoreDatabase::BeginWrite() {
     return false;
   }
   m_bTransaction = true;
-  if (m_nKeyFloorOwed > 0) {
-    CStatementScope raise(m_statements[kRaiseKeyFloor]);
-    sqlite3_bind_int64(raise.Get(), 1, m_nKeyFloorOwed);
-    if (sqlite3_step(raise.Get()) == SQLITE_DONE)
-      m_nKeyFloorOwed = 0;
-    else
-      WriteFailed("keeping the keys of lost items from being given again");
-  }
   return true;
 }
 
@@ -392,11 +416,16 @@ bool CStoreDatabase::Commit() {
     if (rc != SQLITE_DONE) {
       WriteFailed("commit");
       // A loss is told once: by this failure, unless the transaction is still open to retry.
-      if (!m_bTransaction) m_bLost = false;
+      if (!m_bTransaction) {
+        m_bLost = false;
+        StoreKeyFloor();
+      }
       return false;
     }
     m_bTransaction = false;
+    m_bKeysInTransaction = false;
   }
+  StoreKeyFloor();
   // The loss was logged when it happened; the owner learns of it here.
   const bool bLost = m_bLost;
   m_bLost = false;
@@ -415,6 +444,7 @@ void CStoreDatabase::ReadFailed(const char* szWhat) {
 
 void CStoreDatabase::KeyGiven(int64_t nKey) {
   if (nKey > m_nHighestKeyGiven) m_nHighestKeyGiven = nKey;
+  m_bKeysInTransaction = true;
 }
 
 bool CStoreDatabase::RunStep(Statement s) {

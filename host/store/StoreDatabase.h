@@ -13,7 +13,9 @@
 // writes in that one transaction, so a commit by any of them makes all their changes lasting.
 // Some failures (a full disk, an I/O error) make SQLite roll the whole transaction back: the
 // next Commit then answers a failure, once, so that no owner takes the loss of its changes for
-// a success, and the keys given in the lost transaction are not given again.
+// a success. The keys given in a transaction that is lost, or rolled back when the database is
+// closed, are not given again: the highest of them goes into the file's key floor at once, in a
+// transaction of its own, and when that fails too, at the next write or at closing.
 // The journal is write-ahead and synchronous FULL: a committed change is on the disk when Commit
 // returns, so it survives the process being killed and the machine losing power. What was not
 // committed when the database is closed is rolled back.
@@ -128,6 +130,9 @@ class CStoreDatabase {
   std::string SqliteError() const;
   // Notes a transaction of ours that SQLite rolled back; true when there was one.
   bool NoteLostTransaction();
+  // Writes the key floor owed, when one is, in a transaction of its own. False (logged) when it
+  // could not be written; it stays owed.
+  bool StoreKeyFloor();
 
   std::string m_strPath;
   std::string m_strError;
@@ -137,7 +142,9 @@ class CStoreDatabase {
   bool m_bTransaction = false;  // a transaction of ours is open
   bool m_bLost = false;         // a transaction was lost since the last commit
   int64_t m_nHighestKeyGiven = 0;
-  int64_t m_nKeyFloorOwed = 0;  // raised into key_floor when the next transaction begins
-  bool m_bNew = false;          // the file had no schema yet
-  int64_t m_nVersion = 0;       // of the file as it was found
+  bool m_bKeysInTransaction = false;  // the open transaction gave keys
+  int64_t m_nKeyFloorOwed = 0;        // to be raised into key_floor (StoreKeyFloor)
+  bool m_bClosing = false;
+  bool m_bNew = false;     // the file had no schema yet
+  int64_t m_nVersion = 0;  // of the file as it was found
 };

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace storetest {
 namespace {
@@ -58,6 +59,51 @@ TEST_F(StoreFailureTest, ASaveLostWithTheOpenTransactionMakesTheNextCommitFail) 
   EXPECT_FALSE(Fetch(Store(), pending.v.lVal));
   EXPECT_TRUE(Fetch(Store(), nKept));
   EXPECT_EQ(KeysOf(Store(), kDiscussionA), (std::vector<int32_t>{nAfter, nKept}));
+}
+
+// A key handed out in a transaction that was never committed names nothing, and no later item
+// either, also when the store is closed before it writes again: the key floor is in the file.
+TEST_F(StoreFailureTest, AKeyGivenBeforeACommitThatFailedIsNeverGivenAgain) {
+  const struct {
+    const char* szName;
+    std::function<void()> fail;  // after the save; the store is closed next
+    const char* szLogged;
+  } kCases[] = {
+      {"a commit lost to a full disk",
+       [this] {
+         Exec("PRAGMA max_page_count = 1");
+         CVariantHolder big;
+         EXPECT_EQ(Store()->SaveDataItem(ItemWithBody(1 << 20).Get(), &big.v), E_FAIL);
+         EXPECT_EQ(Store()->Commit(), E_FAIL);
+       },
+       "the changes since the last commit are lost"},
+      {"a commit lost while another program holds the file, until the store closes",
+       [this] {
+         Exec("PRAGMA max_page_count = 1");
+         CVariantHolder big;
+         EXPECT_EQ(Store()->SaveDataItem(ItemWithBody(1 << 20).Get(), &big.v), E_FAIL);
+         sqlite3* pOther = nullptr;
+         ASSERT_EQ(sqlite3_open((m_folder / kDataStoreFileName).c_str(), &pOther), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+         EXPECT_EQ(Store()->Commit(), E_FAIL);
+         sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+         sqlite3_close(pOther);
+       },
+       "cannot keep the keys up to "},
+      {"no commit before closing", [] {}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.szName);
+    const int32_t nKept = SaveLinked(Store(), NewItem().Get(), kDiscussionA);
+    CVariantHolder given;
+    ASSERT_EQ(Store()->SaveDataItem(NewItem().Get(), &given.v), S_OK);
+    c.fail();
+    EXPECT_TRUE(Logged(c.szLogged));
+    Reopen();
+    EXPECT_FALSE(Fetch(Store(), given.v.lVal));
+    EXPECT_TRUE(Fetch(Store(), nKept));
+    EXPECT_GT(SaveLinked(Store(), NewItem().Get(), kDiscussionA), given.v.lVal);
+  }
 }
 
 // A delete is three statements; when the last fails, the first two are undone and the rest of the
