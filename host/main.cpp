@@ -179,9 +179,13 @@ struct CHostServices {
 
   IKestrumHost* Site() { return static_cast<IKestrumHost*>(pSite->GetInterface(IID_IKestrumHost)); }
 
-  // Empty when the plug-in had its store; otherwise what the run's last line says.
+  // Empty when the plug-in had its store and the store met no damage; otherwise what the run's
+  // last line says.
   std::string StoreProblem() const {
-    if (pStores->IsOpen()) return std::string();
+    if (pStores->IsOpen())
+      return pStores->Damage().empty() ? std::string()
+                                       : "the plug-in's data store " + pStores->Path() +
+                                             " is damaged (the reason is above)";
     return "the plug-in ran without its data store: " +
            (pStores->Path().empty() ? std::string("there is no user folder")
                                     : pStores->Path() + " could not be used") +
@@ -290,7 +294,6 @@ int Run(std::string pluginPath) {
   std::string storeProblem;
   {
     CHostServices host(pEntry->clsid);
-    storeProblem = host.StoreProblem();
     ComPtr<IClassFactory> pFactory;
     HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
     Step("DllGetClassObject(IClassFactory)", hr);
@@ -310,6 +313,7 @@ int Run(std::string pluginPath) {
     nStatus = DrivePlugin(pPlugin.Get(), host);
     const ULONG nLeft = pPlugin.Detach()->Release();
     std::printf("tewhost: %-34s %u reference(s) left\n", "Release", nLeft);
+    storeProblem = host.StoreProblem();  // once the plug-in has done with its store
   }
 
   const HRESULT hrUnload = library.m_pfnCanUnloadNow();

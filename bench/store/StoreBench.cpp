@@ -5,7 +5,9 @@
 //     table that also has an index by discussion written with every commit, which the store
 //     spares itself by writing the links of its newest items in one go now and then);
 //   - a discussion window's history read (the query and 100 items) on a discussion of 100 000
-//     items, against 100 lookups of rows of the same size by their key.
+//     items, against 100 lookups of rows of the same size by their key;
+//   - opening that store of 100 000 items, against a plain open of the same file and a first
+//     query (its newest row), both closed again.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -256,5 +258,39 @@ void BM_PlainLookup100(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainLookup100);
+
+// The history's folder and file, built first when they are not yet.
+fs::path HistoryFolder() {
+  HistoryStore();
+  return g_runFolder.path / "history";
+}
+
+void BM_StoreOpen(benchmark::State& state) {
+  const std::string folder = HistoryFolder().string();
+  for (auto _ : state) {
+    auto* pManager = new CHostStoreManager(folder);
+    const bool bOpen = pManager->IsOpen();
+    pManager->ExternalRelease();
+    if (!bOpen) return state.SkipWithError("the store was refused");
+  }
+  state.counters["file_MB"] = double(fs::file_size(folder + "/" + kDataStoreFileName)) / 1e6;
+}
+BENCHMARK(BM_StoreOpen)->UseRealTime();
+
+void BM_PlainOpenAndFirstQuery(benchmark::State& state) {
+  const std::string file = (HistoryFolder() / kDataStoreFileName).string();
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* pStmt = nullptr;
+    const bool bRead =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT max(id) FROM items", -1, &pStmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(pStmt) == SQLITE_ROW;
+    sqlite3_finalize(pStmt);
+    sqlite3_close(db);
+    if (!bRead) return state.SkipWithError("the plain open failed");
+  }
+}
+BENCHMARK(BM_PlainOpenAndFirstQuery)->UseRealTime();
 
 }  // namespace

@@ -198,12 +198,10 @@ HRESULT CDataStore::XStore::GetDataItem(VARIANT key, LONG flags, ITEWPluginData*
   CStoredItemView stored;
   stored.nState = sqlite3_column_int(pStmt, 1);
   stored.nResultCode = sqlite3_column_int(pStmt, 2);
-  const HRESULT hr = UnpackStoredFields(ColumnBytes(pStmt, 0), &stored)
-                         ? MakeStoredItem(stored, item)
-                         : E_FAIL;
+  const HRESULT hr =
+      UnpackStoredFields(ColumnBytes(pStmt, 0), &stored) ? MakeStoredItem(stored, item) : E_FAIL;
   if (hr == E_FAIL)
-    db.ReadFailed(
-        ("reading item " + std::to_string(nKey) + ": its stored fields are damaged").c_str());
+    db.Damaged("the fields stored for item " + std::to_string(nKey) + " cannot be read");
   return hr;
 }
 

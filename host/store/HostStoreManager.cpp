@@ -32,6 +32,10 @@ bool CHostStoreManager::IsOpen() const {
   return m_pDatabase->IsOpen();
 }
 
+const std::string& CHostStoreManager::Damage() const {
+  return m_pDatabase->Damage();
+}
+
 HRESULT CHostStoreManager::GetStore(const GUID& owner, ITEWPluginDataStore** ppStore) {
   if (!ppStore) return E_POINTER;
   *ppStore = nullptr;

@@ -26,6 +26,9 @@ class CHostStoreManager : public CCmdTarget {
 
   const std::string& Path() const;
   bool IsOpen() const;
+  // The first damage the stores met since they were opened, as the log said it; empty while
+  // they met none.
+  const std::string& Damage() const;
   // The database the stores share, for tests that make it fail.
   CStoreDatabase& DatabaseForTests() const { return *m_pDatabase; }
 

@@ -95,6 +95,10 @@ constexpr int kBusyWaitMs = 200;
 
 constexpr const char* kLeftAlone = kStoreLeftAlone;
 
+bool IsDamage(int rc) {
+  return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+}
+
 // Runs a statement of one row and one integer column.
 bool QueryInteger(sqlite3* db, const char* szSql, int64_t* pValue, int* pRc) {
   sqlite3_stmt* pStmt = nullptr;
@@ -196,45 +200,20 @@ bool CStoreDatabase::OpenChecked() {
   // A store must have its tables before its journal is switched: a store of this schema has its
   // statements prepared now, one of an earlier schema when it has been brought to this one (and
   // before that is committed), a new one when it is set up.
-  if (!m_bNew && !(m_nVersion < kStoreSchemaVersion ? Upgrade() : PrepareStatements()))
+  if (!m_bNew &&
+      !(m_nVersion < kStoreSchemaVersion ? Upgrade() : PrepareStatements() && ProbeTables()))
     return false;
   sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return Configure() && (!m_bNew || PrepareStatements());
 }
 
 bool CStoreDatabase::CheckContent() {
-  sqlite3_stmt* pStmt = nullptr;
-  int rc = sqlite3_prepare_v2(m_pDb, "PRAGMA quick_check", -1, &pStmt, nullptr);
-  std::string firstProblem;
-  int nRows = 0;
-  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-    rc = sqlite3_step(pStmt);
-    if (rc != SQLITE_ROW) break;
-    const unsigned char* szLine = sqlite3_column_text(pStmt, 0);
-    const std::string line = szLine ? reinterpret_cast<const char*>(szLine) : "";
-    if (nRows++ == 0 && line != "ok") firstProblem = line;
-  }
-  sqlite3_finalize(pStmt);
-  if ((rc & 0xFF) == SQLITE_NOTADB) {
-    m_strError = "the data store " + m_strPath + " is not a database" + kLeftAlone;
-    return false;
-  }
-  if ((rc & 0xFF) == SQLITE_CORRUPT || (rc == SQLITE_DONE && !firstProblem.empty())) {
-    m_strError = "the data store " + m_strPath + " is damaged (" +
-                 (firstProblem.empty() ? SqliteError() : firstProblem) + ")" + kLeftAlone;
-    return false;
-  }
-  if (rc != SQLITE_DONE) {
-    m_strError = "the data store " + m_strPath + " cannot be read: " + SqliteError();
-    return false;
-  }
-
+  // The file's header and its list of tables: what is read first of any database.
+  int rc = SQLITE_OK;
   int64_t nVersion = 0, nTables = 0;
   if (!QueryInteger(m_pDb, "PRAGMA user_version", &nVersion, &rc) ||
-      !QueryInteger(m_pDb, "SELECT count(*) FROM sqlite_schema", &nTables, &rc)) {
-    m_strError = "the data store " + m_strPath + " cannot be read: " + SqliteError();
-    return false;
-  }
+      !QueryInteger(m_pDb, "SELECT count(*) FROM sqlite_schema", &nTables, &rc))
+    return Refused(rc, "cannot be read");
   if (nVersion > kStoreSchemaVersion || nVersion < 0) {
     m_strError = "the data store " + m_strPath + " has schema version " + std::to_string(nVersion) +
                  ", which this host does not know (it knows " +
@@ -248,6 +227,52 @@ bool CStoreDatabase::CheckContent() {
   m_bNew = nVersion == 0;
   m_nVersion = nVersion;
   return true;
+}
+
+bool CStoreDatabase::Refused(int rc, const char* szOtherwise) {
+  if ((rc & 0xFF) == SQLITE_NOTADB)
+    m_strError = "the data store " + m_strPath + " is not a database" + kLeftAlone;
+  else if ((rc & 0xFF) == SQLITE_CORRUPT)
+    m_strError = "the data store " + m_strPath + " is damaged (" + SqliteError() + ")" + kLeftAlone;
+  else
+    m_strError = "the data store " + m_strPath + " " + szOtherwise + ": " + SqliteError();
+  return false;
+}
+
+bool CStoreDatabase::ProbeTables() {
+  // The first pages of every table and index, a few pages in all whatever the size of the store:
+  // a file damaged where every use of it begins is refused now. Damage further in is met by the
+  // statement that reads it (see NoteDamage); reading the whole file here would make opening as
+  // slow as the history is long.
+  int64_t nNewest = 0;
+  int rc = SQLITE_OK;
+  if (QueryInteger(m_pDb,
+                   "SELECT coalesce((SELECT max(id) FROM items), 0) + "
+                   "coalesce((SELECT max(item) FROM links), 0) + "
+                   "coalesce((SELECT item FROM links NOT INDEXED LIMIT 1), 0) + "
+                   "(SELECT id FROM key_floor) + (SELECT id FROM filed_up_to)",
+                   &nNewest, &rc))
+    return true;
+  return Refused(rc, "cannot be read");
+}
+
+bool CStoreDatabase::CheckWhole() {
+  sqlite3_stmt* pStmt = nullptr;
+  int rc = sqlite3_prepare_v2(m_pDb, "PRAGMA quick_check", -1, &pStmt, nullptr);
+  std::string firstProblem;
+  int nRows = 0;
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(pStmt);
+    if (rc != SQLITE_ROW) break;
+    const unsigned char* szLine = sqlite3_column_text(pStmt, 0);
+    const std::string line = szLine ? reinterpret_cast<const char*>(szLine) : "";
+    if (nRows++ == 0 && line != "ok") firstProblem = line;
+  }
+  sqlite3_finalize(pStmt);
+  if (rc == SQLITE_DONE && firstProblem.empty()) return true;
+  if (rc != SQLITE_DONE) return Refused(rc, "cannot be checked");
+  m_strError = "the data store " + m_strPath + " is damaged (" + firstProblem + ")" + kLeftAlone;
+  return false;
 }
 
 bool CStoreDatabase::Upgrade() {
@@ -265,14 +290,18 @@ bool CStoreDatabase::Upgrade() {
     const std::string reason = " (" + std::string(szError ? szError : SqliteError()) + ")";
     // A missing table or column is a file that is not what its version says; anything else (a
     // lock held by another program, a full disk) is a failure of the moment.
-    m_strError = "the data store " + m_strPath +
-                 ((rc & 0xFF) == SQLITE_ERROR ? " does not have the tables of schema version "
-                                              : " cannot be upgraded from schema version ") +
-                 std::to_string(m_nVersion) + reason + kLeftAlone;
+    m_strError =
+        "the data store " + m_strPath +
+        (IsDamage(rc) ? " is damaged" + reason
+         : (rc & 0xFF) == SQLITE_ERROR
+             ? " does not have the tables of schema version " + std::to_string(m_nVersion) + reason
+             : " cannot be upgraded from schema version " + std::to_string(m_nVersion) + reason) +
+        kLeftAlone;
   }
   sqlite3_free(szError);
-  // The upgraded store must serve before the upgrade is kept.
-  bDone = bDone && PrepareStatements() &&
+  // The upgrade reads every item and rewrites the file: the whole of it is checked while it is
+  // in memory anyway, once, before the upgrade is kept. The upgraded store must serve, too.
+  bDone = bDone && CheckWhole() && PrepareStatements() &&
           sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!bDone && m_strError.empty())
     m_strError = "the data store " + m_strPath + " cannot be upgraded from schema version " +
@@ -325,8 +354,10 @@ bool CStoreDatabase::Configure() {
 
 bool CStoreDatabase::PrepareStatements() {
   for (int i = 0; i < kStatementCount; ++i) {
-    if (sqlite3_prepare_v3(m_pDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
-                           &m_statements[i], nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_prepare_v3(m_pDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                      &m_statements[i], nullptr);
+    if (IsDamage(rc)) return Refused(rc, "cannot be read");
+    if (rc != SQLITE_OK) {
       // Of the version the file was found in: an upgrade that leaves a table missing is undone.
       m_strError = "the data store " + m_strPath + " does not have the tables of schema version " +
                    std::to_string(m_bNew ? kStoreSchemaVersion : m_nVersion) + " (" +
@@ -381,11 +412,13 @@ bool CStoreDatabase::StoreKeyFloor() {
     m_nKeyFloorOwed = 0;
     return true;
   }
+  const bool bDamage = NoteDamage("keeping the keys of lost items from being given again");
   const std::string error = SqliteError();
   if (!sqlite3_get_autocommit(m_pDb)) RunStep(kRollback);
-  HostLog("the data store " + m_strPath + " cannot keep the keys up to " +
-          std::to_string(m_nKeyFloorOwed) + " from being given again: " + error +
-          (m_bClosing ? "" : "; it tries again at the next write"));
+  if (!bDamage)
+    HostLog("the data store " + m_strPath + " cannot keep the keys up to " +
+            std::to_string(m_nKeyFloorOwed) + " from being given again: " + error +
+            (m_bClosing ? "" : "; it tries again at the next write"));
   return false;
 }
 
@@ -399,7 +432,8 @@ bool CStoreDatabase::BeginWrite() {
   const int rc = sqlite3_step(pBegin);
   sqlite3_reset(pBegin);
   if (rc != SQLITE_DONE) {
-    HostLog("the data store " + m_strPath + " cannot begin a transaction: " + SqliteError());
+    if (!NoteDamage("beginning a transaction"))
+      HostLog("the data store " + m_strPath + " cannot begin a transaction: " + SqliteError());
     return false;
   }
   m_bTransaction = true;
@@ -432,7 +466,21 @@ bool CStoreDatabase::Commit() {
   return !bLost;
 }
 
+bool CStoreDatabase::NoteDamage(const std::string& what) {
+  if (!m_pDb || !IsDamage(sqlite3_errcode(m_pDb))) return false;
+  Damaged(what + " failed (" + SqliteError() + ")");
+  return true;
+}
+
+void CStoreDatabase::Damaged(const std::string& what) {
+  std::string message = "the data store " + m_strPath + " is damaged: " + what;
+  if (m_strDamage.empty()) m_strDamage = message;
+  if (NoteLostTransaction()) message += "; the changes since the last commit are lost";
+  HostLog(message);
+}
+
 void CStoreDatabase::WriteFailed(const char* szWhat) {
+  if (NoteDamage(szWhat)) return;
   std::string message = "the data store " + m_strPath + ": " + szWhat + " failed: " + SqliteError();
   if (NoteLostTransaction()) message += "; the changes since the last commit are lost";
   HostLog(message);

@@ -3,11 +3,15 @@
 //
 // Opening checks the files before anything is written to them (see StoreFiles.h: no links, no
 // file the user may not write, private modes), then the database: a file that is not a database,
-// a database that fails its quick check, one of another program or of a newer schema is refused,
-// left as it was, and the reason kept for the host's log; logs that SQLite made beside a refused
-// file for reading it are removed again. A refused database answers every operation with a
-// failure. A store of an earlier schema (version 1 or 2) is brought to this one
-// in one transaction first; when that fails, it is refused the same way.
+// one of another program or of a newer schema, one damaged in its header, its list of tables or
+// the first pages of a table is refused, left as it was, and the reason kept for the host's log;
+// logs that SQLite made beside a refused file for reading it are removed again. A refused database
+// answers every operation with a failure. Opening reads a few pages whatever the size of the
+// store: damage further in is met by the statement that reads it, which fails, logs the damage
+// and marks the store damaged (Damage()) for the host to tell at the end of its run. A store of an
+// earlier schema (version 1 or 2) is brought to this one in one transaction first, which reads
+// the whole file anyway: the whole file is checked (PRAGMA quick_check) before that transaction is
+// committed. When the upgrade fails, the store is refused the same way.
 //
 // Writes begin a transaction when none is open (BeginWrite); Commit ends it. Every owner's store
 // writes in that one transaction, so a commit by any of them makes all their changes lasting.
@@ -87,8 +91,13 @@ class CStoreDatabase {
   // After a failed write statement: logs what happened, and whether the open transaction was
   // lost with it (the database rolls back on some failures, such as a full disk).
   void WriteFailed(const char* szWhat);
-  // Logs a failed read, and, as WriteFailed, a transaction lost with it.
+  // Logs a failed read, and, as WriteFailed, a transaction lost with it. Both log a failure
+  // that SQLite answered with SQLITE_CORRUPT or SQLITE_NOTADB as damage (Damaged).
   void ReadFailed(const char* szWhat);
+  // The store met damage: logs it with what was done, and marks the store damaged.
+  void Damaged(const std::string& what);
+  // The first damage met since the store was opened, as a log line says it; empty while none was.
+  const std::string& Damage() const { return m_strDamage; }
   // The store gave nKey for a new item: should the transaction be lost, the key is not given
   // again.
   void KeyGiven(int64_t nKey);
@@ -119,11 +128,16 @@ class CStoreDatabase {
   // The steps of opening; false with m_strError set.
   bool OpenChecked();
   bool CheckContent();
+  bool ProbeTables();
+  // PRAGMA quick_check, in the upgrade's transaction.
+  bool CheckWhole();
+  // Sets m_strError for a statement of the opening that failed with rc; szOtherwise says what
+  // could not be done when the failure is not the file's content.
+  bool Refused(int rc, const char* szOtherwise);
+  void CloseRefused();
   // Brings a store of an earlier schema to this one, in one transaction.
   bool Upgrade();
   void GiveBackFreedRoom();
-  // Closes a database refused at open, with what SQLite or the opening made beside it.
-  void CloseRefused();
   bool Configure();
   bool PrepareStatements();
   void Close();
@@ -133,9 +147,12 @@ class CStoreDatabase {
   // Writes the key floor owed, when one is, in a transaction of its own. False (logged) when it
   // could not be written; it stays owed.
   bool StoreKeyFloor();
+  // When the last failure was SQLite's answer to damage: logs it as such (Damaged), true.
+  bool NoteDamage(const std::string& what);
 
   std::string m_strPath;
   std::string m_strError;
+  std::string m_strDamage;
   CStoreFiles m_files;
   sqlite3* m_pDb = nullptr;
   sqlite3_stmt* m_statements[kStatementCount] = {};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -88,6 +89,30 @@ class StoreFileTest : public testing::Test {
   // A store as the builds of an earlier schema wrote it, holding items (in key order, from 1)
   // of owner A: version 1 or 2, both with each byte field in a column of its own.
   void MakeColumnStore(int nVersion, const std::vector<CEarlierItem>& items);
+
+  // Scribbles over the header of a page of the file (numbered from 1, of 4096 bytes).
+  void DamagePage(int64_t nPage) {
+    std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((nPage - 1) * 4096);
+    const std::string junk(32, '\xEE');
+    f.write(junk.data(), std::streamsize(junk.size()));
+  }
+
+  int64_t RootPage(const char* szName) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* pStmt = nullptr;
+    int64_t nPage = 0;
+    EXPECT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = ?1", -1, &pStmt,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(pStmt, 1, szName, -1, SQLITE_STATIC);
+      if (sqlite3_step(pStmt) == SQLITE_ROW) nPage = sqlite3_column_int64(pStmt, 0);
+    }
+    sqlite3_finalize(pStmt);
+    sqlite3_close(db);
+    EXPECT_GT(nPage, 1) << szName;
+    return nPage;
+  }
 
   // Opens the store with file modes binding, saves an item under discussion A, finds it there
   // after the nItems of MakeStore (or none), and calls whileOpen, all without a line in the log.
@@ -222,11 +247,7 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
       {"a damaged database",
        [](StoreFileTest& t) {
          t.MakeStore();
-         // Scribble over the header of the second page, a page of the tables.
-         std::fstream f(t.File(), std::ios::in | std::ios::out | std::ios::binary);
-         f.seekp(4096);
-         const std::string junk(32, '\xEE');
-         f.write(junk.data(), std::streamsize(junk.size()));
+         t.DamagePage(2);  // where the items' table begins
        },
        "is damaged"},
       {"a newer schema",
@@ -259,6 +280,12 @@ TEST_F(StoreFileTest, AFileThatCannotServeIsRefusedLoggedAndLeftAsItWas) {
          t.RunSql("PRAGMA journal_mode = DELETE; ALTER TABLE items DROP COLUMN files");
        },
        "does not have the tables of schema version 2"},
+      {"a store of schema version 2 damaged where its upgrade does not read",
+       [](StoreFileTest& t) {
+         t.MakeColumnStore(2, EarlierItems(3));
+         t.DamagePage(t.RootPage("links_by_item"));
+       },
+       "is damaged"},
       {"a store of schema version 2 that could not serve once upgraded",
        [](StoreFileTest& t) {
          t.MakeColumnStore(2, EarlierItems(3));
@@ -458,14 +485,48 @@ TEST_F(StoreFileTest, AnItemWhoseStoredFieldsAreDamagedIsRefusedAndLogged) {
     EXPECT_EQ(store->GetDataItem(key.v, 0, fetched.Put()), E_FAIL);
     EXPECT_FALSE(fetched);
     ASSERT_EQ(log.Lines().size(), i + 1);
-    EXPECT_NE(log.Lines().back().find("reading item " + std::to_string(nKey) +
-                                      ": its stored fields are damaged"),
+    EXPECT_NE(log.Lines().back().find(" is damaged: the fields stored for item " +
+                                      std::to_string(nKey) + " cannot be read"),
               std::string::npos)
         << log.Lines().back();
   }
   // The rest of the store serves as before.
   EXPECT_TRUE(Fetch(store.Get(), 1));
   EXPECT_EQ(KeysOf(store.Get(), kDiscussionA).size(), 50u);
+  store.Reset();
+  pManager->ExternalRelease();
+}
+
+// Damage that opening does not read is named when a statement meets it: that statement fails, a
+// line of the log says the store is damaged, the store says so to the host, and the rest serves.
+TEST_F(StoreFileTest, DamageFurtherInIsNamedWhereItIsMet) {
+  MakeStore();
+  const int64_t nPages = int64_t(fs::file_size(File()) / 4096);
+  ASSERT_GT(nPages, 20);
+  DamagePage(nPages / 2);  // a page of an item's row or its overflow
+
+  CLogCapture log;
+  auto* pManager = new CHostStoreManager(m_folder.string());
+  ASSERT_TRUE(pManager->IsOpen());
+  EXPECT_TRUE(pManager->Damage().empty());
+  ComPtr<ITEWPluginDataStore> store;
+  ASSERT_EQ(pManager->GetStore(kOwnerA, store.Put()), S_OK);
+  int nRefused = 0, nRead = 0;
+  for (int32_t nKey = 1; nKey <= 50; ++nKey) {
+    CVariantHolder key;
+    key.v = Int(nKey);
+    ComPtr<ITEWPluginData> item;
+    const HRESULT hr = store->GetDataItem(key.v, 0, item.Put());
+    EXPECT_TRUE(hr == S_OK || hr == E_FAIL) << hr;
+    ++(hr == S_OK ? nRead : nRefused);
+  }
+  EXPECT_GT(nRefused, 0);
+  EXPECT_GT(nRead, 40);
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_NE(log.Lines()[0].find("the data store " + File().string() + " is damaged: "),
+            std::string::npos)
+      << log.Lines()[0];
+  EXPECT_EQ(pManager->Damage(), log.Lines()[0].substr(std::strlen("tewhost: ")));
   store.Reset();
   pManager->ExternalRelease();
 }
