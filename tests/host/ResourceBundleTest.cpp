@@ -1,11 +1,15 @@
 // The host's bundle, read through its resource module: everything the plug-in loads by number is
-// there and well-formed — the two dialog templates with their controls, the three menus with their
-// commands in order, the strings (the message header among them, which must make a valid RTF
-// document), the tooltips, the pictures and the cursor.
+// there and well-formed — the two dialog templates with their controls, also as the dialogs that
+// bind them, the three menus with their commands in order, the strings (the message header among
+// them, which must make a valid RTF document), the tooltips, the pictures and the cursor.
 #include "host/ResourceModule.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfTokenizer.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/dialogs/MenuDocument.h"
 #include "platform/ui/kernel/Messages.h"
@@ -18,6 +22,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -33,6 +38,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,6 +194,66 @@ TEST_F(BundleTest, HistoryTemplateIsOneListFillingItLessTwoPixels) {
 }
 
 // ---- menus ----------------------------------------------------------------------------------
+
+// The templates as dialogs: every control the discussion window and the message list bind is
+// there, with the class its binding needs.
+TEST_F(BundleTest, TemplatesMakeDialogsWhoseControlsBind) {
+  class DiscussionDialog : public CDialog {
+   public:
+    DiscussionDialog() : CDialog(110) {}
+    void DoDataExchange(CDataExchange* pDX) override {
+      m_bListBound = DDX_Control(pDX, 1060, m_list);
+      m_bComboBound = DDX_Control(pDX, 1116, m_combo);
+    }
+    CListCtrl m_list;
+    CComboBox m_combo;
+    BOOL m_bListBound = FALSE;
+    BOOL m_bComboBound = FALSE;
+  } discussion;
+  ASSERT_TRUE(discussion.Create()) << discussion.GetLastErrorText();
+  for (int nID : {1, 2, 1002, 1003, 1004, 1020, 1060, 1061, 1062, 1116, 1120, 1127, 1131, 1184})
+    EXPECT_NE(discussion.GetDlgItem(nID), nullptr) << nID;
+  EXPECT_TRUE(discussion.m_bListBound);
+  EXPECT_TRUE(discussion.m_bComboBound);
+  // The window's keys Alt+S and Alt+C are the mnemonics of its send and close buttons.
+  for (const auto& [nID, key] : {std::pair{1, Qt::Key_S}, std::pair{2, Qt::Key_C}}) {
+    CWnd* pButton = discussion.GetDlgItem(nID);
+    ASSERT_NE(pButton, nullptr) << nID;
+    ASSERT_NE(qobject_cast<QPushButton*>(pButton->GetWidget()), nullptr) << nID;
+    EXPECT_EQ(QKeySequence::mnemonic(pButton->GetWidget()->property("text").toString()),
+              QKeySequence(Qt::ALT | key))
+        << nID;
+  }
+  EXPECT_EQ(discussion.m_list.InsertItem(0, "guest(88)"), 0);
+  const Qt::WindowFlags discussionFlags = discussion.GetWidget()->windowFlags();
+  EXPECT_TRUE(discussionFlags & Qt::WindowMinimizeButtonHint) << "the discussion can be minimized";
+  EXPECT_TRUE(discussionFlags & Qt::WindowMaximizeButtonHint) << "and maximized";
+
+  // The history's rows are the list object's to measure and draw.
+  class CMessageRows : public CListBox {
+   public:
+    void MeasureItem(MEASUREITEMSTRUCT* pMIS) override {
+      ++m_nMeasured;
+      pMIS->itemHeight = 40;
+    }
+    int m_nMeasured = 0;
+  };
+  class MessageListDialog : public CDialog {
+   public:
+    MessageListDialog() : CDialog(1110) {}
+    void DoDataExchange(CDataExchange* pDX) override { m_bBound = DDX_Control(pDX, 1125, m_list); }
+    CMessageRows m_list;
+    BOOL m_bBound = FALSE;
+  } history;
+  ASSERT_TRUE(history.Create()) << history.GetLastErrorText();
+  EXPECT_TRUE(history.m_bBound);
+  EXPECT_EQ(history.m_list.GetStyle() & (LBS_NOTIFY | LBS_OWNERDRAWVARIABLE),
+            LBS_NOTIFY | LBS_OWNERDRAWVARIABLE);
+  EXPECT_EQ(history.m_list.AddString(""), 0);
+  EXPECT_EQ(history.m_list.m_nMeasured, 1);
+  EXPECT_EQ(history.m_list.GetItemHeight(0), 40);
+  EXPECT_EQ(history.GetStyle() & WS_THICKFRAME, WS_THICKFRAME) << "the history is sized";
+}
 
 TEST_F(BundleTest, MenusCarryTheirCommandsInOrder) {
   const std::map<UINT, std::vector<UINT>> kMenus = {

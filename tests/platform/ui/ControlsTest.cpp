@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs/Dialog.h"
 #include "tests/platform/ui/ControlParent.h"
 #include "tests/platform/ui/DialogForms.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,13 @@ TEST(Static, ClicksNotifyTheParentOnlyWithSsNotify) {
 }
 
 TEST(Static, ATemplateStaticTakesItsStyleFromTheTemplate) {
-  uitest::FormModule module;
-  module.Add(800, uitest::UiForm(
-                      "x", 100, 100,
-                      uitest::UiControl("QLabel", 1184, 0, 0, 80, 6,
-                                        "<property name=\"windowStyle\" stdset=\"0\"><number>256"
-                                        "</number></property>")));
+  pvtest::CFakeResourceModule module;
+  module.Add(
+      RT_DIALOG, 800,
+      uitest::UiForm("x", 100, 100,
+                     uitest::UiControl("QLabel", 1184, 0, 0, 80, 6,
+                                       "<property name=\"windowStyle\" stdset=\"0\"><number>256"
+                                       "</number></property>")));
   CDialog dialog(800);
   ASSERT_TRUE(dialog.Create());
   CWnd* pBar = dialog.GetDlgItem(1184);

@@ -2,11 +2,11 @@
 // rectangles, text laid out in rectangles, icons, selection and saved state, fonts and metrics.
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/resources/ResourceSource.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace {
@@ -791,49 +790,20 @@ TEST(Pens, UnknownStylesAndNegativeWidthsAreRefused) {
   EXPECT_FALSE(CPen::FromHandle(GetStockObject(BLACK_PEN))->CreatePen(PS_SOLID, 1, 0));
 }
 
-// A resource module with a few bitmaps, for LoadBitmap.
-class BitmapModule : public HostResourceModule {
- public:
-  std::map<UINT, QByteArray> bitmaps;
-  bool FindResource(UINT type, UINT id, const BYTE** data, UINT* size) override {
-    const auto found = bitmaps.find(id);
-    if (type != RT_BITMAP || found == bitmaps.end()) {
-      *data = nullptr;
-      *size = 0;
-      return false;
-    }
-    *data = reinterpret_cast<const BYTE*>(found->second.constData());
-    *size = static_cast<UINT>(found->second.size());
-    return true;
-  }
-  const char* FindString(UINT) override { return nullptr; }
-  bool GetCursorHotSpot(UINT, POINT*) override { return false; }
-};
-
-QByteArray PngOf(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 TEST(Bitmaps, LoadFromTheResourceModuleByNumber) {
-  BitmapModule module;
-  module.bitmaps[113] = PngOf(32, 15);
-  module.bitmaps[114] = QByteArray("not an image at all");
-  const HRESMODULE previous = AfxGetResourceHandle();
+  pvtest::CFakeResourceModule module;
+  module.Add(RT_BITMAP, 113, pvtest::SolidPng(32, 15));
+  module.Add(RT_BITMAP, 114, "not an image at all");
+  module.Add(RT_ICON, 115, pvtest::SolidPng(32, 15));
   AfxSetResourceHandle(nullptr);
   CBitmap bitmap;
   EXPECT_FALSE(bitmap.LoadBitmap(113));  // no module
-  AfxSetResourceHandle(&module);
+  AfxSetResourceHandle(module.Handle());
   EXPECT_FALSE(bitmap.LoadBitmap(999));
   EXPECT_FALSE(bitmap.LoadBitmap(114));
   EXPECT_EQ(bitmap.GetPixmap(), nullptr);
+  EXPECT_FALSE(bitmap.LoadBitmap(115)) << "an icon is no bitmap";
   ASSERT_TRUE(bitmap.LoadBitmap(113));
-  AfxSetResourceHandle(previous);
   BITMAP bm{};
   EXPECT_EQ(bitmap.GetBitmap(&bm), static_cast<int>(sizeof(BITMAP)));
   EXPECT_EQ(bm.bmWidth, 32);

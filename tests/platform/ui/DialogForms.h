@@ -1,11 +1,7 @@
-// Dialog templates for tests: small Qt Designer forms written inline, and a resource module that
-// serves them by number (installed as the layer's module while a test runs).
+// Dialog templates for tests: small Qt Designer forms written inline, for a test's resource module
+// (tests/support/FakeResourceModule.h) to serve by number.
 #pragma once
 
-#include "platform/ui/resources/ResourceModule.h"
-#include "platform/ui/resources/ResourceSource.h"
-
-#include <map>
 #include <string>
 
 namespace uitest {
@@ -37,34 +33,5 @@ inline std::string UiForm(const std::string& caption, int cx, int cy, const std:
          "</height></rect></property><property name=\"windowTitle\"><string>" + caption +
          "</string></property>" + controls + "</widget></ui>";
 }
-
-// A resource module holding dialog templates only; set as the layer's module for its lifetime.
-class FormModule : public HostResourceModule {
- public:
-  FormModule() : m_hPrevious(AfxGetResourceHandle()) { AfxSetResourceHandle(this); }
-  FormModule(const FormModule&) = delete;
-  FormModule& operator=(const FormModule&) = delete;
-  ~FormModule() { AfxSetResourceHandle(m_hPrevious); }
-
-  void Add(UINT nID, std::string form) { m_forms[nID] = std::move(form); }
-
-  bool FindResource(UINT type, UINT id, const BYTE** data, UINT* size) override {
-    auto it = m_forms.find(id);
-    if (type != RT_DIALOG || it == m_forms.end()) {
-      *data = nullptr;
-      *size = 0;
-      return false;
-    }
-    *data = reinterpret_cast<const BYTE*>(it->second.data());
-    *size = static_cast<UINT>(it->second.size());
-    return true;
-  }
-  const char* FindString(UINT) override { return nullptr; }
-  bool GetCursorHotSpot(UINT, POINT*) override { return false; }
-
- private:
-  HRESMODULE m_hPrevious;
-  std::map<UINT, std::string> m_forms;
-};
 
 }  // namespace uitest

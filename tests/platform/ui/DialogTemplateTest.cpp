@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs/DialogTemplate.h"
 
 #include "tests/platform/ui/DialogForms.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-using uitest::FormModule;
+using pvtest::CFakeResourceModule;
 using uitest::UiControl;
 using uitest::UiForm;
 using uitest::UiText;
@@ -182,8 +183,9 @@ TEST(DialogTemplate, ResourcesAreFoundByNumber) {
     EXPECT_FALSE(BuildDialogFromResource(110, &dialog, &error)) << "no module set";
     EXPECT_NE(error.find("module"), std::string::npos);
   }
-  FormModule module;
-  module.Add(110, UiForm("Discussion", 390, 300, UiControl("QPushButton", 1, 0, 0, 10, 10)));
+  CFakeResourceModule module;
+  module.Add(RT_DIALOG, 110,
+             UiForm("Discussion", 390, 300, UiControl("QPushButton", 1, 0, 0, 10, 10)));
   QWidget dialog;
   EXPECT_TRUE(BuildDialogFromResource(110, &dialog));
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Discussion"));

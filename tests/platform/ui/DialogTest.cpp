@@ -1,11 +1,11 @@
 #include "platform/ui/dialogs/Dialog.h"
 
-#include "host/ResourceModule.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/kernel/MessageMap.h"
 #include "tests/platform/ui/DialogForms.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-using uitest::FormModule;
+using pvtest::CFakeResourceModule;
 using uitest::UiControl;
 using uitest::UiForm;
 using uitest::UiText;
@@ -136,8 +136,8 @@ INT_PTR RunModal(TestDialog& dialog, const std::function<void(TestDialog&)>& act
 
 class DialogTest : public ::testing::Test {
  protected:
-  DialogTest() { m_module.Add(kDialogId, DialogForm()); }
-  FormModule m_module;
+  DialogTest() { m_module.Add(RT_DIALOG, kDialogId, DialogForm()); }
+  CFakeResourceModule m_module;
 };
 
 TEST_F(DialogTest, AModelessDialogIsMadeBoundAndInitialisedButNotShown) {
@@ -174,8 +174,9 @@ TEST_F(DialogTest, AModelessDialogIsMadeBoundAndInitialisedButNotShown) {
 }
 
 TEST_F(DialogTest, TemplatesThatCannotBeMadeFailCreateAndDoModal) {
-  m_module.Add(601, "<ui version=\"4.0\"><widget class=\"QWidget\"");
-  m_module.Add(602, UiForm("x", 100, 100, UiControl("CRichEditView", 1002, 0, 0, 10, 10)));
+  m_module.Add(RT_DIALOG, 601, "<ui version=\"4.0\"><widget class=\"QWidget\"");
+  m_module.Add(RT_DIALOG, 602,
+               UiForm("x", 100, 100, UiControl("CRichEditView", 1002, 0, 0, 10, 10)));
   const struct {
     const char* name;
     UINT nID;
@@ -243,8 +244,8 @@ TEST_F(DialogTest, AModalDialogEndsWithWhatEndedIt) {
 }
 
 TEST_F(DialogTest, EnterChoosesTheDefaultButtonAndADisabledOneTakesNothing) {
-  m_module.Add(701, DialogForm(std::string(), kDefault));
-  m_module.Add(702, DialogForm(kDisabled));
+  m_module.Add(RT_DIALOG, 701, DialogForm(std::string(), kDefault));
+  m_module.Add(RT_DIALOG, 702, DialogForm(kDisabled));
   {
     SCOPED_TRACE("default button other than OK");
     TestDialog dialog(701);
@@ -337,10 +338,11 @@ TEST_F(DialogTest, TheFormsOwnStyleGivesTheCaptionItsButtons) {
   UINT nID = 800;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    m_module.Add(++nID, UiForm("styled", 200, 100,
-                               "<property name=\"windowStyle\" stdset=\"0\"><number>" +
-                                   std::to_string(c.dwStyle) + "</number></property>" +
-                                   UiControl("QPushButton", IDOK, 10, 10, 80, 24)));
+    m_module.Add(
+        RT_DIALOG, ++nID,
+        UiForm("styled", 200, 100,
+               "<property name=\"windowStyle\" stdset=\"0\"><number>" + std::to_string(c.dwStyle) +
+                   "</number></property>" + UiControl("QPushButton", IDOK, 10, 10, 80, 24)));
     TestDialog dialog(nID);
     ASSERT_TRUE(dialog.Create()) << dialog.GetLastErrorText();
     EXPECT_EQ(dialog.GetStyle() & c.dwStyle, c.dwStyle);
@@ -428,67 +430,6 @@ TEST_F(DialogTest, OnInitDialogDecidesWhereTheFocusStarts) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.GetWidget()));
     EXPECT_EQ(QApplication::focusWidget(), dialog.Control(c.nFocusedId));
   }
-}
-
-}  // namespace
-
-namespace {
-
-// The host's own templates, through its resource module: every control the discussion window and
-// the message list bind is there, with the class its binding needs.
-TEST(DialogBundle, TheHostsTemplatesMakeDialogsWhoseControlsBind) {
-  CHostResources resources(FindResourceFolder());
-  HRESMODULE hPrevious = AfxGetResourceHandle();
-  AfxSetResourceHandle(&resources);
-
-  class DiscussionDialog : public CDialog {
-   public:
-    DiscussionDialog() : CDialog(110) {}
-    void DoDataExchange(CDataExchange* pDX) override {
-      m_bListBound = DDX_Control(pDX, 1060, m_list);
-      m_bComboBound = DDX_Control(pDX, 1116, m_combo);
-    }
-    CListCtrl m_list;
-    CComboBox m_combo;
-    BOOL m_bListBound = FALSE;
-    BOOL m_bComboBound = FALSE;
-  } discussion;
-  ASSERT_TRUE(discussion.Create()) << discussion.GetLastErrorText();
-  for (int nID : {1, 2, 1002, 1003, 1004, 1020, 1060, 1061, 1062, 1116, 1120, 1127, 1131, 1184})
-    EXPECT_NE(discussion.GetDlgItem(nID), nullptr) << nID;
-  EXPECT_TRUE(discussion.m_bListBound);
-  EXPECT_TRUE(discussion.m_bComboBound);
-  EXPECT_EQ(discussion.m_list.InsertItem(0, "guest(88)"), 0);
-  const Qt::WindowFlags discussionFlags = discussion.GetWidget()->windowFlags();
-  EXPECT_TRUE(discussionFlags & Qt::WindowMinimizeButtonHint) << "the discussion can be minimized";
-  EXPECT_TRUE(discussionFlags & Qt::WindowMaximizeButtonHint) << "and maximized";
-
-  // The history's rows are the list object's to measure and draw.
-  class CMessageRows : public CListBox {
-   public:
-    void MeasureItem(MEASUREITEMSTRUCT* pMIS) override {
-      ++m_nMeasured;
-      pMIS->itemHeight = 40;
-    }
-    int m_nMeasured = 0;
-  };
-  class MessageListDialog : public CDialog {
-   public:
-    MessageListDialog() : CDialog(1110) {}
-    void DoDataExchange(CDataExchange* pDX) override { m_bBound = DDX_Control(pDX, 1125, m_list); }
-    CMessageRows m_list;
-    BOOL m_bBound = FALSE;
-  } history;
-  ASSERT_TRUE(history.Create()) << history.GetLastErrorText();
-  EXPECT_TRUE(history.m_bBound);
-  EXPECT_EQ(history.m_list.GetStyle() & (LBS_NOTIFY | LBS_OWNERDRAWVARIABLE),
-            LBS_NOTIFY | LBS_OWNERDRAWVARIABLE);
-  EXPECT_EQ(history.m_list.AddString(""), 0);
-  EXPECT_EQ(history.m_list.m_nMeasured, 1);
-  EXPECT_EQ(history.m_list.GetItemHeight(0), 40);
-  EXPECT_EQ(history.GetStyle() & WS_THICKFRAME, WS_THICKFRAME) << "the history is sized";
-
-  AfxSetResourceHandle(hPrevious);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Menus: loaded from a document and built in code, their items' states, owner-drawn items measured
 // and drawn through the menu object, and tracking that sends the chosen command to a window.
-#include "platform/ui/gdi/DC.h"
 #include "platform/ui/dialogs/Menu.h"
-#include "platform/ui/resources/ResourceSource.h"
+#include "platform/ui/gdi/DC.h"
 #include "platform/ui/kernel/Wnd.h"
+#include "platform/ui/resources/ResourceSource.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,10 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A module serving menu documents by number.
-class CMenuResources final : public HostResourceModule {
- public:
-  std::map<UINT, std::string> menus;
-
-  bool FindResource(UINT type, UINT id, const BYTE** data, UINT* size) override {
-    auto found = menus.find(id);
-    if (type != RT_MENU || found == menus.end()) return false;
-    *data = reinterpret_cast<const BYTE*>(found->second.data());
-    *size = static_cast<UINT>(found->second.size());
-    return true;
-  }
-  const char* FindString(UINT) override { return nullptr; }
-  bool GetCursorHotSpot(UINT, POINT*) override { return false; }
-};
 
 const char kEditMenu[] = R"xml(<menu>
   <popup text="编辑">
@@ -94,17 +78,13 @@ void Click(QMenu* pMenu, UINT nID, Qt::MouseButton button = Qt::LeftButton) {
 class MenuTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_module.menus[152] = kEditMenu;
-    m_module.menus[153] = "<menu><popup text=\"p\"><item text=\"no id\"/></popup></menu>";
-    AfxSetResourceHandle(&m_module);
+    m_module.Add(RT_MENU, 152, kEditMenu);
+    m_module.Add(RT_MENU, 153, "<menu><popup text=\"p\"><item text=\"no id\"/></popup></menu>");
     ASSERT_TRUE(m_wnd.Attach(&m_widget));
   }
-  void TearDown() override {
-    m_wnd.Detach();
-    AfxSetResourceHandle(nullptr);
-  }
+  void TearDown() override { m_wnd.Detach(); }
 
-  CMenuResources m_module;
+  pvtest::CFakeResourceModule m_module;
   QWidget m_widget;
   CCommandWnd m_wnd;
 };

@@ -3,10 +3,10 @@
 // icons and cursors are made once and stay valid.
 #include "platform/ui/resources/ResourceSource.h"
 #include "platform/ui/resources/Resources.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
@@ -15,65 +15,29 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <string>
 
 namespace {
 
-std::string Png(int nWidth, int nHeight, QColor color = Qt::blue) {
-  QImage image(nWidth, nHeight, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
-// A resource module holding what a test puts in it.
-class CTestResources final : public HostResourceModule {
- public:
-  std::map<std::pair<UINT, UINT>, std::string> resources;
-  std::map<UINT, std::string> strings;
-  std::map<UINT, POINT> hotSpots;
-
-  bool FindResource(UINT type, UINT id, const BYTE** data, UINT* size) override {
-    auto found = resources.find({type, id});
-    if (found == resources.end()) return false;
-    *data = reinterpret_cast<const BYTE*>(found->second.data());
-    *size = static_cast<UINT>(found->second.size());
-    return true;
-  }
-  const char* FindString(UINT id) override {
-    auto found = strings.find(id);
-    return found == strings.end() ? nullptr : found->second.c_str();
-  }
-  bool GetCursorHotSpot(UINT id, POINT* hotSpot) override {
-    auto found = hotSpots.find(id);
-    if (found == hotSpots.end()) return false;
-    *hotSpot = found->second;
-    return true;
-  }
-};
+using pvtest::CFakeResourceModule;
+using pvtest::SolidPng;
 
 class ResourcesTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_module.resources[{RT_ICON, 1}] = Png(32, 32);
-    m_module.resources[{RT_ICON, 2}] = "not a picture";
-    m_module.resources[{RT_BITMAP, 3}] = Png(112, 15);
-    m_module.resources[{RT_BITMAP, 4}] = "not a picture";
-    m_module.resources[{RT_CURSOR, 5}] = Png(32, 32);
-    m_module.hotSpots[5] = POINT{15, 16};
-    m_module.resources[{RT_CURSOR, 6}] = Png(32, 32);  // no hot spot
-    m_module.resources[{RT_CURSOR, 7}] = Png(32, 32);
-    m_module.hotSpots[7] = POINT{32, 0};  // off the picture
-    m_module.strings[8] = "ab粗体";
-    AfxSetResourceHandle(&m_module);
+    m_module.Add(RT_ICON, 1, SolidPng(32, 32, Qt::blue));
+    m_module.Add(RT_ICON, 2, "not a picture");
+    m_module.Add(RT_BITMAP, 3, SolidPng(112, 15, Qt::blue));
+    m_module.Add(RT_BITMAP, 4, "not a picture");
+    m_module.Add(RT_CURSOR, 5, SolidPng(32, 32, Qt::blue));
+    m_module.SetCursorHotSpot(5, POINT{15, 16});
+    m_module.Add(RT_CURSOR, 6, SolidPng(32, 32, Qt::blue));  // no hot spot
+    m_module.Add(RT_CURSOR, 7, SolidPng(32, 32, Qt::blue));
+    m_module.SetCursorHotSpot(7, POINT{32, 0});  // off the picture
+    m_module.AddString(8, "ab粗体");
   }
-  void TearDown() override { AfxSetResourceHandle(nullptr); }
 
-  CTestResources m_module;
+  CFakeResourceModule m_module;
 };
 
 TEST_F(ResourcesTest, UnknownNumbersAndNoModuleGiveNothing) {
@@ -174,7 +138,7 @@ TEST_F(ResourcesTest, BitmapDecodes) {
 TEST_F(ResourcesTest, OtherBytesUnderTheSameNumberMakeANewIconAndKeepTheOld) {
   auto* pBefore = static_cast<QIcon*>(LoadIcon(1, kBigIconSize));
   ASSERT_NE(pBefore, nullptr);
-  m_module.resources[{RT_ICON, 1}] = Png(16, 16, Qt::red) + std::string(64, '\0');
+  m_module.Add(RT_ICON, 1, SolidPng(16, 16, Qt::red) + QByteArray(64, '\0'));
   auto* pAfter = static_cast<QIcon*>(LoadIcon(1, kBigIconSize));
   ASSERT_NE(pAfter, nullptr);
   EXPECT_NE(pAfter, pBefore);
@@ -183,7 +147,7 @@ TEST_F(ResourcesTest, OtherBytesUnderTheSameNumberMakeANewIconAndKeepTheOld) {
 
   auto* pCursor = static_cast<QCursor*>(LoadCursor(5));
   ASSERT_NE(pCursor, nullptr);
-  m_module.hotSpots[5] = POINT{1, 2};
+  m_module.SetCursorHotSpot(5, POINT{1, 2});
   auto* pMoved = static_cast<QCursor*>(LoadCursor(5));
   ASSERT_NE(pMoved, nullptr);
   EXPECT_EQ(pMoved->hotSpot(), QPoint(1, 2));

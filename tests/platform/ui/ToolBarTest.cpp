@@ -3,14 +3,12 @@
 // update handlers, tooltips asked of the owner, and how glyphs and states are drawn.
 #include "platform/ui/controls/ToolBar.h"
 
-#include "host/ResourceModule.h"
 #include "platform/ui/kernel/MessageMap.h"
-#include "platform/ui/resources/ResourceSource.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
@@ -37,6 +35,24 @@ constexpr UINT kFormatIds[] = {kNoHandler,   32825,        kBold,        kItalic
                                ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
 constexpr int kFormatCount = 12;
 constexpr DWORD kFormatBarStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS;
+
+// A bitmap of solid glyphs side by side, one per colour, nWidth pixels wide (0: every glyph whole;
+// less cuts the last glyphs off).
+QByteArray GlyphStrip(const std::vector<QColor>& colours, int nWidth = 0) {
+  const int nGlyphs = static_cast<int>(colours.size());
+  QImage strip(nWidth > 0 ? nWidth : nGlyphs * kToolBarGlyphWidth, kToolBarGlyphHeight,
+               QImage::Format_ARGB32);
+  strip.fill(Qt::transparent);
+  QPainter painter(&strip);
+  for (int n = 0; n < nGlyphs; ++n)
+    painter.fillRect(n * kToolBarGlyphWidth, 0, kToolBarGlyphWidth, kToolBarGlyphHeight,
+                     colours[n]);
+  painter.end();
+  return pvtest::PngBytes(strip);
+}
+
+// The format bar's bitmap: a glyph for each of its seven buttons.
+constexpr UINT kFormatBarBitmap = 210;
 
 // A tooltip request as the owner got it.
 struct TipRequest {
@@ -131,20 +147,18 @@ void WaitForNoTip() {
 class ToolBarTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_hPrevious = AfxGetResourceHandle();
-    AfxSetResourceHandle(&m_resources);
+    m_resources.Add(
+        RT_BITMAP, kFormatBarBitmap,
+        GlyphStrip({Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow, Qt::gray}));
     ASSERT_TRUE(m_bar.CreateEx(&m_owner, TBSTYLE_FLAT, kFormatBarStyle, AFX_IDW_TOOLBAR));
-    ASSERT_TRUE(m_bar.LoadBitmap(210));
+    ASSERT_TRUE(m_bar.LoadBitmap(kFormatBarBitmap));
     ASSERT_TRUE(m_bar.SetButtons(kFormatIds, kFormatCount));
     const CRect placeholder(8, 40, 408, 66);
     m_bar.MoveWindow(&placeholder);
     m_owner.Widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_owner.Widget()));
   }
-  void TearDown() override {
-    WaitForNoTip();
-    AfxSetResourceHandle(m_hPrevious);
-  }
+  void TearDown() override { WaitForNoTip(); }
 
   QWidget* Bar() { return m_bar.GetWidget(); }
   void Click(int nIndex) {
@@ -160,8 +174,7 @@ class ToolBarTest : public testing::Test {
     QApplication::sendEvent(Bar(), &help);
   }
 
-  CHostResources m_resources{FindResourceFolder()};
-  HRESMODULE m_hPrevious = nullptr;
+  pvtest::CFakeResourceModule m_resources;
   COwnerWnd m_owner;
   CCountingToolBar m_bar;  // goes before its owner
 };
@@ -409,42 +422,6 @@ TEST_F(ToolBarTest, ATooltipShowsTheTextTheOwnerGivesForTheButton) {
 
 // ---- how the bar looks -------------------------------------------------------------------------
 
-// A resource module whose bitmap 1 is three solid glyphs (red, green, blue) and five columns
-// that make no whole glyph.
-class CGlyphModule final : public HostResourceModule {
- public:
-  CGlyphModule() : m_hPrevious(AfxGetResourceHandle()) {
-    QImage strip(3 * kToolBarGlyphWidth + 5, kToolBarGlyphHeight, QImage::Format_ARGB32);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::black};
-    for (int n = 0; n < 4; ++n)
-      painter.fillRect(n * kToolBarGlyphWidth, 0, kToolBarGlyphWidth, kToolBarGlyphHeight,
-                       colours[n]);
-    painter.end();
-    QBuffer buffer(&m_png);
-    buffer.open(QIODevice::WriteOnly);
-    strip.save(&buffer, "PNG");
-    AfxSetResourceHandle(this);
-  }
-  CGlyphModule(const CGlyphModule&) = delete;
-  CGlyphModule& operator=(const CGlyphModule&) = delete;
-  ~CGlyphModule() { AfxSetResourceHandle(m_hPrevious); }
-
-  bool FindResource(UINT type, UINT id, const BYTE** data, UINT* size) override {
-    if (type != RT_BITMAP || id != 1) return false;
-    *data = reinterpret_cast<const BYTE*>(m_png.constData());
-    *size = static_cast<UINT>(m_png.size());
-    return true;
-  }
-  const char* FindString(UINT) override { return nullptr; }
-  bool GetCursorHotSpot(UINT, POINT*) override { return false; }
-
- private:
-  HRESMODULE m_hPrevious;
-  QByteArray m_png;
-};
-
 // The frame a button is drawn with, from its corners: flat (the face colour), raised (light
 // top-left, dark bottom-right) or sunken.
 std::string FrameOf(const QImage& image, const CRect& r, const QColor& face) {
@@ -455,7 +432,11 @@ std::string FrameOf(const QImage& image, const CRect& r, const QColor& face) {
 }
 
 TEST(ToolBarLook, GlyphsGoToTheButtonsInOrderAndStatesShowInTheirFrames) {
-  CGlyphModule module;
+  // Bitmap 1: three solid glyphs (red, green, blue) and five black columns that make no whole
+  // glyph.
+  pvtest::CFakeResourceModule module;
+  module.Add(RT_BITMAP, 1,
+             GlyphStrip({Qt::red, Qt::green, Qt::blue, Qt::black}, 3 * kToolBarGlyphWidth + 5));
   COwnerWnd owner;
   CToolBar bar;
   ASSERT_TRUE(bar.CreateEx(&owner, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP));

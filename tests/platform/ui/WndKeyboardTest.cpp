@@ -1,11 +1,11 @@
 // The keyboard as windows see it: a dialog's pre-translation comes before the mnemonics of its
 // buttons, punctuation keys carry their key codes, a key without a code still types its
 // character, and a top-level window hears the focus when it is activated.
-#include "host/ResourceModule.h"
 #include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/kernel/MessageMap.h"
-#include "platform/ui/resources/ResourceSource.h"
 #include "platform/ui/kernel/Wnd.h"
+#include "tests/platform/ui/DialogForms.h"
+#include "tests/support/FakeResourceModule.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,26 @@
 
 namespace {
 
-// The discussion window's template, whose buttons carry the mnemonics S and C; the window takes
-// Alt+S and Alt+C for itself when asked to.
+constexpr UINT kMnemonicDialogId = 110;
+
+// A window like the discussion window: an input editor, and send and close buttons that carry the
+// mnemonics S and C.
+std::string MnemonicForm() {
+  using uitest::UiControl;
+  using uitest::UiText;
+  return uitest::UiForm(
+      "Discussion", 390, 420,
+      UiControl("QTextEdit", 1002, 6, 271, 376, 110) +
+          UiControl(
+              "QPushButton", IDOK, 226, 388, 75, 23,
+              UiText("发送(&amp;S)") + "<property name=\"default\"><bool>true</bool></property>") +
+          UiControl("QPushButton", IDCANCEL, 307, 388, 75, 23, UiText("关闭(&amp;C)")));
+}
+
+// The window takes Alt+S and Alt+C for itself when asked to.
 class CMnemonicDialog : public CDialog {
  public:
-  CMnemonicDialog() : CDialog(110) {}
+  CMnemonicDialog() : CDialog(kMnemonicDialogId) {}
   bool bConsumeAltKeys = true;
   std::vector<std::string> events;
   std::vector<MSG> seen;
@@ -55,8 +70,7 @@ class CMnemonicDialog : public CDialog {
 class MnemonicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_hPrevious = AfxGetResourceHandle();
-    AfxSetResourceHandle(&m_resources);
+    m_resources.Add(RT_DIALOG, kMnemonicDialogId, MnemonicForm());
     ASSERT_TRUE(m_dialog.Create()) << m_dialog.GetLastErrorText();
     m_dialog.ShowWindow(SW_SHOW);
     QWidget* pWindow = m_dialog.GetWidget();
@@ -70,13 +84,9 @@ class MnemonicTest : public ::testing::Test {
     ASSERT_NE(m_pClose, nullptr);
     m_pInput->setFocus();
   }
-  void TearDown() override {
-    m_dialog.DestroyWindow();
-    AfxSetResourceHandle(m_hPrevious);
-  }
+  void TearDown() override { m_dialog.DestroyWindow(); }
 
-  CHostResources m_resources{FindResourceFolder()};
-  HRESMODULE m_hPrevious = nullptr;
+  pvtest::CFakeResourceModule m_resources;
   CMnemonicDialog m_dialog;
   QWidget* m_pInput = nullptr;
   QPushButton* m_pSend = nullptr;
