@@ -2,7 +2,7 @@
 
 #include "platform/ui/gdi/SysColors.h"
 #include "tests/formatbar/FormatBarFixture.h"
-#include "tests/platform/ui/ControlParent.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class FaceNameComboBoxTest : public FormatBarTest {
   }
   int IndexOf(const char* pszLabel) const { return m_box.FindStringExact(-1, pszLabel); }
 
-  uitest::ControlParent m_parent;
+  pvtest::CRecordingParent m_parent;
   CFaceNameComboBox m_box;
 };
 
@@ -150,7 +150,7 @@ TEST_F(FaceNameComboBoxTest, SelectFaceWantsTheExactNameInTheCharacterSet) {
 TEST_F(FaceNameComboBoxTest, RowsAreAsHighAsTheDefaultFontAndAtLeastTheMark) {
   for (int nFontHeight : {13, 19}) {
     SCOPED_TRACE(nFontHeight);
-    uitest::ControlParent parent;
+    pvtest::CRecordingParent parent;
     CFaceNameComboBox box;
     SetFormatBarFontHeight(nFontHeight);
     ASSERT_TRUE(box.Create(kFaceStyle, CRect(0, 0, 150, 200), &parent, 1115));
@@ -232,7 +232,7 @@ TEST_F(FaceNameComboBoxTest, TrueTypeRowsCarryTheMarkBeforeTheLabel) {
 
 TEST_F(FaceNameComboBoxTest, WithoutTheGlyphStripTheLabelsAreDrawnAllTheSame) {
   AfxSetResourceHandle(nullptr);
-  uitest::ControlParent parent;
+  pvtest::CRecordingParent parent;
   CFaceNameComboBox box;
   ASSERT_TRUE(box.Create(kFaceStyle, CRect(0, 0, 150, 200), &parent, 1115));
   box.FillFaces(DEFAULT_CHARSET);

@@ -1,6 +1,7 @@
 #include "formatbar/FontToolBar.h"
 
 #include "tests/formatbar/FormatBarFixture.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -36,55 +37,35 @@ constexpr DWORD kFaceAndSize = CFM_FACE | CFM_CHARSET | CFM_SIZE;
 // The bar's owner, standing in for the discussion window: answers FBN_QUERYFORMAT with the
 // selection's format the test sets, records every notification, and gives the focus to its
 // input editor (a plain line edit) on NM_RETURN.
-class BarOwner : public CWnd {
+class BarOwner : public pvtest::CRecordingParent {
  public:
-  struct Received {
-    UINT nCode;
-    HWND hwndFrom;
-    std::uintptr_t idFrom;
-    CHARFORMAT cf;  // for the two format codes: as the bar sent it
-  };
-
-  BarOwner() {
-    m_widget.resize(480, 120);
-    m_editor.setParent(&m_widget);
+  BarOwner() : CRecordingParent(480, 120) {
+    m_editor.setParent(Widget());
     m_editor.setGeometry(10, 70, 300, 24);
-    SubclassWindow(&m_widget);
+    KeepRecord<NMFORMATBAR>({FBN_QUERYFORMAT, FBN_APPLYFORMAT});
+    m_onNotify = [this](NMHDR* pHeader) -> LRESULT {
+      const bool bFormat = pHeader->code == FBN_QUERYFORMAT || pHeader->code == FBN_APPLYFORMAT;
+      if (pHeader->code == FBN_QUERYFORMAT)
+        reinterpret_cast<NMFORMATBAR*>(pHeader)->cf = m_selection;
+      if (pHeader->code == NM_RETURN) m_editor.setFocus();
+      return bFormat ? 1 : 0;
+    };
   }
-  ~BarOwner() override { UnsubclassWindow(); }
 
-  QWidget* Widget() { return &m_widget; }
   QLineEdit* Editor() { return &m_editor; }
 
-  std::vector<UINT> Codes() const {
-    std::vector<UINT> codes;
-    for (const Received& r : m_received) codes.push_back(r.nCode);
-    return codes;
-  }
+  std::vector<UINT> Codes() const { return CRecordingParent::Codes(WM_NOTIFY); }
+  // The formats the bar applied, as it sent them.
   std::vector<CHARFORMAT> Applied() const {
     std::vector<CHARFORMAT> applied;
-    for (const Received& r : m_received)
-      if (r.nCode == FBN_APPLYFORMAT) applied.push_back(r.cf);
+    for (const NMFORMATBAR& record : Records<NMFORMATBAR>(FBN_APPLYFORMAT))
+      applied.push_back(record.cf);
     return applied;
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_NOTIFY || lParam == 0) return CWnd::WindowProc(message, wParam, lParam);
-    auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-    Received received{pHeader->code, pHeader->hwndFrom, pHeader->idFrom, {}};
-    const bool bFormat = pHeader->code == FBN_QUERYFORMAT || pHeader->code == FBN_APPLYFORMAT;
-    if (bFormat) received.cf = reinterpret_cast<NMFORMATBAR*>(lParam)->cf;
-    m_received.push_back(received);
-    if (pHeader->code == FBN_QUERYFORMAT) reinterpret_cast<NMFORMATBAR*>(lParam)->cf = m_selection;
-    if (pHeader->code == NM_RETURN) m_editor.setFocus();
-    return bFormat ? 1 : 0;
-  }
-
-  std::vector<Received> m_received;
   CHARFORMAT m_selection = Format(kFaceAndSize, "Arial", EASTEUROPE_CHARSET, 240);
 
  private:
-  QWidget m_widget;
   QLineEdit m_editor;
 };
 
@@ -200,10 +181,10 @@ TEST_F(FontToolBarTest, AnUpdateShowsTheSelectionsFaceAndSizeAndEmptyBoxesWhereI
     m_owner.m_selection = c.selection;
     Update();
     ASSERT_EQ(m_owner.Codes(), std::vector<UINT>{FBN_QUERYFORMAT});
-    const BarOwner::Received& query = m_owner.m_received[0];
+    const pvtest::ParentMessage query = m_owner.Received(WM_NOTIFY)[0];
     EXPECT_EQ(query.hwndFrom, m_bar.GetSafeHwnd());
-    EXPECT_EQ(query.idFrom, AFX_IDW_TOOLBAR);
-    EXPECT_EQ(query.cf.cbSize, 60u);
+    EXPECT_EQ(query.nID, static_cast<int>(AFX_IDW_TOOLBAR));
+    EXPECT_EQ(query.Record<NMFORMATBAR>().cf.cbSize, 60u);
     EXPECT_EQ(m_bar.m_wndFaceName.GetCurrentText(), c.face);
     EXPECT_EQ(m_bar.m_wndFaceName.GetCurSel() != CB_ERR, c.bFaceSelected);
     EXPECT_EQ(m_bar.m_wndPointSize.GetCurrentText(), c.size);

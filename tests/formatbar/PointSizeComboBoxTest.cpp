@@ -2,7 +2,7 @@
 
 #include "formatbar/FormatBarPad.h"
 #include "tests/formatbar/FormatBarFixture.h"
-#include "tests/platform/ui/ControlParent.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class PointSizeComboBoxTest : public FormatBarTest {
     return items;
   }
 
-  uitest::ControlParent m_parent;
+  pvtest::CRecordingParent m_parent;
   CPointSizeComboBox m_box;
 };
 

@@ -338,9 +338,10 @@ TEST_F(RichEditCtrlTest, TheEventMaskChoosesWhatTheParentHears) {
   m_edit.SetSel(1, 3);
   ASSERT_EQ(m_parent.m_received.size(), 1u);
   EXPECT_EQ(m_parent.m_received[0].nCode, EN_SELCHANGE);
-  EXPECT_EQ(m_parent.m_received[0].sel.chrg.cpMin, 1);
-  EXPECT_EQ(m_parent.m_received[0].sel.chrg.cpMax, 3);
-  EXPECT_EQ(m_parent.m_received[0].sel.seltyp, SEL_TEXT | SEL_MULTICHAR);
+  const SELCHANGE sel = m_parent.m_received[0].Record<SELCHANGE>();
+  EXPECT_EQ(sel.chrg.cpMin, 1);
+  EXPECT_EQ(sel.chrg.cpMax, 3);
+  EXPECT_EQ(sel.seltyp, SEL_TEXT | SEL_MULTICHAR);
   m_edit.SetSel(1, 3);  // the same selection again is no change
   EXPECT_EQ(m_parent.m_received.size(), 1u);
 

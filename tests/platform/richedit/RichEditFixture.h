@@ -5,6 +5,7 @@
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/gdi/SysColors.h"
 #include "platform/ui/kernel/Wnd.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,67 +35,15 @@ inline std::string PictureRtf() {
   return "{\\pict\\pngblip\\picw8\\pich8 " + png.toHex().toStdString() + "}";
 }
 
-struct Received {
-  UINT nMessage;  // WM_COMMAND or WM_NOTIFY
-  UINT nCode;
-  ENLINK link;    // EN_LINK as sent
-  SELCHANGE sel;  // EN_SELCHANGE as sent
-};
-
-// The control's parent: records WM_COMMAND codes and WM_NOTIFY records of the control.
-class CRecordingParent : public CWnd {
+// The control's parent: records the control's WM_COMMAND codes and WM_NOTIFY records, with the
+// records of EN_LINK and EN_SELCHANGE kept whole.
+class CRecordingParent : public pvtest::CRecordingParent {
  public:
-  CRecordingParent() {
-    m_widget.resize(320, 240);
-    SubclassWindow(&m_widget);
+  CRecordingParent() : pvtest::CRecordingParent(320, 240) {
+    KeepRecord<ENLINK>({EN_LINK});
+    KeepRecord<SELCHANGE>({EN_SELCHANGE});
   }
-  ~CRecordingParent() override { UnsubclassWindow(); }
-
-  QWidget* Widget() { return &m_widget; }
-
-  std::vector<UINT> Codes(UINT nMessage) const {
-    std::vector<UINT> codes;
-    for (const Received& r : m_received)
-      if (r.nMessage == nMessage) codes.push_back(r.nCode);
-    return codes;
-  }
-  long Count(UINT nMessage, UINT nCode) const {
-    return std::count_if(m_received.begin(), m_received.end(), [&](const Received& r) {
-      return r.nMessage == nMessage && r.nCode == nCode;
-    });
-  }
-  std::vector<ENLINK> Links() const {
-    std::vector<ENLINK> links;
-    for (const Received& r : m_received)
-      if (r.nMessage == WM_NOTIFY && r.nCode == EN_LINK) links.push_back(r.link);
-    return links;
-  }
-
-  std::vector<Received> m_received;
-  // The answer to a WM_NOTIFY (EN_LINK: non-zero takes the mouse message).
-  std::function<LRESULT(const NMHDR*)> m_answer;
-  // Runs after a WM_COMMAND is recorded.
-  std::function<void(UINT nCode)> m_onCommand;
-
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kEditId) {
-      m_received.push_back({message, HIWORD(wParam), {}, {}});
-      if (m_onCommand) m_onCommand(HIWORD(wParam));
-      return 0;
-    }
-    if (message == WM_NOTIFY && lParam != 0) {
-      const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
-      Received r{message, pHeader->code, {}, {}};
-      if (pHeader->code == EN_LINK) r.link = *reinterpret_cast<const ENLINK*>(lParam);
-      if (pHeader->code == EN_SELCHANGE) r.sel = *reinterpret_cast<const SELCHANGE*>(lParam);
-      m_received.push_back(r);
-      return m_answer ? m_answer(pHeader) : 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  QWidget m_widget;
+  std::vector<ENLINK> Links() const { return Records<ENLINK>(EN_LINK); }
 };
 
 // A stream's source or sink: bytes in chunks of at most nChunk; after nStopAfter calls the

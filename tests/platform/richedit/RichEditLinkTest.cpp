@@ -145,7 +145,7 @@ TEST_F(RichEditLinkTest, MouseEventsOverALinkSendEnLinkWithItsRange) {
   EXPECT_TRUE(m_parent.Links().empty());
 
   // The parent takes the button messages, so the click leaves the selection alone.
-  m_parent.m_answer = [](const NMHDR* pHeader) -> LRESULT {
+  m_parent.m_onNotify = [](const NMHDR* pHeader) -> LRESULT {
     const auto* pLink = reinterpret_cast<const ENLINK*>(pHeader);
     return pLink->msg == WM_LBUTTONDOWN || pLink->msg == WM_LBUTTONUP;
   };

@@ -2,7 +2,7 @@
 
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/kernel/MessageMap.h"
-#include "tests/platform/ui/ControlParent.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using uitest::ControlParent;
+using pvtest::CRecordingParent;
 
 namespace {
 
@@ -33,7 +33,7 @@ class ComboBoxTest : public ::testing::Test {
     for (const char* item : items) m_box.AddString(item);
   }
   QComboBox* Box() { return qobject_cast<QComboBox*>(m_box.GetWidget()); }
-  std::vector<UINT> Codes() { return m_parent.CommandCodes(kBoxId); }
+  std::vector<UINT> Codes() { return m_parent.Codes(WM_COMMAND, kBoxId); }
   // Shows the parent, active, with a second box to move the focus to.
   void ShowWithOtherBox() {
     ASSERT_TRUE(
@@ -43,7 +43,7 @@ class ComboBoxTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
   }
 
-  ControlParent m_parent;
+  CRecordingParent m_parent;
   CComboBox m_box;
   CComboBox m_other;
 };
@@ -331,7 +331,7 @@ END_MESSAGE_MAP()
 TEST(ComboBoxCreate, TheBoxHearsWmCreateWithItsWindowAndMinusOneEndsIt) {
   for (int nAnswer : {0, -1}) {
     SCOPED_TRACE(nAnswer);
-    ControlParent parent;
+    CRecordingParent parent;
     CreatingBox box(nAnswer);
     EXPECT_EQ(box.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 3) != FALSE,
               nAnswer == 0);
@@ -346,7 +346,7 @@ TEST(ComboBoxCreate, TheBoxHearsWmCreateWithItsWindowAndMinusOneEndsIt) {
 TEST_F(ComboBoxTest, CreateKeepsTheStylesAndTheListScrollsOnlyWithWsVscroll) {
   for (DWORD dwScroll : {WS_VSCROLL, DWORD{0}}) {
     SCOPED_TRACE(dwScroll);
-    ControlParent parent;
+    CRecordingParent parent;
     CComboBox box;
     ASSERT_TRUE(box.Create(CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_TABSTOP | WS_VISIBLE | dwScroll,
                            CRect(0, 0, 100, 100), &parent, 3));
@@ -482,7 +482,7 @@ class FaceBox : public CComboBox {
 };
 
 TEST(ComboBoxOwnerDrawn, RowsAreMeasuredInTheirSortedPlaceAndDrawnByTheBox) {
-  ControlParent parent;
+  CRecordingParent parent;
   FaceBox box;
   ASSERT_TRUE(
       box.Create(CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE | CBS_SORT | CBS_HASSTRINGS | WS_VISIBLE,
@@ -506,7 +506,7 @@ TEST(ComboBoxOwnerDrawn, RowsAreMeasuredInTheirSortedPlaceAndDrawnByTheBox) {
 }
 
 TEST(ComboBoxOwnerDrawn, ItemsWithDataPassThroughDeleteItemWhenRemoved) {
-  ControlParent parent;
+  CRecordingParent parent;
   FaceBox box;
   ASSERT_TRUE(box.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 150, 22), &parent, 1));
   for (const char* text : {"a", "b", "c", "d"}) box.AddString(text);
@@ -534,7 +534,7 @@ TEST(ComboBoxOwnerDrawn, AnItemHeightHoldsForEveryRowOfAFixedBoxAndOneRowOfAVari
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dwStyle);
-    ControlParent parent;
+    CRecordingParent parent;
     FaceBox box;
     ASSERT_TRUE(box.Create(CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VISIBLE | c.dwStyle,
                            CRect(0, 0, 150, 22), &parent, 1));
@@ -550,7 +550,7 @@ TEST(ComboBoxOwnerDrawn, AnItemHeightHoldsForEveryRowOfAFixedBoxAndOneRowOfAVari
 }
 
 TEST(ComboBoxSorted, APlainSortedBoxOrdersTextsIgnoringCase) {
-  ControlParent parent;
+  CRecordingParent parent;
   CComboBox box;
   ASSERT_TRUE(
       box.Create(CBS_DROPDOWNLIST | CBS_SORT | WS_VISIBLE, CRect(0, 0, 150, 22), &parent, 1));
@@ -589,7 +589,7 @@ TEST(ComboBoxSorted, AComparisonThatChangesTheBoxLeavesTheNewItemAtTheEndOnce) {
   };
   for (const Case& c : {Case{false, 1, {"c", "a"}}, Case{true, CB_ERR, {}}}) {
     SCOPED_TRACE(c.bDestroy ? "destroyed" : "item removed");
-    ControlParent parent;
+    CRecordingParent parent;
     ChangingBox box(c.bDestroy);
     ASSERT_TRUE(
         box.Create(CBS_DROPDOWNLIST | CBS_SORT | WS_VISIBLE, CRect(0, 0, 150, 22), &parent, 1));

@@ -4,9 +4,9 @@
 #include "platform/ui/controls/Static.h"
 
 #include "platform/ui/dialogs/Dialog.h"
-#include "tests/platform/ui/ControlParent.h"
 #include "tests/platform/ui/DialogForms.h"
 #include "tests/support/FakeResourceModule.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@
 #include <limits>
 #include <memory>
 
-using uitest::ControlParent;
+using pvtest::CRecordingParent;
 
 namespace {
 
 TEST(Static, ClicksNotifyTheParentOnlyWithSsNotify) {
-  ControlParent parent;
+  CRecordingParent parent;
   CStatic notifying;
   CStatic quiet;
   ASSERT_TRUE(notifying.Create("notify", SS_NOTIFY | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 10));
@@ -34,12 +34,12 @@ TEST(Static, ClicksNotifyTheParentOnlyWithSsNotify) {
   QTest::mouseClick(notifying.GetWidget(), Qt::LeftButton);
   QTest::mouseClick(quiet.GetWidget(), Qt::LeftButton);
   QTest::mouseClick(notifying.GetWidget(), Qt::RightButton);
-  EXPECT_EQ(parent.CommandCodes(10), (std::vector<UINT>{STN_CLICKED}));
-  EXPECT_TRUE(parent.CommandCodes(11).empty());
+  EXPECT_EQ(parent.Codes(WM_COMMAND, 10), (std::vector<UINT>{STN_CLICKED}));
+  EXPECT_TRUE(parent.Codes(WM_COMMAND, 11).empty());
 
   quiet.ModifyStyle(0, SS_NOTIFY);
   QTest::mouseClick(quiet.GetWidget(), Qt::LeftButton);
-  EXPECT_EQ(parent.CommandCodes(11), (std::vector<UINT>{STN_CLICKED}));
+  EXPECT_EQ(parent.Codes(WM_COMMAND, 11), (std::vector<UINT>{STN_CLICKED}));
 }
 
 TEST(Static, ATemplateStaticTakesItsStyleFromTheTemplate) {
@@ -58,7 +58,7 @@ TEST(Static, ATemplateStaticTakesItsStyleFromTheTemplate) {
 }
 
 TEST(Static, AnIconReplacesTheText) {
-  ControlParent parent;
+  CRecordingParent parent;
   CStatic picture;
   ASSERT_TRUE(picture.Create("", WS_VISIBLE, CRect(0, 0, 16, 16), &parent, 12));
   QPixmap pixmap(16, 16);
@@ -101,7 +101,7 @@ TEST(Button, CheckStatesFollowTheKindOfButton) {
 }
 
 TEST(Edit, SelectionLimitAndChangesOfTheText) {
-  ControlParent parent;
+  CRecordingParent parent;
   std::unique_ptr<QWidget> pWidget(CEdit::CreateControlWidget(parent.Widget()));
   pWidget->setProperty("controlId", 20);
   CEdit edit;
@@ -109,7 +109,7 @@ TEST(Edit, SelectionLimitAndChangesOfTheText) {
   auto* pLine = qobject_cast<QLineEdit*>(pWidget.get());
 
   edit.SetWindowText("hello");
-  EXPECT_EQ(parent.CommandCodes(20), (std::vector<UINT>{EN_CHANGE}));
+  EXPECT_EQ(parent.Codes(WM_COMMAND, 20), (std::vector<UINT>{EN_CHANGE}));
   const struct {
     int nStart;
     int nEnd;
@@ -159,7 +159,7 @@ TEST(ChildPlacement, RectanglesOfAnyCoordinatesPlaceTheWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ControlParent parent;
+    CRecordingParent parent;
     CWnd child;
     CStatic label;
     ASSERT_TRUE(child.CreateChild(&parent, 1, c.rect, WS_VISIBLE));

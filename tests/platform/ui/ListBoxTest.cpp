@@ -1,7 +1,7 @@
 #include "platform/ui/controls/ListBox.h"
 
 #include "platform/ui/gdi/DC.h"
-#include "tests/platform/ui/ControlParent.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using uitest::ControlParent;
+using pvtest::CRecordingParent;
 
 namespace {
 
@@ -46,7 +46,7 @@ class RowsListBox : public CListBox {
 class ListBoxTest : public ::testing::Test {
  protected:
   QListWidget* Widget(CListBox& list) { return qobject_cast<QListWidget*>(list.GetWidget()); }
-  ControlParent m_parent;
+  CRecordingParent m_parent;
 };
 
 TEST_F(ListBoxTest, OwnerDrawnRowsAreMeasuredOnceWhenAddedAndDrawnByTheListObject) {
@@ -134,17 +134,17 @@ TEST_F(ListBoxTest, TheUsersSelectionAndDoubleClickNotifyTheParent) {
   m_parent.Widget()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(m_parent.Widget()));
   list.SetCurSel(0);
-  EXPECT_TRUE(m_parent.CommandCodes(kListId).empty()) << "the program's selection is not news";
+  EXPECT_TRUE(m_parent.Codes(WM_COMMAND, kListId).empty()) << "the program's selection is not news";
 
   RECT rect{};
   list.GetItemRect(1, &rect);
   const QPoint onTwo(rect.left + 5, rect.top + 2);
   QTest::mouseClick(Widget(list)->viewport(), Qt::LeftButton, {}, onTwo);
   EXPECT_EQ(list.GetCurSel(), 1);
-  EXPECT_EQ(m_parent.CommandCodes(kListId), (std::vector<UINT>{LBN_SELCHANGE}));
+  EXPECT_EQ(m_parent.Codes(WM_COMMAND, kListId), (std::vector<UINT>{LBN_SELCHANGE}));
   m_parent.m_received.clear();
   QTest::mouseDClick(Widget(list)->viewport(), Qt::LeftButton, {}, onTwo);
-  const std::vector<UINT> codes = m_parent.CommandCodes(kListId);
+  const std::vector<UINT> codes = m_parent.Codes(WM_COMMAND, kListId);
   EXPECT_NE(std::find(codes.begin(), codes.end(), LBN_DBLCLK), codes.end());
 }
 

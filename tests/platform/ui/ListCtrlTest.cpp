@@ -1,7 +1,7 @@
 #include "platform/ui/controls/ListCtrl.h"
 
 #include "platform/ui/controls/ImageList.h"
-#include "tests/platform/ui/ControlParent.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-using uitest::ControlParent;
-using uitest::Notification;
+using pvtest::CRecordingParent;
+using pvtest::ParentMessage;
 
 namespace {
 
@@ -32,6 +32,7 @@ QIcon SolidIcon(Qt::GlobalColor color, int nSize) {
 class ListCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_parent.KeepRecord<NMITEMACTIVATE>({NM_CLICK, NM_DBLCLK, NM_RCLICK});
     ASSERT_TRUE(m_list.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 240, 160), &m_parent, kListId));
   }
   QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(m_list.GetWidget()); }
@@ -47,15 +48,11 @@ class ListCtrlTest : public ::testing::Test {
       m_list.SetItemData(nItem, static_cast<DWORD_PTR>(nItem + 1));
     }
   }
-  std::vector<Notification> Notifications() {
-    std::vector<Notification> found;
-    for (const Notification& n : m_parent.m_received) {
-      if (n.nMessage == WM_NOTIFY && n.nID == static_cast<int>(kListId)) found.push_back(n);
-    }
-    return found;
+  std::vector<ParentMessage> Notifications() {
+    return m_parent.Received(WM_NOTIFY, static_cast<int>(kListId));
   }
 
-  ControlParent m_parent;
+  CRecordingParent m_parent;
   CListCtrl m_list;
 };
 
@@ -255,28 +252,30 @@ TEST_F(ListCtrlTest, ClicksReachTheParentWithTheItemUnderThePointer) {
   QTest::mouseClick(pViewport, Qt::LeftButton, {}, belowAll);
   QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::ControlModifier, onB);
 
-  const std::vector<Notification> received = Notifications();
+  const std::vector<ParentMessage> received = Notifications();
   ASSERT_GE(received.size(), 4u);
   EXPECT_EQ(received[0].nCode, NM_CLICK);
-  EXPECT_EQ(received[0].item.iItem, 1);
-  EXPECT_EQ(received[0].item.lParam, 2);
+  const NMITEMACTIVATE first = received[0].Record<NMITEMACTIVATE>();
+  EXPECT_EQ(first.iItem, 1);
+  EXPECT_EQ(first.lParam, 2);
   const QPoint inControl = pViewport->mapTo(Tree(), onB);
-  EXPECT_EQ(received[0].item.ptAction.x, inControl.x());
-  EXPECT_EQ(received[0].item.ptAction.y, inControl.y());
+  EXPECT_EQ(first.ptAction.x, inControl.x());
+  EXPECT_EQ(first.ptAction.y, inControl.y());
   EXPECT_EQ(received[1].nCode, NM_RCLICK);
-  EXPECT_EQ(received[1].item.iItem, 2);
+  EXPECT_EQ(received[1].Record<NMITEMACTIVATE>().iItem, 2);
   EXPECT_EQ(received[2].nCode, NM_CLICK);
-  EXPECT_EQ(received[2].item.iItem, -1) << "a click on no item";
+  EXPECT_EQ(received[2].Record<NMITEMACTIVATE>().iItem, -1) << "a click on no item";
   const auto dbl = std::find_if(received.begin(), received.end(),
-                                [](const Notification& n) { return n.nCode == NM_DBLCLK; });
+                                [](const ParentMessage& n) { return n.nCode == NM_DBLCLK; });
   ASSERT_NE(dbl, received.end());
-  EXPECT_EQ(dbl->item.iItem, 1);
-  EXPECT_EQ(dbl->item.uKeyFlags, LVKF_CONTROL);
-  EXPECT_EQ(reinterpret_cast<HWND>(dbl->item.hdr.hwndFrom), m_list.m_hWnd);
+  const NMITEMACTIVATE item = dbl->Record<NMITEMACTIVATE>();
+  EXPECT_EQ(item.iItem, 1);
+  EXPECT_EQ(item.uKeyFlags, LVKF_CONTROL);
+  EXPECT_EQ(reinterpret_cast<HWND>(item.hdr.hwndFrom), m_list.m_hWnd);
 }
 
 TEST(ListCtrlRightClick, SelectsTheItemUnderThePointerFirst) {
-  ControlParent parent;
+  CRecordingParent parent;
   CListCtrl list;
   ASSERT_TRUE(list.Create(LVS_SMALLICON | WS_VISIBLE, CRect(0, 0, 200, 100), &parent, kListId));
   list.InsertItem(0, "b");

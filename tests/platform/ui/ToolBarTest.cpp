@@ -5,6 +5,7 @@
 
 #include "platform/ui/kernel/MessageMap.h"
 #include "tests/support/FakeResourceModule.h"
+#include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using pvtest::ParentMessage;
 
 // The format bar's buttons: new, open, bold, italic, underline, colour, smileys, and five
 // separators that the bar widens for its combo boxes.
@@ -67,31 +70,16 @@ struct TipRequest {
 // The window the bar sits on (the discussion window): it records the commands it gets, has an
 // update handler for bold, a command handler but no update handler for italic, and answers
 // tooltip requests as a test asks.
-class COwnerWnd : public CWnd {
+class COwnerWnd : public pvtest::CRecordingParent {
  public:
-  COwnerWnd() {
-    m_widget.resize(420, 120);
-    SubclassWindow(&m_widget);
-  }
-  ~COwnerWnd() override { UnsubclassWindow(); }
-  QWidget* Widget() { return &m_widget; }
+  COwnerWnd() : CRecordingParent(420, 120) {}
 
-  struct Command {
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const Command&) const = default;
-  };
-  std::vector<Command> commands;
+  std::vector<ParentMessage> Commands() const { return Received(WM_COMMAND); }
   std::vector<TipRequest> tips;
   std::function<void(NMTTDISPINFOA*)> answerTip;
   int nBoldCheck = 0;
   BOOL bBoldEnabled = TRUE;
   std::vector<CWnd*> boldUpdatesFrom;  // m_pOther of the bold button's updates
-
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    commands.push_back({wParam, lParam});
-    return CWnd::OnCommand(wParam, lParam);
-  }
 
  protected:
   void OnUpdateBold(CCmdUI* pCmdUI) {
@@ -107,12 +95,9 @@ class COwnerWnd : public CWnd {
     if (answerTip) answerTip(pInfo);
   }
   DECLARE_MESSAGE_MAP()
-
- private:
-  QWidget m_widget;
 };
 
-BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
+BEGIN_MESSAGE_MAP(COwnerWnd, pvtest::CRecordingParent)
 ON_UPDATE_COMMAND_UI(kBold, OnUpdateBold)
 ON_COMMAND(kItalic, OnItalic)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnNeedText)
@@ -164,9 +149,8 @@ class ToolBarTest : public testing::Test {
   void Click(int nIndex) {
     QTest::mouseClick(Bar(), Qt::LeftButton, {}, Centre(ItemRect(m_bar, nIndex)));
   }
-  static COwnerWnd::Command Clicked(UINT nID, QWidget* pBar) {
-    return {MAKEWPARAM(static_cast<WORD>(nID), BN_CLICKED),
-            reinterpret_cast<LPARAM>(static_cast<HWND>(pBar))};
+  static ParentMessage Clicked(UINT nID, QWidget* pBar) {
+    return {WM_COMMAND, static_cast<int>(nID), BN_CLICKED, pBar, {}};
   }
   void SendToolTipEvent(int nIndex) {
     const QPoint pt = Centre(ItemRect(m_bar, nIndex));
@@ -279,8 +263,8 @@ TEST_F(ToolBarTest, CreationThatTheBarRefusesLeavesNoWindow) {
 
 TEST_F(ToolBarTest, AClickOnAnEnabledButtonSendsItsCommandToTheOwner) {
   Click(2);
-  EXPECT_EQ(m_owner.commands, (std::vector<COwnerWnd::Command>{Clicked(kBold, Bar())}));
-  m_owner.commands.clear();
+  EXPECT_EQ(m_owner.Commands(), (std::vector<ParentMessage>{Clicked(kBold, Bar())}));
+  m_owner.m_received.clear();
 
   // Released over another button, on a separator, on a disabled button: no command.
   QTest::mousePress(Bar(), Qt::LeftButton, {}, Centre(ItemRect(m_bar, 2)));
@@ -293,14 +277,14 @@ TEST_F(ToolBarTest, AClickOnAnEnabledButtonSendsItsCommandToTheOwner) {
   QTest::mousePress(Bar(), Qt::LeftButton, {}, Centre(ItemRect(m_bar, 4)));
   m_bar.SetButtonStyle(4, TBBS_DISABLED);
   QTest::mouseRelease(Bar(), Qt::LeftButton, {}, Centre(ItemRect(m_bar, 4)));
-  EXPECT_TRUE(m_owner.commands.empty());
+  EXPECT_TRUE(m_owner.Commands().empty());
 
   // The command goes to the owner, which need not be the parent.
   COwnerWnd other;
   m_bar.SetOwner(&other);
   Click(0);
-  EXPECT_TRUE(m_owner.commands.empty());
-  EXPECT_EQ(other.commands, (std::vector<COwnerWnd::Command>{Clicked(kNoHandler, Bar())}));
+  EXPECT_TRUE(m_owner.Commands().empty());
+  EXPECT_EQ(other.Commands(), (std::vector<ParentMessage>{Clicked(kNoHandler, Bar())}));
   m_bar.SetOwner(nullptr);
 }
 
@@ -318,7 +302,7 @@ TEST_F(ToolBarTest, TheColourButtonsRectangleOnTheScreenIsWhereItIsClicked) {
 
   const QPoint ptCentre = Centre(r);
   QTest::mouseClick(Bar(), Qt::LeftButton, {}, Bar()->mapFromGlobal(ptCentre));
-  EXPECT_EQ(m_owner.commands, (std::vector<COwnerWnd::Command>{Clicked(kColour, Bar())}));
+  EXPECT_EQ(m_owner.Commands(), (std::vector<ParentMessage>{Clicked(kColour, Bar())}));
 }
 
 TEST_F(ToolBarTest, CommandStatesComeFromTheTargetsUpdateHandlers) {
@@ -353,7 +337,7 @@ TEST_F(ToolBarTest, CommandStatesComeFromTheTargetsUpdateHandlers) {
 
   // What the update disabled does not click.
   Click(0);
-  EXPECT_TRUE(m_owner.commands.empty());
+  EXPECT_TRUE(m_owner.Commands().empty());
 }
 
 TEST_F(ToolBarTest, AnUpdateThatChangesNothingDoesNotRepaint) {
@@ -483,7 +467,7 @@ TEST(ToolBarLook, GlyphsGoToTheButtonsInOrderAndStatesShowInTheirFrames) {
   QTest::mouseMove(pBar, Centre(ItemRect(bar, 4)));
   EXPECT_EQ(FrameOf(pBar->grab().toImage(), ItemRect(bar, 0), face), "flat");
   QTest::mouseRelease(pBar, Qt::LeftButton, {}, Centre(ItemRect(bar, 4)));
-  EXPECT_TRUE(owner.commands.empty());
+  EXPECT_TRUE(owner.Commands().empty());
 }
 
 }  // namespace
