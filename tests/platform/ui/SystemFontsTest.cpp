@@ -2,6 +2,7 @@
 // face with its vertical variant, DejaVu's outline faces, the Terminus bitmap faces, and faces
 // added to the font database while the program runs.
 #include "platform/ui/gdi/FontEnum.h"
+#include "tests/support/PrivateHome.h"
 
 #include <gtest/gtest.h>
 
@@ -247,8 +248,11 @@ TEST(SystemFonts, FacesAddedAndRemovedWhileRunningAreSeenAtTheNextEnumeration) {
 }  // namespace
 
 // Debian's fontconfig rejects bitmap fonts; the test's configuration accepts them, and it must be
-// in place before the application object starts Qt's font database.
+// in place before the application object starts Qt's font database. The program's own home
+// comes first, as in every test's main.
 int main(int argc, char** argv) {
+  const pvtest::CPrivateHome home;
+  if (!home.Made()) return 1;
   setenv("FONTCONFIG_FILE", PV_SYSTEMFONTS_CONFIG, 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
