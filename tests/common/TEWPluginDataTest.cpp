@@ -28,6 +28,7 @@ namespace {
 
 using pvtest::CTestVariant;
 using pvtest::DescribeVariant;
+using pvtest::RawSlot;
 
 constexpr const char* kDiscussion = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}.0.4";
 

@@ -24,7 +24,10 @@
 
 namespace {
 
-using Host = kwtest::CEditorHost<CRichEditCtrl>;
+using pvtest::CFakeFileObjectClass;
+using pvtest::LoadedPaths;
+
+using Host = pvtest::CEditorHost<CRichEditCtrl>;
 
 // ---- joining a listed item to its folder
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace kwtest {
+namespace pvtest {
 
 template <class TEdit>
 class CEditorHost {
@@ -97,4 +97,4 @@ class CEditorHost {
   TEdit m_edit;
 };
 
-}  // namespace kwtest
+}  // namespace pvtest

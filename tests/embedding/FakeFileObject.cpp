@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace pvtest {
+
 namespace {
 
 std::string SetOrNull(const void* p) {
@@ -254,3 +256,5 @@ IOleObject* CreatePlainObject(int* pnAlive) {
   auto* pObject = new CPlainObject(pnAlive);
   return &pObject->m_xOleObject;
 }
+
+}  // namespace pvtest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace pvtest {
+
 class CFakeFileObjectClass {
  public:
   struct Options {
@@ -60,3 +62,5 @@ std::vector<std::string> LoadedPaths(IRichEditOle* pRichEditOle);
 // An object of another kind: IOleObject and IViewObject, no IFileObject. Counted; starts at 1;
 // *pnAlive counts the objects alive.
 IOleObject* CreatePlainObject(int* pnAlive);
+
+}  // namespace pvtest

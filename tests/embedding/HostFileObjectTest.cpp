@@ -37,7 +37,7 @@ TEST_F(HostFileObjectTest, DroppedFileBecomesAnAttachedFileOfItsSize) {
     ASSERT_TRUE(dir.isValid());
     const std::string strFolder = dir.path().toStdString();
     std::ofstream(strFolder + "/" + c.lpszFileName) << std::string(1234, 'm');
-    kwtest::CEditorHost<CRichEditCtrl> host;
+    pvtest::CEditorHost<CRichEditCtrl> host;
     QMimeData data;
     data.setData("text/uri-list",
                  "file://" + QUrl::toPercentEncoding(QByteArray::fromStdString(strFolder), "/") +

@@ -29,7 +29,11 @@
 
 namespace {
 
-using Host = kwtest::CEditorHost<CRichEditCtrl>;
+using pvtest::CFakeFileObjectClass;
+using pvtest::CRecordingUiServices;
+using pvtest::LoadedPathOf;
+
+using Host = pvtest::CEditorHost<CRichEditCtrl>;
 
 class ObjectInsertionTest : public testing::Test {
  protected:

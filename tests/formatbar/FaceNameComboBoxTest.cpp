@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using formatbartest::FormatBarTest;
-using formatbartest::ScopedCLocale;
+using pvtest::FormatBarTest;
+using pvtest::ScopedCLocale;
 
 namespace {
 
@@ -84,9 +84,9 @@ TEST_F(FaceNameComboBoxTest, VerticalFacesAreLeftOutOnlyOnDoubleByteSystems) {
 }
 
 TEST_F(FaceNameComboBoxTest, LabelsCollateInTheLocale) {
-  ScopedCLocale locale(formatbartest::kCommaLocale);
+  ScopedCLocale locale(pvtest::kCommaLocale);
   if (!locale.Made())
-    GTEST_SKIP() << formatbartest::kCommaLocale << " could not be generated for the test";
+    GTEST_SKIP() << pvtest::kCommaLocale << " could not be generated for the test";
   SetDoubleByteSystem(1);
   m_box.FillFaces(DEFAULT_CHARSET);
   EXPECT_EQ(Labels(),

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using formatbartest::FormatBarTest;
+using pvtest::FormatBarTest;
 
 namespace {
 

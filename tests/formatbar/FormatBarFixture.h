@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace formatbartest {
+namespace pvtest {
 
 // The metrics of one size: its em is the height less the internal leading.
 inline TEXTMETRIC RasterSize(LONG nHeight, LONG nInternalLeading) {
@@ -116,4 +116,4 @@ class FormatBarTest : public testing::Test {
   ScopedCLocale m_locale{"C"};
 };
 
-}  // namespace formatbartest
+}  // namespace pvtest

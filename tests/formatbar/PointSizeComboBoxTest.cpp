@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using formatbartest::FormatBarTest;
-using formatbartest::ScopedCLocale;
+using pvtest::FormatBarTest;
+using pvtest::ScopedCLocale;
 
 namespace {
 
@@ -84,9 +84,9 @@ TEST_F(PointSizeComboBoxTest, ReadingTheBoxGivesTwipsEmptyOrNotANumber) {
 }
 
 TEST_F(PointSizeComboBoxTest, ACommaDecimalLocaleWritesAndReadsTheComma) {
-  ScopedCLocale locale(formatbartest::kCommaLocale);
+  ScopedCLocale locale(pvtest::kCommaLocale);
   if (!locale.Made())
-    GTEST_SKIP() << formatbartest::kCommaLocale << " could not be generated for the test";
+    GTEST_SKIP() << pvtest::kCommaLocale << " could not be generated for the test";
   EXPECT_EQ(CPointSizeComboBox::TwipsToText(210), "10,5");
   EXPECT_EQ(CPointSizeComboBox::TwipsToText(200), "10");
   SetText("10,5");

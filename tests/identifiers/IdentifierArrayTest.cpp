@@ -7,9 +7,9 @@
 #include "identifiers/IdentifierList.h"
 #include "tests/identifiers/IdentifierTestSupport.h"
 
-using idtest::FormOf;
-using idtest::MakeTextArray;
-using idtest::ShortForms;
+using pvtest::FormOf;
+using pvtest::MakeTextArray;
+using pvtest::ShortForms;
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST_F(IdentifierToVariant, OfTwoIsATextArrayOfTwo) {
   for (LONG i = 0; i <= 1; ++i) {
     BSTR text = nullptr;
     SafeArrayGetElement(out.parray, &i, &text);
-    texts.push_back(idtest::Utf8(BstrView(text)));
+    texts.push_back(pvtest::Utf8(BstrView(text)));
     SysFreeString(text);
   }
   EXPECT_EQ(texts, (Forms{"88.0.1.3", "hello.2.10.0"}));
@@ -197,7 +197,7 @@ TEST_F(IdentifierToVariant, OfTwoIsATextArrayOfTwo) {
   // And the array reads back into the same identifiers.
   CIdentifierList copy;
   EXPECT_EQ(copy.AddFromVariant(&out), 2);
-  EXPECT_EQ(idtest::BlockOf(copy), idtest::BlockOf(m_list));
+  EXPECT_EQ(pvtest::BlockOf(copy), pvtest::BlockOf(m_list));
   VariantClear(&out);
 }
 
@@ -208,7 +208,7 @@ TEST_F(IdentifierToVariant, OfOneIsOneTextAndOfNoneLeavesTheOutput) {
   VariantInit(&out);
   ASSERT_TRUE(one.ToVariant(&out, false));
   ASSERT_EQ(out.vt, VT_BSTR);
-  EXPECT_EQ(idtest::Utf8(BstrView(out.bstrVal)), "88.0.1");
+  EXPECT_EQ(pvtest::Utf8(BstrView(out.bstrVal)), "88.0.1");
   VariantClear(&out);
 
   CIdentifierList none;
@@ -224,10 +224,10 @@ TEST_F(IdentifierToVariant, ByIndexAndOutsideTheList) {
   VariantInit(&out);
   ASSERT_TRUE(m_list.ToVariant(&out, false, 1));
   ASSERT_EQ(out.vt, VT_BSTR);
-  EXPECT_EQ(idtest::Utf8(BstrView(out.bstrVal)), "hello.2.10");
+  EXPECT_EQ(pvtest::Utf8(BstrView(out.bstrVal)), "hello.2.10");
   // Filling again replaces (and frees) the text it held.
   ASSERT_TRUE(m_list.ToVariant(&out, false, 0));
-  EXPECT_EQ(idtest::Utf8(BstrView(out.bstrVal)), "88.0.1");
+  EXPECT_EQ(pvtest::Utf8(BstrView(out.bstrVal)), "88.0.1");
   VariantClear(&out);
 
   out.vt = VT_I4;
@@ -249,7 +249,7 @@ TEST(IdentifierHelpers, MakeIdVariantWritesUnsignedParts) {
                                          {4294967295u, 0x104, -1, "4294967295.4294967295.4"}}) {
     VARIANT v = MakeIdVariant(c.nNumber, c.nKind, c.a);
     ASSERT_EQ(v.vt, VT_BSTR);
-    EXPECT_EQ(idtest::Utf8(BstrView(v.bstrVal)), c.szText);
+    EXPECT_EQ(pvtest::Utf8(BstrView(v.bstrVal)), c.szText);
     // The user number reads back out of the text.
     EXPECT_EQ(VariantLeadingNumber(&v), c.nNumber);
     VariantClear(&v);
@@ -271,7 +271,7 @@ TEST(IdentifierHelpers, LeadingNumbers) {
                                          {u"4294967296", 0},
                                          {u"4294967301", 5}}) {
     EXPECT_EQ(ParseLeadingNumber(c.szText), c.nNumber)
-        << (c.szText ? idtest::Utf8(c.szText) : "null");
+        << (c.szText ? pvtest::Utf8(c.szText) : "null");
   }
   VARIANT number;
   VariantInit(&number);

@@ -8,9 +8,9 @@
 #include "identifiers/IdentifierList.h"
 #include "tests/identifiers/IdentifierTestSupport.h"
 
-using idtest::BlockOf;
-using idtest::FormOf;
-using idtest::ShortForms;
+using pvtest::BlockOf;
+using pvtest::FormOf;
+using pvtest::ShortForms;
 
 namespace {
 

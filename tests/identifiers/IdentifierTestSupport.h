@@ -12,7 +12,7 @@
 #include "platform/com/Variant.h"
 #include "platform/text/CodePage.h"
 
-namespace idtest {
+namespace pvtest {
 
 class COwnedVariant {
  public:
@@ -73,4 +73,4 @@ inline SAFEARRAY* MakeTextArray(const std::vector<std::u16string>& texts, LONG l
   return psa;
 }
 
-}  // namespace idtest
+}  // namespace pvtest

@@ -8,9 +8,9 @@
 #include "tests/identifiers/IdentifierTestSupport.h"
 
 using namespace std::string_view_literals;
-using idtest::COwnedVariant;
-using idtest::FormOf;
-using idtest::ShortForms;
+using pvtest::COwnedVariant;
+using pvtest::FormOf;
+using pvtest::ShortForms;
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(IdentifierText, AutomaticKindReadsAndFormatsEachText) {
       {badGuid, "", ""},
   };
   for (const TextCase& c : cases) {
-    SCOPED_TRACE(idtest::Utf8(c.text));
+    SCOPED_TRACE(pvtest::Utf8(c.text));
     CIdentifierList list;
     COwnedVariant value(c.text);
     const bool bAdds = *c.szLong != '\0';
@@ -325,7 +325,7 @@ class CReferenceTo {
 TEST(IdentifierValue, AReferencedVariantIsReadAsADirectValueArraysIncluded) {
   COwnedVariant texts;
   texts.Get().vt = VT_ARRAY | VT_BSTR;
-  texts.Get().parray = idtest::MakeTextArray({u"5000", u"abc", u"12345.3.2", u"hello.0.10"});
+  texts.Get().parray = pvtest::MakeTextArray({u"5000", u"abc", u"12345.3.2", u"hello.0.10"});
 
   COwnedVariant variants;
   variants.Get().vt = VT_ARRAY | VT_VARIANT;

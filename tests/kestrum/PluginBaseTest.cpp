@@ -15,6 +15,8 @@ using pvtest::FakeHost;
 
 namespace {
 
+using pvtest::CRecordingPlugin;
+
 constexpr CLSID kPluginClass = GuidLiteral("{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}");
 constexpr GUID kDiscussion = GuidLiteral("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
 

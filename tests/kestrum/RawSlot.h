@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace pvtest {
+
 template <class Sig>
 struct RawSlot;
 
@@ -30,3 +32,5 @@ std::size_t VirtualIndex(PMF pmf) {
   std::memcpy(words, &pmf, sizeof words);
   return static_cast<std::size_t>((words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
 }
+
+}  // namespace pvtest

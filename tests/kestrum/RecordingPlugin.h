@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace pvtest {
+
 class CRecordingPlugin : public CPluginBase {
  public:
   std::vector<std::string> calls;
@@ -58,3 +60,5 @@ class CRecordingPlugin : public CPluginBase {
  private:
   void Note(const char* name) { calls.emplace_back(name); }
 };
+
+}  // namespace pvtest

@@ -21,6 +21,10 @@ using pvtest::FakeObject;
 
 namespace {
 
+using pvtest::CRecordingPlugin;
+using pvtest::RawSlot;
+using pvtest::VirtualIndex;
+
 struct HostSlotCase {
   const char* interfaceName;
   std::size_t slot;

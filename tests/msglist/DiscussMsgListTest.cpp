@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-namespace msglisttest {
+namespace pvtest {
 namespace {
 
 class DiscussMsgListTest : public MsgListFixture {
@@ -103,4 +103,4 @@ TEST_F(DiscussMsgListTest, WithoutTheUserModuleNamesAreEmpty) {
 }
 
 }  // namespace
-}  // namespace msglisttest
+}  // namespace pvtest

@@ -9,7 +9,7 @@
 
 namespace {
 
-using msglisttest::Repeat;
+using pvtest::Repeat;
 
 // The field's text after normalising what was written into it (at most the field's bytes, not
 // necessarily ending in a zero).

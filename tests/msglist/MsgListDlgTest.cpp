@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace msglisttest {
+namespace pvtest {
 namespace {
 
 constexpr GUID kPluginClass = GuidLiteral("{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}");
@@ -636,4 +636,4 @@ TEST_F(MsgListDlgTest, AModalListAnswersWhetherItEndedWithOk) {
 }
 
 }  // namespace
-}  // namespace msglisttest
+}  // namespace pvtest

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace msglisttest {
+namespace pvtest {
 
 // s, n times over.
 inline std::string Repeat(const std::string& s, int n) {
@@ -93,4 +93,4 @@ inline int32_t KeyNumber(const VARIANT* pKey) {
   return pKey != nullptr && pKey->vt == VT_I4 ? pKey->lVal : -1;
 }
 
-}  // namespace msglisttest
+}  // namespace pvtest

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-namespace msglisttest {
+namespace pvtest {
 namespace {
 
-constexpr GUID kPluginClass = storetest::kOwnerA;
-constexpr GUID kOtherPluginClass = storetest::kOwnerB;
-constexpr const char* kOtherDiscussionId = storetest::kDiscussionB;
+constexpr GUID kPluginClass = pvtest::kOwnerA;
+constexpr GUID kOtherPluginClass = pvtest::kOwnerB;
+constexpr const char* kOtherDiscussionId = pvtest::kDiscussionB;
 
 class StoreIntegrationTest : public MsgListFixture {
  public:
@@ -27,7 +27,7 @@ class StoreIntegrationTest : public MsgListFixture {
 
  protected:
   void SetUp() override {
-    m_folder = storetest::MakeTestFolder();
+    m_folder = pvtest::MakeTestFolder();
     m_pManager = new CHostStoreManager(m_folder.string());
     ASSERT_TRUE(m_pManager->IsOpen());
     ASSERT_EQ(m_pManager->GetStore(kPluginClass, m_pStore.Put()), S_OK);
@@ -47,16 +47,16 @@ class StoreIntegrationTest : public MsgListFixture {
   // keeps what it sends; the store's key.
   int32_t Save(const Message& message, ITEWPluginDataStore* pStore,
                const char* szDiscussion = kDiscussionId) {
-    ComPtr<ITEWPluginData> pItem = storetest::NewItem();
+    ComPtr<ITEWPluginData> pItem = pvtest::NewItem();
     pvtest::CTestVariant text(message.text.c_str());
     pvtest::CTestVariant sender(message.sender.c_str());
     CVariantHolder time;
     time.v.vt = VT_DATE;
     SystemTimeToVariantTime(&message.time, &time.v.date);
-    storetest::Set(pItem.Get(), &ITEWPluginData::SetText, text.Get());
-    storetest::Set(pItem.Get(), &ITEWPluginData::SetSender, sender.Get());
-    storetest::Set(pItem.Get(), &ITEWPluginData::SetTime, time.v);
-    return storetest::SaveLinked(pStore, pItem.Get(), szDiscussion);
+    pvtest::Set(pItem.Get(), &ITEWPluginData::SetText, text.Get());
+    pvtest::Set(pItem.Get(), &ITEWPluginData::SetSender, sender.Get());
+    pvtest::Set(pItem.Get(), &ITEWPluginData::SetTime, time.v);
+    return pvtest::SaveLinked(pStore, pItem.Get(), szDiscussion);
   }
   int32_t Save(const std::string& text) { return Save(Message{text}, m_pStore.Get()); }
 
@@ -84,7 +84,7 @@ class StoreIntegrationTest : public MsgListFixture {
 
   std::vector<int32_t> m_activated;
   CLivenessGuard m_guard;
-  storetest::CLogCapture m_log;
+  pvtest::CLogCapture m_log;
   std::filesystem::path m_folder;
   CHostStoreManager* m_pManager = nullptr;
   ComPtr<ITEWPluginDataStore> m_pStore;
@@ -145,9 +145,9 @@ TEST_F(StoreIntegrationTest, DeletingTheMiddleRowDeletesTheItemForGoodAndTheNext
     ComPtr<ITEWPluginDataStore> pStore;
     EXPECT_EQ(pAgain->GetStore(kPluginClass, pStore.Put()), S_OK);
     if (pStore) {
-      EXPECT_EQ(storetest::KeysOf(pStore.Get(), kDiscussionId),
+      EXPECT_EQ(pvtest::KeysOf(pStore.Get(), kDiscussionId),
                 (std::vector<int32_t>{nNewest, nOldest}));
-      EXPECT_FALSE(storetest::Fetch(pStore.Get(), nMiddle)) << "the deletion was committed";
+      EXPECT_FALSE(pvtest::Fetch(pStore.Get(), nMiddle)) << "the deletion was committed";
     }
     pStore.Reset();
     pAgain->ExternalRelease();
@@ -184,4 +184,4 @@ TEST_F(StoreIntegrationTest, ItemsOfAnotherDiscussionOrAnotherPlugInNeverAppear)
 }
 
 }  // namespace
-}  // namespace msglisttest
+}  // namespace pvtest

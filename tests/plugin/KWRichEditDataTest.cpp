@@ -20,7 +20,9 @@
 
 namespace {
 
-class KWRichEditDataTest : public kwtest::KWRichEditTest {
+using pvtest::LoadedPaths;
+
+class KWRichEditDataTest : public pvtest::KWRichEditTest {
  protected:
   void SetUp() override {
     KWRichEditTest::SetUp();

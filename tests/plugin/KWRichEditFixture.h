@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace kwtest {
+namespace pvtest {
 
 class KWRichEditTest : public testing::Test {
  protected:
@@ -50,4 +50,4 @@ class KWRichEditTest : public testing::Test {
   CEditorHost<CDiscussRichEdit> m_host;
 };
 
-}  // namespace kwtest
+}  // namespace pvtest

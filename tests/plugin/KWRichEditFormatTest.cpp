@@ -6,7 +6,7 @@
 
 namespace {
 
-using kwtest::KWRichEditTest;
+using pvtest::KWRichEditTest;
 
 // A command's state as an update handler leaves it.
 class CCheckRecorder : public CCmdUI {

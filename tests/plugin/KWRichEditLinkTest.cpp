@@ -12,14 +12,14 @@
 
 namespace {
 
-class KWRichEditLinkTest : public kwtest::KWRichEditTest {
+class KWRichEditLinkTest : public pvtest::KWRichEditTest {
  protected:
   // The link notification for the characters nStart..nEnd, as the control sends it to its
   // parent, which hands it back to the control first.
   void SendLink(UINT msg, LONG nStart, LONG nEnd) {
     ENLINK link{};
     link.nmhdr.hwndFrom = Edit().GetSafeHwnd();
-    link.nmhdr.idFrom = kwtest::CEditorHost<CDiscussRichEdit>::kEditId;
+    link.nmhdr.idFrom = pvtest::CEditorHost<CDiscussRichEdit>::kEditId;
     link.nmhdr.code = EN_LINK;
     link.msg = msg;
     link.chrg = CHARRANGE{nStart, nEnd};

@@ -22,6 +22,8 @@
 
 namespace {
 
+using pvtest::CreatePlainObject;
+
 // The menu as it was shown: its commands in order (0 for a separator) with their state.
 struct ShownMenu {
   bool bShown = false;
@@ -30,7 +32,7 @@ struct ShownMenu {
   std::map<UINT, std::string> texts;
 };
 
-class KWRichEditMenuTest : public kwtest::KWRichEditTest {
+class KWRichEditMenuTest : public pvtest::KWRichEditTest {
  protected:
   void SetUp() override {
     KWRichEditTest::SetUp();

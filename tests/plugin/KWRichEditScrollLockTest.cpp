@@ -10,7 +10,7 @@
 
 namespace {
 
-class KWRichEditScrollLockTest : public kwtest::KWRichEditTest {
+class KWRichEditScrollLockTest : public pvtest::KWRichEditTest {
  protected:
   void SetUp() override {
     KWRichEditTest::SetUp();
@@ -39,7 +39,7 @@ class KWRichEditScrollLockTest : public kwtest::KWRichEditTest {
   // The control's vertical-scroll notification, as its parent hands it back to it.
   void Notify() {
     m_host.Parent().SendMessage(
-        WM_COMMAND, MAKEWPARAM(kwtest::CEditorHost<CDiscussRichEdit>::kEditId, EN_VSCROLL),
+        WM_COMMAND, MAKEWPARAM(pvtest::CEditorHost<CDiscussRichEdit>::kEditId, EN_VSCROLL),
         reinterpret_cast<LPARAM>(Edit().GetSafeHwnd()));
   }
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pvtest {
+
 class PluginFixture : public testing::Test {
  protected:
   void TearDown() override {
@@ -27,3 +29,5 @@ class PluginFixture : public testing::Test {
   pvtest::FakeHost m_host;
   CTEWPlugin* m_pPlugin = new CTEWPlugin;
 };
+
+}  // namespace pvtest

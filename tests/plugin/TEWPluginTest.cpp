@@ -14,6 +14,7 @@ namespace {
 
 using pvtest::CTestVariant;
 using pvtest::FakeDataItem;
+using pvtest::PluginFixture;
 
 constexpr char kDiscuss[] = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 constexpr GUID kDiscussGuid = GuidLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
   int nResult = 0;
   {
-    kwtest::CEditorHost<CDiscussRichEdit> host(390, 200);
+    pvtest::CEditorHost<CDiscussRichEdit> host(390, 200);
     CDiscussRichEdit& edit = host.Edit();
     edit.InitOle();
     edit.SetShowOnly(true);

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+namespace pvtest {
+
 // The bytes of the file at path; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,3 +25,5 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   out.close();
   EXPECT_FALSE(out.fail()) << "cannot write " << path;
 }
+
+}  // namespace pvtest

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace pvtest {
+
 namespace {
 
 std::string Hex(unsigned long value) {
@@ -115,3 +117,5 @@ bool CRecordingUiServices::SetClipboardText(const std::string& text) {
   m_bClipboardHasText = true;
   return true;
 }
+
+}  // namespace pvtest

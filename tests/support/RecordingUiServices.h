@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace pvtest {
+
 class CRecordingUiServices : public IUiServices {
  public:
   // ---- what the double answers
@@ -86,3 +88,5 @@ class CRecordingUiServices : public IUiServices {
   bool m_bClipboardHasText = false;
   int m_nWaitDepth = 0;
 };
+
+}  // namespace pvtest

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using pvtest::ReadFile;
+using pvtest::WriteFile;
+
 std::set<std::string> NamesIn(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using pvtest::ReadFile;
+using pvtest::WriteFile;
+
 struct CStreamBytes {
   std::string data;
   std::size_t nRead = 0;

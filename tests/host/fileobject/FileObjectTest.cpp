@@ -32,6 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using pvtest::CRecordingUiServices;
+using pvtest::ReadFile;
+using pvtest::WriteFile;
+
 std::string BinaryBytes() {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<char>((i * 7) & 0xff));

@@ -13,7 +13,7 @@
 #include <limits>
 #include <optional>
 
-namespace storetest {
+namespace pvtest {
 namespace {
 
 class DataStoreTest : public StoreFixture {
@@ -705,4 +705,4 @@ TEST_F(DataStoreTest, TheManagerGivesOneStorePerOwnerThroughItsModuleInterface) 
 }
 
 }  // namespace
-}  // namespace storetest
+}  // namespace pvtest

@@ -18,7 +18,7 @@
 #include <map>
 #include <random>
 
-namespace storetest {
+namespace pvtest {
 namespace {
 
 // Item n of the stream, the same in the child that saves it and the parent that checks it.
@@ -137,4 +137,4 @@ TEST(StoreCrashTest, EveryCommittedItemSurvivesAKillAndNoneIsHalfThere) {
 }
 
 }  // namespace
-}  // namespace storetest
+}  // namespace pvtest

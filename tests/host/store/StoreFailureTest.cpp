@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace storetest {
+namespace pvtest {
 namespace {
 
 class StoreFailureTest : public StoreFixture {
@@ -224,4 +224,4 @@ TEST_F(StoreFailureTest, ALaterPageThatCannotBeReadStillGivesTheKeysReadBefore) 
 }
 
 }  // namespace
-}  // namespace storetest
+}  // namespace pvtest

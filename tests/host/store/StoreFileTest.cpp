@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace storetest {
+namespace pvtest {
 namespace {
 
 // An item of a store of an earlier schema: the item, where it was filed first (none: not filed)
@@ -777,4 +777,4 @@ TEST_F(StoreFileTest, TheUserFolderFoundIsMadePrivateOrRefused) {
 }
 
 }  // namespace
-}  // namespace storetest
+}  // namespace pvtest

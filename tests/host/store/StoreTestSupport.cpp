@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace storetest {
+namespace pvtest {
 
 fs::path MakeTestFolder() {
   static std::atomic<int> nNext{0};
@@ -328,4 +328,4 @@ bool StoreFixture::Logged(const std::string& text) const {
                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-}  // namespace storetest
+}  // namespace pvtest

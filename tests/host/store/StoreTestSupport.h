@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace storetest {
+namespace pvtest {
 
 namespace fs = std::filesystem;
 
@@ -98,4 +98,4 @@ class StoreFixture : public testing::Test {
   ComPtr<ITEWPluginDataStore> m_pStore;
 };
 
-}  // namespace storetest
+}  // namespace pvtest

@@ -5,7 +5,7 @@
 #include "platform/com/SafeArray.h"
 #include "tests/host/store/StoreTestSupport.h"
 
-namespace storetest {
+namespace pvtest {
 namespace {
 
 std::string Encoded(const VARIANT& v) {
@@ -83,4 +83,4 @@ TEST(VariantCodecTest, WhatCannotBeStoredIsRefusedAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace storetest
+}  // namespace pvtest

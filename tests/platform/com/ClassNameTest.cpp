@@ -9,6 +9,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 constexpr CLSID kNamedA = GuidLiteral("{3C0E8A11-5D2B-4F6A-9E7C-1A2B3C4D5E60}");
 constexpr CLSID kNamedB = GuidLiteral("{3C0E8A11-5D2B-4F6A-9E7C-1A2B3C4D5E61}");
 

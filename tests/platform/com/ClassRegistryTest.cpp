@@ -11,6 +11,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 constexpr CLSID kClassA = GuidLiteral("{7A1F0C2E-3B4D-4E5F-8A9B-0C1D2E3F4A5B}");
 constexpr CLSID kClassB = GuidLiteral("{7A1F0C2E-3B4D-4E5F-8A9B-0C1D2E3F4A5C}");
 constexpr IID IID_ICreated = GuidLiteral("{11111111-2222-4333-8444-555555555555}");

@@ -7,6 +7,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 struct IFoo : IUnknown {
   virtual int Foo() = 0;
 

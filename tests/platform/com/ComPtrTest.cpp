@@ -7,6 +7,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 constexpr IID IID_INothing = GuidLiteral("{B0000001-0000-4000-8000-000000000001}");
 
 TEST(ComPtr, HoldsOneReferenceForItsLifetime) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 constexpr IID IID_ITestEvents = GuidLiteral("{A0000002-0000-4000-8000-000000000001}");
 constexpr IID IID_IOther = GuidLiteral("{A0000002-0000-4000-8000-000000000002}");
 

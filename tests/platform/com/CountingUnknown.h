@@ -6,6 +6,8 @@
 
 #include "platform/com/Unknown.h"
 
+namespace pvtest {
+
 class CCountingUnknown : public IUnknown {
  public:
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -33,3 +35,5 @@ class CCountingUnknown : public IUnknown {
  private:
   ULONG m_nRefs = 1;
 };
+
+}  // namespace pvtest

@@ -10,6 +10,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 constexpr LONG kMinLong = std::numeric_limits<LONG>::min();
 constexpr LONG kMaxLong = std::numeric_limits<LONG>::max();
 

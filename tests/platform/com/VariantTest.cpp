@@ -11,6 +11,8 @@
 
 namespace {
 
+using pvtest::CCountingUnknown;
+
 // A dispatch object that only counts references.
 class CCountingDispatch : public IDispatch {
  public:

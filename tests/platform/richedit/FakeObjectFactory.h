@@ -9,7 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-namespace rtftest {
+namespace pvtest {
 
 constexpr int kFakeObjectType = QTextFormat::UserObject + 7;
 constexpr int kFakeDataProperty = QTextFormat::UserProperty + 7;
@@ -54,4 +54,4 @@ class RtfObjects : public testing::Test {
   rtf::CRtfObjectFactories factories;
 };
 
-}  // namespace rtftest
+}  // namespace pvtest

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace oletest {
+namespace pvtest {
 
 int CFakeObject::s_nAlive = 0;
 
@@ -213,4 +213,4 @@ HRESULT CFakeCallback::GetContextMenu(WORD seltype, IOleObject* lpoleobj, CHARRA
   return E_NOTIMPL;
 }
 
-}  // namespace oletest
+}  // namespace pvtest

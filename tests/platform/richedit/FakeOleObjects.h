@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace oletest {
+namespace pvtest {
 
 inline constexpr CLSID kFakeClsid = GuidLiteral("{9D3A1E52-6B7C-4D8E-A1F2-3B4C5D6E7F80}");
 inline constexpr char16_t kFakeProgId[] = u"Test.FakeObject";
@@ -152,4 +152,4 @@ class CFakeCallback : public IRichEditOleCallback {
   ULONG m_nRefs = 1;
 };
 
-}  // namespace oletest
+}  // namespace pvtest

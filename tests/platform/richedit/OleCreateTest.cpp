@@ -15,6 +15,8 @@
 
 namespace {
 
+using pvtest::CRecordingUiServices;
+
 std::u16string Wide(const QString& szPath) {
   return szPath.toStdU16String();
 }

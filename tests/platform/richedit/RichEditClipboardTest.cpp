@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace retest {
+namespace pvtest {
 namespace {
 
 class RichEditClipboardTest : public RichEditFixture {
@@ -100,7 +100,7 @@ TEST_F(RichEditClipboardTest, FilesAreDroppedOnlyWhereTheyAreAccepted) {
   EXPECT_TRUE(TakesDrag(pText.get()));
 
   // An owner that takes file lists: the drag is taken only where the control accepts files.
-  oletest::CFakeCallback callback;
+  pvtest::CFakeCallback callback;
   ASSERT_TRUE(m_edit.SetOLECallback(&callback));
   EXPECT_TRUE(TakesDrag(pFiles.get()));
   m_edit.DragAcceptFiles(FALSE);
@@ -125,4 +125,4 @@ TEST_F(RichEditClipboardTest, TheObjectInterfaceIsACountedReference) {
 }
 
 }  // namespace
-}  // namespace retest
+}  // namespace pvtest

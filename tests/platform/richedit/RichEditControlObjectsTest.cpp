@@ -26,11 +26,11 @@
 
 namespace {
 
-using oletest::CFakeCallback;
-using oletest::CFakeClassScope;
-using oletest::CFakeObject;
+using pvtest::CFakeCallback;
+using pvtest::CFakeClassScope;
+using pvtest::CFakeObject;
 
-class ControlObjects : public retest::RichEditFixture {
+class ControlObjects : public pvtest::RichEditFixture {
  protected:
   void SetUp() override {
     RichEditFixture::SetUp();
@@ -56,7 +56,7 @@ class ControlObjects : public retest::RichEditFixture {
     REOBJECT record{};
     record.cbStruct = sizeof(REOBJECT);
     record.cp = cp;
-    record.clsid = oletest::kFakeClsid;
+    record.clsid = pvtest::kFakeClsid;
     record.poleobj = pObject;
     record.pstg = pStorage.Get();
     record.polesite = pSite.Get();
@@ -135,10 +135,10 @@ TEST_F(ControlObjects, TextPutInAfterAnObjectIsPlainText) {
   const Kind kinds[] = {
       {"object", "\\object", [this]() { Insert(REO_CP_SELECTION); }},
       {"picture", "\\pict",
-       [this]() { StreamIn("{\\rtf1 " + retest::PictureRtf() + "}", SF_RTF | SFF_SELECTION); }},
+       [this]() { StreamIn("{\\rtf1 " + pvtest::PictureRtf() + "}", SF_RTF | SFF_SELECTION); }},
       {"picture that ends its paragraph", "\\pict",
        [this]() {
-         StreamIn("{\\rtf1 " + retest::PictureRtf() + "\\par x}", SF_RTF | SFF_SELECTION);
+         StreamIn("{\\rtf1 " + pvtest::PictureRtf() + "\\par x}", SF_RTF | SFF_SELECTION);
        }},
   };
   for (const Kind& kind : kinds) {
@@ -298,8 +298,8 @@ TEST_F(ControlObjects, AnObjectsSizeInRtfIsHeldToWhatTheControlShows) {
 TEST_F(ControlObjects, ADeletedPicturesImageGoesOnceItCannotComeBack) {
   // Two pictures inserted as objects and one read from RTF.
   for (int i = 0; i < 2; ++i)
-    ASSERT_EQ(S_OK, oletest::InsertPictureObject(ole.Get(), REO_CP_SELECTION, QSize(80, 60)));
-  StreamIn("{\\rtf1 " + retest::PictureRtf() + "}", SF_RTF | SFF_SELECTION);
+    ASSERT_EQ(S_OK, pvtest::InsertPictureObject(ole.Get(), REO_CP_SELECTION, QSize(80, 60)));
+  StreamIn("{\\rtf1 " + pvtest::PictureRtf() + "}", SF_RTF | SFF_SELECTION);
   QTextDocument* pDocument = Edit()->document();
   std::vector<QUrl> names;
   for (int n = 0; n < 3; ++n) {

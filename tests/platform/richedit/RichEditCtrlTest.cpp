@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace retest {
+namespace pvtest {
 namespace {
 
 std::string ManyLines(int nLines) {
@@ -391,4 +391,4 @@ TEST_F(RichEditCtrlTest, TypingNotifiesTheParent) {
 }
 
 }  // namespace
-}  // namespace retest
+}  // namespace pvtest

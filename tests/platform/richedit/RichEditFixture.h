@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace retest {
+namespace pvtest {
 
 inline constexpr UINT kEditId = 1003;
 
@@ -37,9 +37,9 @@ inline std::string PictureRtf() {
 
 // The control's parent: records the control's WM_COMMAND codes and WM_NOTIFY records, with the
 // records of EN_LINK and EN_SELCHANGE kept whole.
-class CRecordingParent : public pvtest::CRecordingParent {
+class CRichEditParent : public CRecordingParent {
  public:
-  CRecordingParent() : pvtest::CRecordingParent(320, 240) {
+  CRichEditParent() : CRecordingParent(320, 240) {
     KeepRecord<ENLINK>({EN_LINK});
     KeepRecord<SELCHANGE>({EN_SELCHANGE});
   }
@@ -109,8 +109,8 @@ class RichEditFixture : public testing::Test {
     return cf;
   }
 
-  CRecordingParent m_parent;
+  CRichEditParent m_parent;
   CRichEditCtrl m_edit;
 };
 
-}  // namespace retest
+}  // namespace pvtest

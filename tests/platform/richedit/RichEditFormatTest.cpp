@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace retest {
+namespace pvtest {
 namespace {
 
 CHARFORMAT Record(DWORD dwMask, DWORD dwEffects = 0) {
@@ -236,4 +236,4 @@ TEST_F(RichEditFormatTest, ParagraphStartIndentAppliesToTheSelectedParagraphs) {
 }
 
 }  // namespace
-}  // namespace retest
+}  // namespace pvtest

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace retest {
+namespace pvtest {
 namespace {
 
 TEST(FindAddresses, FindsWebAndMailAddressesOnly) {
@@ -183,4 +183,4 @@ TEST_F(RichEditLinkTest, TheCursorIsAHandOverLinks) {
 }
 
 }  // namespace
-}  // namespace retest
+}  // namespace pvtest

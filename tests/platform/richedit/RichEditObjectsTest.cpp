@@ -26,8 +26,8 @@
 
 namespace {
 
-using oletest::CFakeCallback;
-using oletest::CFakeObject;
+using pvtest::CFakeCallback;
+using pvtest::CFakeObject;
 
 // A control's objects over a plain QTextEdit, with an owner's callback.
 class RichEditObjects : public testing::Test {
@@ -58,7 +58,7 @@ class RichEditObjects : public testing::Test {
     REOBJECT record{};
     record.cbStruct = sizeof(REOBJECT);
     record.cp = cp;
-    record.clsid = oletest::kFakeClsid;
+    record.clsid = pvtest::kFakeClsid;
     record.poleobj = pObject;
     record.dvaspect = DVASPECT_CONTENT;
     record.dwFlags = REO_RESIZABLE | REO_BELOWBASELINE;
@@ -84,7 +84,7 @@ class RichEditObjects : public testing::Test {
   }
   QString Text() const { return edit.document()->toPlainText(); }
   HRESULT InsertPictureObject(LONG cp, QSize size, SIZEL sizel = SIZEL{0, 0}) {
-    return oletest::InsertPictureObject(ole.Get(), cp, size, sizel);
+    return pvtest::InsertPictureObject(ole.Get(), cp, size, sizel);
   }
 
   QTextEdit edit;
@@ -158,7 +158,7 @@ TEST_F(RichEditObjects, CountAndGetObjectFollowTheTextAndCountPictures) {
   ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_ALL_INTERFACES));
   EXPECT_EQ(0, record.cp);
   EXPECT_EQ(static_cast<IOleObject*>(pFirst), record.poleobj);
-  EXPECT_EQ(oletest::kFakeClsid, record.clsid);
+  EXPECT_EQ(pvtest::kFakeClsid, record.clsid);
   EXPECT_EQ(DVASPECT_CONTENT, record.dvaspect);
   EXPECT_EQ(REO_RESIZABLE | REO_BELOWBASELINE, record.dwFlags);
   EXPECT_EQ(1000, record.sizel.cx);  // 0 x 0 in the insertion: the object's own extent

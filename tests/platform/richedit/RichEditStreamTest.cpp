@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace retest {
+namespace pvtest {
 namespace {
 
 const std::string kSample =
@@ -209,4 +209,4 @@ TEST_F(RichEditStreamTest, ACallbackClaimingMoreThanTheBufferIsHeldToIt) {
 }
 
 }  // namespace
-}  // namespace retest
+}  // namespace pvtest

@@ -20,9 +20,9 @@
 
 namespace {
 
-using oletest::CFakeCallback;
-using oletest::CFakeClassScope;
-using oletest::CFakeObject;
+using pvtest::CFakeCallback;
+using pvtest::CFakeClassScope;
+using pvtest::CFakeObject;
 
 // A control's objects over a QTextEdit; the callback is set by the tests that want one.
 class Transfer : public testing::Test {
@@ -44,7 +44,7 @@ class Transfer : public testing::Test {
     for (LONG i = 0; i < ole->GetObjectCount(); ++i) {
       REOBJECT record{};
       record.cbStruct = sizeof(REOBJECT);
-      if (ole->GetObject(i, &record, 0) == S_OK && record.clsid == oletest::kFakeClsid) ++nEmbedded;
+      if (ole->GetObject(i, &record, 0) == S_OK && record.clsid == pvtest::kFakeClsid) ++nEmbedded;
     }
     return nEmbedded;
   }

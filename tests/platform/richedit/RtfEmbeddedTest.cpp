@@ -11,7 +11,7 @@
 
 #include <set>
 
-using namespace rtftest;
+using namespace pvtest;
 
 namespace {
 

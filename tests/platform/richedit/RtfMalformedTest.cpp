@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-using namespace rtftest;
+using namespace pvtest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-using namespace rtftest;
+using namespace pvtest;
 
 namespace {
 

@@ -19,7 +19,7 @@ inline void PrintTo(const QString& text, std::ostream* pOut) {
   *pOut << '"' << text.toStdString() << '"';
 }
 
-namespace rtftest {
+namespace pvtest {
 
 inline rtf::CRtfReadResult ReadInto(QTextDocument* pDocument, std::string_view rtf,
                                     const rtf::CRtfObjectFactories* pFactories = nullptr) {
@@ -112,9 +112,9 @@ inline QImage SmallImage() {
   return image;
 }
 
-}  // namespace rtftest
+}  // namespace pvtest
 
-namespace rtftest {
+namespace pvtest {
 
 // The document's characters as stored (no-break spaces and line separators kept), with '\n'
 // between paragraphs.
@@ -124,4 +124,4 @@ inline QString Text(const QTextDocument& document) {
   return text;
 }
 
-}  // namespace rtftest
+}  // namespace pvtest

@@ -10,7 +10,7 @@
 
 #include <QTextBlockFormat>
 
-using namespace rtftest;
+using namespace pvtest;
 
 namespace {
 

@@ -46,8 +46,8 @@ TEST(Static, ATemplateStaticTakesItsStyleFromTheTemplate) {
   pvtest::CFakeResourceModule module;
   module.Add(
       RT_DIALOG, 800,
-      uitest::UiForm("x", 100, 100,
-                     uitest::UiControl("QLabel", 1184, 0, 0, 80, 6,
+      pvtest::UiForm("x", 100, 100,
+                     pvtest::UiControl("QLabel", 1184, 0, 0, 80, 6,
                                        "<property name=\"windowStyle\" stdset=\"0\"><number>256"
                                        "</number></property>")));
   CDialog dialog(800);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace uitest {
+namespace pvtest {
 
 // One control of a form: class, control id (0: none), geometry and extra <property> elements.
 inline std::string UiControl(const std::string& className, int nID, int x, int y, int cx, int cy,
@@ -34,4 +34,4 @@ inline std::string UiForm(const std::string& caption, int cx, int cy, const std:
          "</string></property>" + controls + "</widget></ui>";
 }
 
-}  // namespace uitest
+}  // namespace pvtest

@@ -15,9 +15,9 @@
 #include <memory>
 
 using pvtest::CFakeResourceModule;
-using uitest::UiControl;
-using uitest::UiForm;
-using uitest::UiText;
+using pvtest::UiControl;
+using pvtest::UiForm;
+using pvtest::UiText;
 
 namespace {
 

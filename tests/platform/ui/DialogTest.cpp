@@ -22,9 +22,9 @@
 #include <vector>
 
 using pvtest::CFakeResourceModule;
-using uitest::UiControl;
-using uitest::UiForm;
-using uitest::UiText;
+using pvtest::UiControl;
+using pvtest::UiForm;
+using pvtest::UiText;
 
 namespace {
 

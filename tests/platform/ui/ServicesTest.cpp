@@ -29,6 +29,8 @@
 
 namespace {
 
+using pvtest::CRecordingUiServices;
+
 TEST(UiServices, TheQtDefaultsServeUntilOthersAreSetAndComeBackAfterAScope) {
   EXPECT_EQ(GetUiServices(), GetDefaultUiServices());
   CRecordingUiServices first;

@@ -25,9 +25,9 @@ constexpr UINT kMnemonicDialogId = 110;
 // A window like the discussion window: an input editor, and send and close buttons that carry the
 // mnemonics S and C.
 std::string MnemonicForm() {
-  using uitest::UiControl;
-  using uitest::UiText;
-  return uitest::UiForm(
+  using pvtest::UiControl;
+  using pvtest::UiText;
+  return pvtest::UiForm(
       "Discussion", 390, 420,
       UiControl("QTextEdit", 1002, 6, 271, 376, 110) +
           UiControl(
