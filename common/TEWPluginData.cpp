@@ -5,9 +5,9 @@
 #include "common/ModuleTraceFlag.h"
 #include "platform/com/Date.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/VariantBytes.h"
 #include "tewdbug/Trace.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -54,19 +54,11 @@ CTEWPluginData::~CTEWPluginData() {
 }
 
 bool CTEWPluginData::SetBodyBytes(const BYTE* pBytes, LONG nLength) {
-  if (nLength < 0 || (nLength > 0 && !pBytes)) return false;
-  SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(nLength));
-  if (!pArray) return false;
-  void* pData = nullptr;
-  if (FAILED(SafeArrayAccessData(pArray, &pData))) {
-    SafeArrayDestroy(pArray);
-    return false;
-  }
-  if (nLength > 0) std::memcpy(pData, pBytes, static_cast<size_t>(nLength));
-  SafeArrayUnaccessData(pArray);
+  if (nLength < 0) return false;
+  VARIANT body;
+  if (FAILED(VariantFromBytes(pBytes, static_cast<std::size_t>(nLength), &body))) return false;
   VariantClear(&m_varBody);
-  m_varBody.vt = VT_ARRAY | VT_UI1;
-  m_varBody.parray = pArray;
+  m_varBody = body;  // the new array moves over
   return true;
 }
 

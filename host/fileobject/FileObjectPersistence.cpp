@@ -2,35 +2,12 @@
 #include "host/fileobject/FileName.h"
 #include "host/fileobject/FileObject.h"
 #include "platform/com/Bstr.h"
-#include "platform/com/SafeArray.h"
-#include "platform/com/Variant.h"
+#include "platform/com/VariantBytes.h"
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
 
-#include <cstring>
+#include <span>
 #include <string_view>
-
-namespace {
-
-// The bytes of a VT_ARRAY | VT_UI1 vector, or false for anything else.
-bool BytesOfVariant(const VARIANT* pvarData, std::string* pBytes) {
-  if (pvarData == nullptr || pvarData->vt != (VT_ARRAY | VT_UI1) || pvarData->parray == nullptr)
-    return false;
-  SAFEARRAY* psa = pvarData->parray;
-  LONG nLower = 0, nUpper = -1;
-  if (SafeArrayGetDim(psa) != 1 || SafeArrayGetElemsize(psa) != 1 ||
-      FAILED(SafeArrayGetLBound(psa, 1, &nLower)) || FAILED(SafeArrayGetUBound(psa, 1, &nUpper)))
-    return false;
-  const int64_t nCount = static_cast<int64_t>(nUpper) - nLower + 1;
-  if (nCount < 0) return false;
-  void* pData = nullptr;
-  if (FAILED(SafeArrayAccessData(psa, &pData))) return false;
-  pBytes->assign(static_cast<const char*>(pData), static_cast<std::size_t>(nCount));
-  SafeArrayUnaccessData(psa);
-  return true;
-}
-
-}  // namespace
 
 // ---- IPersistRtf -------------------------------------------------------------------------------
 
@@ -49,27 +26,18 @@ HRESULT CFileObject::XPersistRtf::Save(VARIANT* pvarData) {
   const std::string data = rtf::WritePackageObject(
       rtf::MakeFilePackage(text::Utf8ToUtf16(pOwner->m_szName),
                            text::Utf8ToUtf16(pOwner->m_szSourcePath), pOwner->m_bytes));
-  SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(data.size()));
-  if (psa == nullptr) return E_OUTOFMEMORY;
-  void* pData = nullptr;
-  if (FAILED(SafeArrayAccessData(psa, &pData))) {
-    SafeArrayDestroy(psa);
-    return E_UNEXPECTED;
-  }
-  if (!data.empty()) std::memcpy(pData, data.data(), data.size());
-  SafeArrayUnaccessData(psa);
-  pvarData->vt = VT_ARRAY | VT_UI1;
-  pvarData->parray = psa;
-  return S_OK;
+  return VariantFromBytes(data.data(), data.size(), pvarData);
 }
 
 HRESULT CFileObject::XPersistRtf::Load(const VARIANT* pvarData, DWORD* pdwAspect) {
   CFileObject* pOwner = m_pOwner;
   pOwner->Clear();
-  std::string bytes;
-  if (!BytesOfVariant(pvarData, &bytes)) return E_INVALIDARG;
+  std::span<const BYTE> bytes;
+  if (pvarData == nullptr || !VariantBytesView(*pvarData, &bytes)) return E_INVALIDARG;
   rtf::COlePackage package;
-  if (!rtf::ReadPackageObject(bytes, &package)) return E_FAIL;
+  if (!rtf::ReadPackageObject(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &package))
+    return E_FAIL;
 
   // The names are the sender's: shown and written only once cleaned.
   std::string szLabel = package.bHasUnicode ? text::Utf16ToUtf8(package.wszLabel) : package.szLabel;

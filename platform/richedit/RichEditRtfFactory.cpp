@@ -3,7 +3,8 @@
 // readers that do not know the class.
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/com/SafeArray.h"
+#include "platform/com/VariantBytes.h"
+#include "platform/com/VariantHolder.h"
 #include "platform/richedit/RichEditObjectsImpl.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/ui/gdi/DC.h"
@@ -12,7 +13,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
-#include <cstring>
+#include <span>
 
 namespace richedit {
 namespace {
@@ -24,38 +25,13 @@ bool ClassOfProgId(const QString& szClass, CLSID* pClsid) {
   return SUCCEEDED(CLSIDFromProgID(reinterpret_cast<const OLECHAR*>(szClass.utf16()), pClsid));
 }
 
-// The bytes as VT_ARRAY | VT_UI1, lower bound 0; the caller clears the variant.
-bool BytesToVariant(const QByteArray& bytes, VARIANT* pVariant) {
-  VariantInit(pVariant);
-  SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  if (!pArray) return false;
-  void* pData = nullptr;
-  if (FAILED(SafeArrayAccessData(pArray, &pData))) {
-    SafeArrayDestroy(pArray);
+// The bytes of an object's saved value, as many as RTF may carry.
+bool VariantToBytes(const VARIANT& value, QByteArray* pBytes) {
+  std::span<const BYTE> bytes;
+  if (!VariantBytesView(value, &bytes) || bytes.size() > rtf::CRtfReader::kMaxEmbeddedBytes)
     return false;
-  }
-  if (!bytes.isEmpty())
-    std::memcpy(pData, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  SafeArrayUnaccessData(pArray);
-  pVariant->vt = VT_ARRAY | VT_UI1;
-  pVariant->parray = pArray;
-  return true;
-}
-
-bool VariantToBytes(VARIANT* pVariant, QByteArray* pBytes) {
-  if (pVariant->vt != (VT_ARRAY | VT_UI1) || !pVariant->parray) return false;
-  SAFEARRAY* pArray = pVariant->parray;
-  LONG nLower = 0;
-  LONG nUpper = -1;
-  if (SafeArrayGetDim(pArray) != 1 || FAILED(SafeArrayGetLBound(pArray, 1, &nLower)) ||
-      FAILED(SafeArrayGetUBound(pArray, 1, &nUpper)))
-    return false;
-  const int64_t nCount = static_cast<int64_t>(nUpper) - nLower + 1;
-  if (nCount < 0 || nCount > static_cast<int64_t>(rtf::CRtfReader::kMaxEmbeddedBytes)) return false;
-  void* pData = nullptr;
-  if (FAILED(SafeArrayAccessData(pArray, &pData))) return false;
-  *pBytes = QByteArray(static_cast<const char*>(pData), static_cast<qsizetype>(nCount));
-  SafeArrayUnaccessData(pArray);
+  *pBytes =
+      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   return true;
 }
 
@@ -103,12 +79,13 @@ bool CRichEditRtfFactory::InsertObject(const rtf::CRtfObject& object, QTextCurso
   ComPtr<IPersistRtf> pPersist = ComPtr<IPersistRtf>::Query(pUnknown.Get(), IID_IPersistRtf);
   ComPtr<IOleObject> pObject = ComPtr<IOleObject>::Query(pUnknown.Get(), IID_IOleObject);
   if (!pPersist || !pObject) return false;
-  VARIANT data;
-  if (!BytesToVariant(object.data, &data)) return false;
+  CVariantHolder data;
+  if (FAILED(VariantFromBytes(object.data.constData(), static_cast<std::size_t>(object.data.size()),
+                              &data.v)))
+    return false;
   DWORD dwAspect = DVASPECT_CONTENT;
-  const HRESULT hr = pPersist->Load(&data, &dwAspect);
-  VariantClear(&data);
-  if (FAILED(hr)) return false;  // the reader shows the object's result picture instead
+  if (FAILED(pPersist->Load(&data.v, &dwAspect)))
+    return false;  // the reader shows the object's result picture instead
 
   ComPtr<IStorage> pStorage;
   StgCreateDocfile(nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
@@ -142,12 +119,9 @@ bool CRichEditRtfFactory::SaveObject(const QTextCharFormat& format,
   const QString szClass = QString::fromUtf16(bstrClass, SysStringLen(bstrClass));
   SysFreeString(bstrClass);
   if (szClass.isEmpty()) return false;
-  VARIANT data;
-  VariantInit(&data);
+  CVariantHolder data;
   QByteArray bytes;
-  const bool bSaved = SUCCEEDED(pPersist->Save(&data)) && VariantToBytes(&data, &bytes);
-  VariantClear(&data);
-  if (!bSaved) return false;
+  if (FAILED(pPersist->Save(&data.v)) || !VariantToBytes(data.v, &bytes)) return false;
 
   pObject->szClass = szClass;
   pObject->data = bytes;

@@ -4,8 +4,7 @@
 #include "host/fileobject/FileObjectClass.h"
 #include "kestrum/FileObject.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/SafeArray.h"
-#include "platform/com/Variant.h"
+#include "platform/com/VariantBytes.h"
 #include "platform/richedit/ole/OleObjects.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/rtf/OlePackage.h"
@@ -20,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -111,14 +111,9 @@ std::string PackageBytesOf(IOleObject* pObject) {
   VariantInit(&data);
   EXPECT_EQ(pPersist->Save(&data), S_OK);
   std::string bytes;
-  if (data.vt == (VT_ARRAY | VT_UI1)) {
-    LONG nUpper = -1;
-    SafeArrayGetUBound(data.parray, 1, &nUpper);
-    void* pData = nullptr;
-    SafeArrayAccessData(data.parray, &pData);
-    bytes.assign(static_cast<const char*>(pData), static_cast<std::size_t>(nUpper + 1));
-    SafeArrayUnaccessData(data.parray);
-  }
+  std::span<const BYTE> view;
+  if (VariantBytesView(data, &view))
+    bytes.assign(reinterpret_cast<const char*>(view.data()), view.size());
   VariantClear(&data);
   return bytes;
 }

@@ -5,8 +5,7 @@
 #include "host/fileobject/FileObjectView.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/com/SafeArray.h"
-#include "platform/com/Variant.h"
+#include "platform/com/VariantBytes.h"
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/gdi/DC.h"
@@ -20,11 +19,11 @@
 #include <QImage>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -150,25 +149,14 @@ class FileObjectTest : public ::testing::Test {
 // A package as a received document carries it, as the \objdata bytes in a variant.
 VARIANT PackageVariant(const std::string& bytes) {
   VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ARRAY | VT_UI1;
-  v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  void* pData = nullptr;
-  SafeArrayAccessData(v.parray, &pData);
-  if (!bytes.empty()) std::memcpy(pData, bytes.data(), bytes.size());
-  SafeArrayUnaccessData(v.parray);
+  EXPECT_EQ(VariantFromBytes(bytes.data(), bytes.size(), &v), S_OK);
   return v;
 }
 
 std::string BytesOfVariant(const VARIANT& v) {
-  EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
-  LONG nUpper = -1;
-  SafeArrayGetUBound(v.parray, 1, &nUpper);
-  void* pData = nullptr;
-  SafeArrayAccessData(v.parray, &pData);
-  std::string bytes(static_cast<const char*>(pData), static_cast<std::size_t>(nUpper + 1));
-  SafeArrayUnaccessData(v.parray);
-  return bytes;
+  std::span<const BYTE> bytes;
+  EXPECT_TRUE(VariantBytesView(v, &bytes));
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 HRESULT LoadPackage(const CHeldObject& object, const std::string& bytes, DWORD* pdwAspect) {

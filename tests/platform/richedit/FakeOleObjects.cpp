@@ -2,14 +2,14 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/com/SafeArray.h"
+#include "platform/com/VariantBytes.h"
 #include "platform/richedit/ole/PictureObject.h"
 #include "platform/ui/gdi/DC.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include <cstring>
+#include <span>
 
 namespace pvtest {
 
@@ -107,25 +107,15 @@ HRESULT CFakeObject::GetObjClass(BSTR* pbstrClass) {
 }
 
 HRESULT CFakeObject::Save(VARIANT* pvarData) {
-  SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(data.size()));
-  void* pBytes = nullptr;
-  SafeArrayAccessData(pArray, &pBytes);
-  std::memcpy(pBytes, data.constData(), static_cast<std::size_t>(data.size()));
-  SafeArrayUnaccessData(pArray);
-  VariantInit(pvarData);
-  pvarData->vt = VT_ARRAY | VT_UI1;
-  pvarData->parray = pArray;
-  return S_OK;
+  return VariantFromBytes(data.constData(), static_cast<std::size_t>(data.size()), pvarData);
 }
 
 HRESULT CFakeObject::Load(const VARIANT* pvarData, DWORD* pdwAspect) {
   ++nLoads;
-  if (pvarData->vt != (VT_ARRAY | VT_UI1)) return E_INVALIDARG;
-  void* pBytes = nullptr;
-  SafeArrayAccessData(pvarData->parray, &pBytes);
-  const QByteArray bytes(static_cast<const char*>(pBytes),
-                         static_cast<qsizetype>(pvarData->parray->rgsabound[0].cElements));
-  SafeArrayUnaccessData(pvarData->parray);
+  std::span<const BYTE> view;
+  if (!VariantBytesView(*pvarData, &view)) return E_INVALIDARG;
+  const QByteArray bytes(reinterpret_cast<const char*>(view.data()),
+                         static_cast<qsizetype>(view.size()));
   if (bytes.startsWith("CORRUPT")) return E_FAIL;  // data it cannot read
   data = bytes;
   *pdwAspect = dwLoadAspect;
