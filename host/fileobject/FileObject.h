@@ -66,7 +66,7 @@ class CFileObject : public CCmdTarget {
     using CInterfacePart::CInterfacePart;
     HRESULT GetObjClass(BSTR* pbstrClass) override;
     HRESULT Save(VARIANT* pvarData) override;
-    HRESULT Load(const VARIANT* pvarData, DWORD* pdwAspect) override;
+    HRESULT Load(const BYTE* pData, ULONG cbData, DWORD* pdwAspect) override;
   } m_xPersistRtf{this};
 
   class XPersistFile : public CInterfacePart<CFileObject, IPersistFile> {

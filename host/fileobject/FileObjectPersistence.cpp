@@ -6,7 +6,6 @@
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
 
-#include <span>
 #include <string_view>
 
 // ---- IPersistRtf -------------------------------------------------------------------------------
@@ -29,14 +28,14 @@ HRESULT CFileObject::XPersistRtf::Save(VARIANT* pvarData) {
   return VariantFromBytes(data.data(), data.size(), pvarData);
 }
 
-HRESULT CFileObject::XPersistRtf::Load(const VARIANT* pvarData, DWORD* pdwAspect) {
+HRESULT CFileObject::XPersistRtf::Load(const BYTE* pData, ULONG cbData, DWORD* pdwAspect) {
   CFileObject* pOwner = m_pOwner;
   pOwner->Clear();
-  std::span<const BYTE> bytes;
-  if (pvarData == nullptr || !VariantBytesView(*pvarData, &bytes)) return E_INVALIDARG;
+  if (pData == nullptr) return E_INVALIDARG;
+  // Read in place: the file's bytes are copied once, into the package that the object keeps.
   rtf::COlePackage package;
-  if (!rtf::ReadPackageObject(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &package))
+  if (!rtf::ReadPackageObject(std::string_view(reinterpret_cast<const char*>(pData), cbData),
+                              &package))
     return E_FAIL;
 
   // The names are the sender's: shown and written only once cleaned.

@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 namespace richedit {
@@ -79,12 +80,11 @@ bool CRichEditRtfFactory::InsertObject(const rtf::CRtfObject& object, QTextCurso
   ComPtr<IPersistRtf> pPersist = ComPtr<IPersistRtf>::Query(pUnknown.Get(), IID_IPersistRtf);
   ComPtr<IOleObject> pObject = ComPtr<IOleObject>::Query(pUnknown.Get(), IID_IOleObject);
   if (!pPersist || !pObject) return false;
-  CVariantHolder data;
-  if (FAILED(VariantFromBytes(object.data.constData(), static_cast<std::size_t>(object.data.size()),
-                              &data.v)))
-    return false;
+  // The reader's own bytes: the object copies what it keeps.
+  static_assert(rtf::CRtfReader::kMaxEmbeddedBytes <= std::numeric_limits<ULONG>::max());
   DWORD dwAspect = DVASPECT_CONTENT;
-  if (FAILED(pPersist->Load(&data.v, &dwAspect)))
+  if (FAILED(pPersist->Load(reinterpret_cast<const BYTE*>(object.data.constData()),
+                            static_cast<ULONG>(object.data.size()), &dwAspect)))
     return false;  // the reader shows the object's result picture instead
 
   ComPtr<IStorage> pStorage;

@@ -185,9 +185,11 @@ struct IPersistRtf : IUnknown {
   virtual HRESULT GetObjClass(BSTR* pbstrClass) = 0;  // 3: the \objclass text
   // 4: the \objdata bytes as VT_ARRAY|VT_UI1 (lower bound 0); out only: what it held is not freed.
   virtual HRESULT Save(VARIANT* pvarData) = 0;
-  // 5: rebuilds the object from such bytes; *pdwAspect receives the aspect it shows itself in.
-  // Data that cannot be read gives a failure result and leaves the object empty.
-  virtual HRESULT Load(const VARIANT* pvarData, DWORD* pdwAspect) = 0;
+  // 5: rebuilds the object from the cbData \objdata bytes at pData, which stay the caller's and
+  // are read only during the call (so the bytes the RTF reader decoded reach the object without
+  // a copy on the way); *pdwAspect receives the aspect it shows itself in. E_INVALIDARG for null
+  // data; data that cannot be read gives a failure result and leaves the object empty.
+  virtual HRESULT Load(const BYTE* pData, ULONG cbData, DWORD* pdwAspect) = 0;
 
  protected:
   ~IPersistRtf() = default;

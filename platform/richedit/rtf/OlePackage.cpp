@@ -112,6 +112,26 @@ std::string AsciiStandIn(std::u16string_view text) {
   return out;
 }
 
+// The object header and where its native data lies in bytes; the data is not copied.
+bool ReadOle1Header(std::string_view bytes, std::string* pszClass, std::string_view* pNative,
+                    std::string* pError) {
+  CByteReader reader(bytes, pError);
+  uint32_t nVersion = 0, nFormat = 0, nNativeSize = 0;
+  std::string szTopic, szItem;
+  if (!reader.U32(&nVersion, "object header is truncated")) return false;
+  if (nVersion != kOle1Version) return reader.Fail("object header has an unknown version");
+  if (!reader.U32(&nFormat, "object header is truncated")) return false;
+  if (nFormat != kFormatEmbedded) return reader.Fail("object is not embedded");
+  if (!reader.LengthPrefixed(pszClass, kMaxNameLength, "class name is truncated") ||
+      !reader.LengthPrefixed(&szTopic, kMaxNameLength, "topic name is truncated") ||
+      !reader.LengthPrefixed(&szItem, kMaxNameLength, "item name is truncated") ||
+      !reader.U32(&nNativeSize, "native data size is missing"))
+    return false;
+  if (nNativeSize > reader.Left()) return reader.Fail("native data is shorter than its size");
+  *pNative = reader.Rest().substr(0, nNativeSize);
+  return true;
+}
+
 }  // namespace
 
 std::string WriteOle1Object(std::string_view szClass, std::string_view native) {
@@ -131,20 +151,10 @@ std::string WriteOle1Object(std::string_view szClass, std::string_view native) {
 }
 
 bool ReadOle1Object(std::string_view bytes, COle1Object* pObject, std::string* pError) {
-  CByteReader reader(bytes, pError);
-  uint32_t nVersion = 0, nFormat = 0, nNativeSize = 0;
-  std::string szTopic, szItem;
-  if (!reader.U32(&nVersion, "object header is truncated")) return false;
-  if (nVersion != kOle1Version) return reader.Fail("object header has an unknown version");
-  if (!reader.U32(&nFormat, "object header is truncated")) return false;
-  if (nFormat != kFormatEmbedded) return reader.Fail("object is not embedded");
-  if (!reader.LengthPrefixed(&pObject->szClass, kMaxNameLength, "class name is truncated") ||
-      !reader.LengthPrefixed(&szTopic, kMaxNameLength, "topic name is truncated") ||
-      !reader.LengthPrefixed(&szItem, kMaxNameLength, "item name is truncated") ||
-      !reader.U32(&nNativeSize, "native data size is missing"))
-    return false;
-  if (nNativeSize > reader.Left()) return reader.Fail("native data is shorter than its size");
-  return reader.Bytes(nNativeSize, &pObject->native, "native data is truncated");
+  std::string_view native;
+  if (!ReadOle1Header(bytes, &pObject->szClass, &native, pError)) return false;
+  pObject->native.assign(native);
+  return true;
 }
 
 std::string WritePackageNative(const COlePackage& package) {
@@ -209,13 +219,16 @@ std::string WritePackageObject(const COlePackage& package) {
 }
 
 bool ReadPackageObject(std::string_view bytes, COlePackage* pPackage, std::string* pError) {
-  COle1Object object;
-  if (!ReadOle1Object(bytes, &object, pError)) return false;
-  if (object.szClass != kPackageClass) {
+  // The native data is read where it lies: an attached file's bytes are copied once, into the
+  // package.
+  std::string szClass;
+  std::string_view native;
+  if (!ReadOle1Header(bytes, &szClass, &native, pError)) return false;
+  if (szClass != kPackageClass) {
     if (pError) *pError = "object is not a package";
     return false;
   }
-  return ReadPackageNative(object.native, pPackage, pError);
+  return ReadPackageNative(native, pPackage, pError);
 }
 
 COlePackage MakeFilePackage(std::u16string_view wszFileName, std::u16string_view wszSourcePath,

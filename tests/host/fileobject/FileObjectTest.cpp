@@ -9,6 +9,7 @@
 #include "platform/richedit/rtf/OlePackage.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/gdi/DC.h"
+#include "tests/kestrum/RawSlot.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RecordingUiServices.h"
 
@@ -34,6 +35,8 @@ namespace {
 using pvtest::CRecordingUiServices;
 using pvtest::ReadFile;
 using pvtest::WriteFile;
+using pvtest::RawSlot;
+using pvtest::VirtualIndex;
 
 std::string BinaryBytes() {
   std::string bytes;
@@ -146,24 +149,16 @@ class FileObjectTest : public ::testing::Test {
   CUiServicesScope m_scope{&m_services};
 };
 
-// A package as a received document carries it, as the \objdata bytes in a variant.
-VARIANT PackageVariant(const std::string& bytes) {
-  VARIANT v;
-  EXPECT_EQ(VariantFromBytes(bytes.data(), bytes.size(), &v), S_OK);
-  return v;
-}
-
 std::string BytesOfVariant(const VARIANT& v) {
   std::span<const BYTE> bytes;
   EXPECT_TRUE(VariantBytesView(v, &bytes));
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// A package as a received document carries it: the \objdata bytes.
 HRESULT LoadPackage(const CHeldObject& object, const std::string& bytes, DWORD* pdwAspect) {
-  VARIANT v = PackageVariant(bytes);
-  const HRESULT hr = object.Rtf()->Load(&v, pdwAspect);
-  VariantClear(&v);
-  return hr;
+  return object.Rtf()->Load(reinterpret_cast<const BYTE*>(bytes.data()),
+                            static_cast<ULONG>(bytes.size()), pdwAspect);
 }
 
 // ---- loading -----------------------------------------------------------------------------------
@@ -374,13 +369,44 @@ TEST_F(FileObjectTest, PackageRoundTripKeepsNameAndBytes) {
     ASSERT_EQ(original.Rtf()->Save(&data), S_OK);
     CHeldObject copy;
     DWORD dwAspect = 0;
-    EXPECT_EQ(copy.Rtf()->Load(&data, &dwAspect), S_OK);
+    EXPECT_EQ(LoadPackage(copy, BytesOfVariant(data), &dwAspect), S_OK);
     VariantClear(&data);
     EXPECT_EQ(dwAspect, DVASPECT_ICON);
     EXPECT_EQ(copy->Name(), szName);
     EXPECT_EQ(copy.FileSize(), static_cast<LONG>(bytes.size()));
     EXPECT_TRUE(copy->Bytes() == bytes);
   }
+}
+
+// IPersistRtf is a boundary between libraries: the rich edit control calls the host's object by
+// slot. Saving and loading through the raw slots carry a file from one object to another.
+TEST_F(FileObjectTest, PersistenceSlotsStayWhereTheControlCallsThem) {
+  EXPECT_EQ(VirtualIndex(&IPersistRtf::GetObjClass), 3u);
+  EXPECT_EQ(VirtualIndex(&IPersistRtf::Save), 4u);
+  EXPECT_EQ(VirtualIndex(&IPersistRtf::Load), 5u);
+
+  WriteFile(Path("slots.bin"), BinaryBytes());
+  CHeldObject original;
+  ASSERT_EQ(original->LoadFile(Path("slots.bin").c_str()), S_OK);
+  BSTR bstrClass = nullptr;
+  ASSERT_EQ(RawSlot<HRESULT(BSTR*)>::Call(original.Rtf(), 3, &bstrClass), S_OK);
+  EXPECT_EQ(std::u16string(bstrClass), u"Package");
+  SysFreeString(bstrClass);
+  VARIANT data;
+  VariantInit(&data);
+  ASSERT_EQ(RawSlot<HRESULT(VARIANT*)>::Call(original.Rtf(), 4, &data), S_OK);
+  const std::string bytes = BytesOfVariant(data);
+  VariantClear(&data);
+
+  CHeldObject copy;
+  DWORD dwAspect = 0;
+  EXPECT_EQ((RawSlot<HRESULT(const BYTE*, ULONG, DWORD*)>::Call(
+                copy.Rtf(), 5, reinterpret_cast<const BYTE*>(bytes.data()),
+                static_cast<ULONG>(bytes.size()), &dwAspect)),
+            S_OK);
+  EXPECT_EQ(dwAspect, DVASPECT_ICON);
+  EXPECT_EQ(copy->Name(), "slots.bin");
+  EXPECT_TRUE(copy->Bytes() == BinaryBytes());
 }
 
 // The variant Save is handed is only filled in: whatever it held is not the object's to free.
@@ -440,15 +466,14 @@ TEST_F(FileObjectTest, CorruptPackageDataLeavesTheObjectEmpty) {
     EXPECT_FALSE(object->HoldsBytes());
   }
 
-  // Data that is not a byte vector at all.
-  CHeldObject object;
-  VARIANT text;
-  VariantInit(&text);
-  text.vt = VT_BSTR;
-  text.bstrVal = SysAllocStringUtf8("Package");
-  EXPECT_EQ(object.Rtf()->Load(&text, nullptr), E_INVALIDARG);
-  VariantClear(&text);
-  EXPECT_EQ(object.Rtf()->Load(nullptr, nullptr), E_INVALIDARG);
+  // No data at all.
+  for (const ULONG cbData : {ULONG{0}, ULONG{16}}) {
+    CHeldObject object;
+    ASSERT_EQ(object->LoadFile(Path("good.txt").c_str()), S_OK);
+    EXPECT_EQ(object.Rtf()->Load(nullptr, cbData, nullptr), E_INVALIDARG);
+    EXPECT_EQ(object->Name(), "");
+    EXPECT_FALSE(object->HoldsBytes());
+  }
 }
 
 // A received document names the file; whatever the name, opening and saving write only inside

@@ -9,8 +9,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <span>
-
 namespace pvtest {
 
 int CFakeObject::s_nAlive = 0;
@@ -110,12 +108,10 @@ HRESULT CFakeObject::Save(VARIANT* pvarData) {
   return VariantFromBytes(data.constData(), static_cast<std::size_t>(data.size()), pvarData);
 }
 
-HRESULT CFakeObject::Load(const VARIANT* pvarData, DWORD* pdwAspect) {
+HRESULT CFakeObject::Load(const BYTE* pData, ULONG cbData, DWORD* pdwAspect) {
   ++nLoads;
-  std::span<const BYTE> view;
-  if (!VariantBytesView(*pvarData, &view)) return E_INVALIDARG;
-  const QByteArray bytes(reinterpret_cast<const char*>(view.data()),
-                         static_cast<qsizetype>(view.size()));
+  if (pData == nullptr) return E_INVALIDARG;
+  const QByteArray bytes(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(cbData));
   if (bytes.startsWith("CORRUPT")) return E_FAIL;  // data it cannot read
   data = bytes;
   *pdwAspect = dwLoadAspect;

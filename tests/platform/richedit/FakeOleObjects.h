@@ -45,7 +45,7 @@ class CFakeObject final : public IOleObject, public IViewObject, public IPersist
   // ---- IPersistRtf
   HRESULT GetObjClass(BSTR* pbstrClass) override;
   HRESULT Save(VARIANT* pvarData) override;
-  HRESULT Load(const VARIANT* pvarData, DWORD* pdwAspect) override;
+  HRESULT Load(const BYTE* pData, ULONG cbData, DWORD* pdwAspect) override;
 
   ULONG Refs() const { return m_nRefs; }
 
