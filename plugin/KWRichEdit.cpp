@@ -4,103 +4,17 @@
 #include "embedding/ObjectInsertion.h"
 #include "embedding/TemporaryStorage.h"
 #include "kestrum/FileObject.h"
+#include "platform/richedit/LinkPolicy.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/dialogs/Menu.h"
 #include "platform/ui/kernel/MessageMap.h"
-#include "platform/ui/resources/Resources.h"
 #include "platform/ui/kernel/Services.h"
+#include "platform/ui/resources/Resources.h"
 #include "plugin/DiscussTrace.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
-
-namespace {
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (AsciiLower(text[i]) != prefix[i]) return false;
-  return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = AsciiLower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// The text with every "%XY" replaced by its byte and ASCII letters in lower case.
-std::string DecodedLower(std::string_view text) {
-  std::string strDecoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int nHigh = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
-    const int nLow = nHigh >= 0 ? HexValue(text[i + 2]) : -1;
-    if (nLow >= 0) {
-      strDecoded.push_back(AsciiLower(static_cast<char>(nHigh * 16 + nLow)));
-      i += 2;
-    } else {
-      strDecoded.push_back(AsciiLower(text[i]));
-    }
-  }
-  return strDecoded;
-}
-
-// A mail link may name the recipients and fill in the letter, nothing more: several mail
-// programs attach a local file named by an "attach" or "attachment" field, which a received
-// message must never be able to do. So the address part holds no hidden query, and every field
-// of the query is one of the letter's own. Fields are taken as split at "&" and at ";", which some
-// mail programs split at too.
-bool IsPlainMailLink(std::string_view mailto) {
-  const std::size_t nQuery = mailto.find('?');
-  if (DecodedLower(mailto.substr(0, nQuery)).find('?') != std::string::npos) return false;
-  if (nQuery == std::string_view::npos) return true;
-  static constexpr std::string_view kFields[] = {"to", "cc", "bcc", "subject", "body"};
-  std::string_view query = mailto.substr(nQuery + 1);
-  while (true) {
-    const std::size_t nEnd = query.find_first_of("&;");
-    const std::string_view field = query.substr(0, nEnd);
-    if (!field.empty()) {
-      const std::string strName = DecodedLower(field.substr(0, field.find('=')));
-      bool bKnown = false;
-      for (const std::string_view known : kFields) bKnown = bKnown || strName == known;
-      if (!bKnown) return false;
-    }
-    if (nEnd == std::string_view::npos) return true;
-    query.remove_prefix(nEnd + 1);
-  }
-}
-
-// What a link click may open: the web and mail addresses automatic link detection marks, never
-// a path or another kind of address (a received message must not start a local program). A text
-// with white space or control characters in it is no such address either. "www." opens as a web
-// address.
-bool WebOrMailTarget(std::string_view text, std::string* pTarget) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') return false;
-  static constexpr std::string_view kSchemes[] = {"http://", "https://", "ftp://", "mailto:"};
-  for (const std::string_view scheme : kSchemes) {
-    if (StartsWithNoCase(text, scheme) && text.size() > scheme.size()) {
-      if (scheme == "mailto:" && !IsPlainMailLink(text.substr(scheme.size()))) return false;
-      pTarget->assign(text);
-      return true;
-    }
-  }
-  static constexpr std::string_view kWeb = "www.";
-  if (StartsWithNoCase(text, kWeb) && text.size() > kWeb.size()) {
-    pTarget->assign("http://");
-    pTarget->append(text);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 BEGIN_INTERFACE_MAP(CKWRichEdit, CCmdTarget)
 INTERFACE_PART(IID_IRichEditOleCallback, m_xRichEditOleCallback)
@@ -294,8 +208,9 @@ void CKWRichEdit::OnENLink(NMHDR* pNMHDR, LRESULT* pResult) {
   const std::string strText = GetSelText();
   SetSel(crBefore);
 
+  // Only what the link policy lets open: a received message decides what its links say.
   std::string strTarget;
-  if (!WebOrMailTarget(strText, &strTarget)) return;
+  if (!richedit::LinkTarget(strText, &strTarget)) return;
   CWaitCursor wait;
   ShellExecute(m_hWnd, "open", strTarget.c_str(), nullptr, nullptr, SW_RESTORE);
 }

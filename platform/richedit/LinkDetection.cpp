@@ -1,33 +1,50 @@
 #include "platform/richedit/LinkDetection.h"
 
 #include "platform/richedit/CharFormatMapping.h"
+#include "platform/richedit/LinkPolicy.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <string_view>
 
 namespace richedit {
 namespace {
+
+QString EscapedPrefix(std::string_view prefix) {
+  return QRegularExpression::escape(
+      QLatin1String(prefix.data(), static_cast<qsizetype>(prefix.size())));
+}
+
+// Any of the prefixes of the addresses a link may open.
+QString PrefixAlternation() {
+  QStringList prefixes;
+  for (const std::string_view scheme : kLinkSchemes) prefixes << EscapedPrefix(scheme);
+  prefixes << EscapedPrefix(kBareWebPrefix);
+  return prefixes.join(QLatin1Char('|'));
+}
 
 const QRegularExpression& AddressPattern() {
   // Not inside another word, address or path; the address ends at white space, an object, or a
   // character that no address holds unescaped.
   static const QRegularExpression re(
-      QStringLiteral(R"((?<![\w.@/\-])(?:(?:https?|ftp)://|mailto:|www\.)[^\s<>"\x{FFFC}]+)"),
+      QStringLiteral(R"((?<![\w.@/\-])(?:)") + PrefixAlternation() +
+          QStringLiteral(R"()[^\s<>"\x{FFFC}]+)"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
   return re;
 }
 
 int PrefixLength(const QString& szAddress) {
-  static const QRegularExpression prefix(QStringLiteral(R"(^(?:(?:https?|ftp)://|mailto:|www\.))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch match = prefix.match(szAddress);
-  return match.hasMatch() ? static_cast<int>(match.capturedLength()) : 0;
+  // The prefixes are ASCII: as many characters as bytes.
+  const QByteArray utf8 = szAddress.toUtf8();
+  return static_cast<int>(
+      LinkPrefixLength(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
 }
 
 bool IsClosingPunctuation(QChar ch) {

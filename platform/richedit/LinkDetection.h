@@ -12,8 +12,9 @@ class QTextDocument;
 
 namespace richedit {
 
-// Addresses in a paragraph's text: "http://", "https://", "ftp://", "mailto:" and "www." followed
-// by the address itself, without a closing punctuation mark. Each is (start, length).
+// Addresses in a paragraph's text: one of the prefixes of LinkPolicy.h (the schemes a link may
+// open, and "www.") followed by the address itself, without a closing punctuation mark. Each is
+// (start, length).
 std::vector<std::pair<int, int>> FindAddresses(const QString& szText);
 
 // Brings the automatic links of the paragraphs that [nFrom, nTo] touches up to date: addresses
