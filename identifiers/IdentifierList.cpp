@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "identifiers/IdentifierRecord.h"
-#include "identifiers/IdentifierText.h"
+#include "identifiers/IdentifierText_p.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
 

@@ -1,4 +1,4 @@
-#include "identifiers/IdentifierText.h"
+#include "identifiers/IdentifierText_p.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "plugin/DiscussDocView.h"
 
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 
 Discuss_DocView::~Discuss_DocView() {
   DISCUSS_TRACE("Discuss_DocView::~Discuss_DocView");

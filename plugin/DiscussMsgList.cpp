@@ -4,7 +4,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Date.h"
 #include "platform/text/CodePage.h"
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "platform/ui/kernel/MessageMap.h"
 #include "platform/ui/kernel/Services.h"
 #include "platform/ui/resources/Resources.h"
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "plugin/MyComboBox.h"
 
 #include "platform/ui/kernel/MessageMap.h"
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 
 BEGIN_MESSAGE_MAP(CMyComboBox, CComboBox)
 ON_WM_RBUTTONUP()

@@ -12,11 +12,11 @@
 #include "kestrum/HostModules.h"
 #include "kestrum/PluginHost.h"
 #include "platform/com/ComPtr.h"
-#include "plugin/DiscussTrace.h"
 #include "platform/profile/Profile.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/resources/ResourceSource.h"
-#include "plugin/TEWPluginFactory.h"
+#include "plugin/DiscussTrace_p.h"
+#include "plugin/TEWPluginFactory_p.h"
 
 // ---------------------------------------------------------------------------------------------
 // Module-wide state: one instance per loaded library, used on the host's user-interface thread.

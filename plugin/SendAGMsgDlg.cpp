@@ -1,6 +1,6 @@
 #include "plugin/SendAGMsgDlg.h"
 
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 
 CSendAGMsgDlg::CSendAGMsgDlg(CTEWPlugin* pOwner) : m_pOwner(pOwner) {
   VariantInit(&m_varDiscussId);

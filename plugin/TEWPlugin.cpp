@@ -2,7 +2,7 @@
 
 #include "common/DiscussId.h"
 #include "kestrum/HostModules.h"
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 #include "plugin/Parlavox.h"
 
 #include <vector>

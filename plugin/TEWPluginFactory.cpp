@@ -1,8 +1,8 @@
-#include "plugin/TEWPluginFactory.h"
+#include "plugin/TEWPluginFactory_p.h"
 
 #include "kestrum/PluginRegistration.h"
 #include "platform/com/ClassRegistry.h"
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 #include "plugin/Parlavox.h"
 #include "plugin/Registration.h"
 #include "plugin/TEWPlugin.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/kernel/MessageMap.h"
-#include "plugin/DiscussTrace.h"
+#include "plugin/DiscussTrace_p.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "host/fileobject/FileCopy.h"
+#include "host/fileobject/FileCopy_p.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "host/fileobject/FileObject.h"
 
-#include "host/fileobject/FileCopy.h"
+#include "host/fileobject/FileCopy_p.h"
 #include "host/fileobject/FileName.h"
 #include "platform/ui/kernel/Services.h"
 #include "tewzip/TewZip.h"

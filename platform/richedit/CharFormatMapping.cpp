@@ -1,4 +1,4 @@
-#include "platform/richedit/CharFormatMapping.h"
+#include "platform/richedit/CharFormatMapping_p.h"
 
 #include "platform/richedit/rtf/RtfPicture.h"
 #include "platform/text/CodePage.h"

@@ -1,6 +1,6 @@
 #include "platform/richedit/LinkDetection.h"
 
-#include "platform/richedit/CharFormatMapping.h"
+#include "platform/richedit/CharFormatMapping_p.h"
 #include "platform/richedit/LinkPolicy.h"
 
 #include <QGuiApplication>

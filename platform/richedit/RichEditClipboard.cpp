@@ -3,7 +3,7 @@
 // control's object interface.
 #include "platform/richedit/RichEditCtrl.h"
 
-#include "platform/richedit/RichEditState.h"
+#include "platform/richedit/RichEditState_p.h"
 
 #include <QApplication>
 #include <QClipboard>

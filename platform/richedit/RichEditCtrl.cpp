@@ -2,12 +2,12 @@
 // vertical view and the messages it answers itself.
 #include "platform/richedit/RichEditCtrl.h"
 
-#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/LinkDetection.h"
-#include "platform/richedit/RichEditState.h"
-#include "platform/richedit/RichEditWidget.h"
-#include "platform/ui/kernel/ControlNotify.h"
+#include "platform/richedit/RichEditState_p.h"
+#include "platform/richedit/RichEditWidget_p.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/ui/gdi/SysColors.h"
+#include "platform/ui/kernel/ControlNotify.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // What the control tells its parent (EN_CHANGE, EN_VSCROLL, EN_SELCHANGE), the link detection
 // that follows every change, and how the control's own operations hold both back until they end.
-#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/LinkDetection.h"
-#include "platform/richedit/RichEditState.h"
-#include "platform/ui/kernel/ControlNotify.h"
+#include "platform/richedit/RichEditState_p.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/ui/gdi/SysColors.h"
+#include "platform/ui/kernel/ControlNotify.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>

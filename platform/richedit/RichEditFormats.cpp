@@ -2,8 +2,8 @@
 // the attributes the record's mask names.
 #include "platform/richedit/RichEditCtrl.h"
 
-#include "platform/richedit/CharFormatMapping.h"
-#include "platform/richedit/RichEditState.h"
+#include "platform/richedit/CharFormatMapping_p.h"
+#include "platform/richedit/RichEditState_p.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

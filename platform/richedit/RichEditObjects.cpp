@@ -3,11 +3,11 @@
 // when the control goes).
 #include "platform/richedit/RichEditObjects.h"
 
-#include "platform/richedit/ole/EmbeddedObjectRenderer.h"
-#include "platform/richedit/ole/PictureObject.h"
 #include "platform/richedit/RichEditCtrl.h"
-#include "platform/richedit/RichEditObjectsImpl.h"
-#include "platform/richedit/RichEditState.h"
+#include "platform/richedit/RichEditObjects_p.h"
+#include "platform/richedit/RichEditState_p.h"
+#include "platform/richedit/ole/EmbeddedObjectRenderer_p.h"
+#include "platform/richedit/ole/PictureObject.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>

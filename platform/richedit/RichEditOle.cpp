@@ -1,7 +1,7 @@
 // The control's object interface and its client sites. Both hold the control through a link
 // that the control clears when it goes, so references kept longer answer E_UNEXPECTED.
 #include "platform/com/CmdTarget.h"
-#include "platform/richedit/RichEditObjectsImpl.h"
+#include "platform/richedit/RichEditObjects_p.h"
 
 namespace richedit {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/VariantBytes.h"
 #include "platform/com/VariantHolder.h"
-#include "platform/richedit/RichEditObjectsImpl.h"
+#include "platform/richedit/RichEditObjects_p.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/ui/gdi/DC.h"
 

@@ -4,8 +4,8 @@
 #include "platform/richedit/RichEditCtrl.h"
 
 #include "platform/com/ComTypes.h"
+#include "platform/richedit/RichEditState_p.h"
 #include "platform/richedit/ole/EmbeddedObject.h"
-#include "platform/richedit/RichEditState.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfWriter.h"
 

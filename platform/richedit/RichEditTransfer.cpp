@@ -1,10 +1,10 @@
 // Data in and out of a control: paste and drop through the owner's callback, then the control's
 // own import (RTF with its objects, a picture, plain text); copy, cut and drags out as RTF and
 // plain text; the context menu the callback may hand back.
+#include "platform/richedit/RichEditCtrl.h"
+#include "platform/richedit/RichEditObjects_p.h"
 #include "platform/richedit/ole/DataObject.h"
 #include "platform/richedit/ole/PictureObject.h"
-#include "platform/richedit/RichEditCtrl.h"
-#include "platform/richedit/RichEditObjectsImpl.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfWriter.h"
 #include "platform/ui/dialogs/Menu.h"

@@ -1,6 +1,6 @@
-#include "platform/richedit/RichEditWidget.h"
+#include "platform/richedit/RichEditWidget_p.h"
 
-#include "platform/richedit/RichEditState.h"
+#include "platform/richedit/RichEditState_p.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

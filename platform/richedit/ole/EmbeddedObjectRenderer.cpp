@@ -1,4 +1,4 @@
-#include "platform/richedit/ole/EmbeddedObjectRenderer.h"
+#include "platform/richedit/ole/EmbeddedObjectRenderer_p.h"
 
 #include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/ui/gdi/DC.h"

@@ -2,7 +2,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/richedit/ole/EmbeddedObject.h"
-#include "platform/richedit/ole/SimpleOleObject.h"
+#include "platform/richedit/ole/SimpleOleObject_p.h"
 #include "platform/ui/kernel/Services.h"
 
 #include <QApplication>

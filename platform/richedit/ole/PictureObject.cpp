@@ -1,7 +1,7 @@
 #include "platform/richedit/ole/PictureObject.h"
 
 #include "platform/richedit/ole/EmbeddedObject.h"
-#include "platform/richedit/ole/SimpleOleObject.h"
+#include "platform/richedit/ole/SimpleOleObject_p.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "platform/richedit/ole/SimpleOleObject.h"
+#include "platform/richedit/ole/SimpleOleObject_p.h"
 
 #include "platform/ui/gdi/DC.h"
 

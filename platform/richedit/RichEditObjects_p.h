@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/com/ComPtr.h"
-#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/RichEditObjects.h"
+#include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 
 #include <QMetaObject>

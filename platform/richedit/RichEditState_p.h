@@ -3,7 +3,7 @@
 // they end (link detection, notifications).
 #pragma once
 
-#include "platform/richedit/CharFormatMapping.h"
+#include "platform/richedit/CharFormatMapping_p.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/richedit/RichEditObjects.h"
 
