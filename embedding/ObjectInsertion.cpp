@@ -1,7 +1,7 @@
 #include "embedding/ObjectInsertion.h"
 
 #include "embedding/TemporaryStorage.h"
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/kernel/Services.h"

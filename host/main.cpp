@@ -13,7 +13,7 @@
 #include "host/ModuleLookup.h"
 #include "host/PluginLoader.h"
 #include "host/RegistrationReader.h"
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "host/StatusModule.h"
 #include "host/fileobject/FileObjectClass.h"
 #include "host/store/HostStoreManager.h"

@@ -3,7 +3,7 @@
 #include "embedding/DropFilter.h"
 #include "embedding/ObjectInsertion.h"
 #include "embedding/TemporaryStorage.h"
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/richedit/LinkPolicy.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/dialogs/Menu.h"

@@ -8,7 +8,7 @@
 // temporary folder, and saving writes only where the user chose.
 #pragma once
 
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/com/CmdTarget.h"
 #include "platform/com/ComPtr.h"
 #include "platform/richedit/ole/OleObjects.h"

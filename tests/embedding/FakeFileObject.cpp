@@ -1,6 +1,6 @@
 #include "tests/embedding/FakeFileObject.h"
 
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/CmdTarget.h"
 #include "platform/com/ComPtr.h"

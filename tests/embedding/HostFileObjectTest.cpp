@@ -3,7 +3,7 @@
 #include "embedding/DropFilter.h"
 
 #include "host/fileobject/FileObjectClass.h"
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/richedit/ole/DataObject.h"
 #include "tests/embedding/EditorHost.h"
 

@@ -5,7 +5,7 @@
 
 #include "embedding/DropFilter.h"
 
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/richedit/ole/DataObject.h"
 #include "platform/richedit/ole/LinkObject.h"
 #include "platform/richedit/ole/PictureObject.h"

@@ -3,7 +3,7 @@
 // test's choice for collation and the decimal separator.
 #pragma once
 
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/ui/gdi/FontEnum.h"
 #include "platform/ui/resources/ResourceSource.h"
 

@@ -5,7 +5,7 @@
 // With a second path it also drops the face list down, scrolled to the Chinese face, and saves
 // that. Run it under a display or xvfb-run.
 #include "formatbar/FontToolBar.h"
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/ui/kernel/MessageMap.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "plugin/MsgPad.h"

@@ -2,7 +2,7 @@
 // there and well-formed — the two dialog templates with their controls, also as the dialogs that
 // bind them, the three menus with their commands in order, the strings (the message header among
 // them, which must make a valid RTF document), the tooltips, the pictures and the cursor.
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfTokenizer.h"
 #include "platform/text/CodePage.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/TEWPluginData.h"
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Date.h"
 #include "platform/ui/resources/ResourceSource.h"

@@ -3,7 +3,7 @@
 // the end), and saves a picture of the screen:
 // msglist_preview OUTPUT.png. Run it under a display or xvfb-run.
 #include "common/TEWPluginData.h"
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "host/store/HostStoreManager.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Date.h"

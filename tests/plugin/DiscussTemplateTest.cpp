@@ -1,6 +1,6 @@
 // The discussion window's template from the host's bundle, with its controls registered on the
 // edges the window gives them: growing the window moves and stretches each control as it should.
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "tests/plugin/AnchoredDialog.h"
 #include "tests/plugin/Template110Anchors.h"

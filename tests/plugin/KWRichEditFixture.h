@@ -3,7 +3,7 @@
 // class registered.
 #pragma once
 
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "platform/ui/kernel/Services.h"
 #include "plugin/KWRichEdit.h"

@@ -3,7 +3,7 @@
 // run on the object the menu was opened for.
 #include "tests/plugin/KWRichEditFixture.h"
 
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/ui/dialogs/Menu.h"
 #include "platform/ui/resources/Resources.h"

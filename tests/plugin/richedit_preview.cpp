@@ -2,7 +2,7 @@
 // line of formatted text (bold, a colour, a larger size), a picture inserted from a PNG file and
 // an attached file, shown by the host's file object. Run it under a display or xvfb-run:
 // richedit_preview OUTPUT.png
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "host/fileobject/FileObjectClass.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "plugin/KWRichEdit.h"

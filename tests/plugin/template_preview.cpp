@@ -1,7 +1,7 @@
 // Shows the discussion window's template from the host's bundle as a dialog 390 pixels wide with
 // its controls anchored, and saves a picture of it: template_preview OUTPUT.png [WIDTH HEIGHT]
 // grows the window by WIDTH x HEIGHT pixels first (default 0 x 0), so the anchoring can be seen.
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "tests/plugin/AnchoredDialog.h"
 #include "tests/plugin/Template110Anchors.h"

@@ -2,7 +2,7 @@
 // to a message file, zipped and unzipped as a message travels, read into a second editor. The
 // object that arrives is a file object with the same name and bytes.
 #include "host/fileobject/FileObjectClass.h"
-#include "kestrum/FileObject.h"
+#include "kestrum/IFileObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/VariantBytes.h"
 #include "platform/richedit/ole/OleObjects.h"

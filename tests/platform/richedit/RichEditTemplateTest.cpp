@@ -1,5 +1,5 @@
 // Templates that name "QTextEdit" get the control's own widget once the library is started.
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/resources/ResourceSource.h"

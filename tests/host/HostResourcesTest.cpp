@@ -1,6 +1,6 @@
 // The resource module over a folder of its own making: what it serves, what it refuses (with a
 // report naming the file or line), and that one bad file costs only its own resource.
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 
 #include <gtest/gtest.h>
 

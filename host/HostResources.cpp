@@ -1,4 +1,4 @@
-#include "host/ResourceModule.h"
+#include "host/HostResources.h"
 
 #include "platform/os/ProcessPaths.h"
 #include "platform/text/CodePage.h"
