@@ -1,6 +1,7 @@
 #include "plugin/TEWPluginFactory_p.h"
 
 #include "kestrum/PluginRegistration.h"
+#include "platform/com/Assert.h"
 #include "platform/com/ClassRegistry.h"
 #include "plugin/DiscussTrace_p.h"
 #include "plugin/Parlavox.h"
@@ -25,10 +26,12 @@ ULONG CTEWPluginFactory::AddRef() {
 }
 
 ULONG CTEWPluginFactory::Release() {
-  // Never below the count the static instance holds on itself.
+  // Never below the count the static instance holds on itself: a release below it has no
+  // reference behind it, which checks catch where they are on.
   ULONG nRef = m_nRef.load();
   while (nRef > 1 && !m_nRef.compare_exchange_weak(nRef, nRef - 1)) {
   }
+  PV_ASSERT(nRef > 1 && "Release without a reference");
   return nRef > 1 ? nRef - 1 : 1;
 }
 

@@ -1,6 +1,8 @@
 // The command-target base: the shared reference count and the interface-table lookup.
 #include "platform/com/CmdTarget.h"
 
+#include "platform/com/Assert.h"
+
 namespace {
 
 const CCmdTarget::InterfaceMap* BaseOf(const CCmdTarget::InterfaceMap* map) {
@@ -37,10 +39,11 @@ ULONG CCmdTarget::ExternalAddRef() {
 }
 
 ULONG CCmdTarget::ExternalRelease() {
-  // A release with no reference left is the caller's fault; it must not wrap the count and
-  // destroy the object a second time.
+  // A release with no reference left is the caller's fault: where checks are on it stops the
+  // program there; elsewhere it must not wrap the count and destroy the object a second time.
   ULONG current = m_dwRef.load();
   do {
+    PV_ASSERT(current != 0 && "Release without a reference");
     if (current == 0) return 0;
   } while (!m_dwRef.compare_exchange_weak(current, current - 1));
   const ULONG remaining = current - 1;

@@ -1,6 +1,7 @@
 // The module's entry points: the class factory, the unload check, the process registry entry
 // made at load, and the registration file.
 #include "kestrum/PluginHost.h"
+#include "platform/com/Assert.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -93,6 +94,26 @@ TEST(ClassFactoryTest, LockServerCountsInTheModule) {
   EXPECT_EQ(pFactory->LockServer(FALSE), E_UNEXPECTED);
   EXPECT_EQ(ParlavoxCanUnloadNow(), S_OK);
 }
+
+#if PV_ASSERTS_ON
+// The static factory never goes, but a release below the callers' references is still a fault.
+TEST(ClassFactoryTest, AReleaseWithoutAReferenceStopsWhereChecksAreOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the module may have started threads
+  IClassFactory* pFactory = nullptr;
+  ASSERT_EQ(ParlavoxGetClassObject(CLSID_TEWPlugin, IID_IClassFactory,
+                                   reinterpret_cast<void**>(&pFactory)),
+            S_OK);
+  // Every reference let go (the class registry's too), and one more.
+  EXPECT_DEATH(
+      {
+        while (pFactory->Release() > 1) {
+        }
+        pFactory->Release();
+      },
+      "Release without a reference");
+  pFactory->Release();
+}
+#endif
 
 TEST(ClassFactoryTest, LockServerCannotReleaseTheLockOfALivePlugin) {
   ComPtr<IClassFactory> pFactory = Factory();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/Assert.h"
 #include "platform/com/ComPtr.h"
 #include "tests/platform/com/CountingUnknown.h"
 
@@ -203,10 +204,16 @@ TEST(CmdTarget, FinalReleaseRunsOnceAtZero) {
   EXPECT_EQ(w.ExternalRelease(), 0u);
   EXPECT_EQ(w.m_nFinalReleases, 1);
   EXPECT_EQ(w.RefCount(), 0u);
-  // A release too many neither wraps the count nor releases again.
+#if PV_ASSERTS_ON
+  // A release too many is the caller's fault: where checks are on, it stops the program there.
+  EXPECT_DEATH(w.ExternalRelease(), "Release without a reference");
+  EXPECT_DEATH(w.m_xBar.Release(), "Release without a reference");  // through an interface
+#else
+  // Elsewhere it neither wraps the count nor releases again.
   EXPECT_EQ(w.ExternalRelease(), 0u);
   EXPECT_EQ(w.m_nFinalReleases, 1);
   EXPECT_EQ(w.RefCount(), 0u);
+#endif
 }
 
 // Takes and drops a reference to itself while being destroyed, as teardown code that hands

@@ -78,6 +78,11 @@ TEST(ModuleCount, UnloadsOnlyWithNoObjectsAndNoLocks) {
   EXPECT_FALSE(module.CanUnload());
   module.Unlock();
   EXPECT_TRUE(module.CanUnload());
+#if PV_ASSERTS_ON
+  // A count taken below zero is a caller's fault, stopped where checks are on.
+  EXPECT_DEATH(module.ObjectDestroyed(), "never counted");
+  EXPECT_DEATH(module.Unlock(), "without its lock");
+#endif
 }
 
 }  // namespace
