@@ -23,17 +23,12 @@ ON_COMMAND(CMsgListDlg::ID_MSGLIST_COPY, OnCopyEntry)
 ON_COMMAND(CMsgListDlg::ID_MSGLIST_CUT, OnCutEntry)
 END_MESSAGE_MAP()
 
-CMsgListDlg::CMsgListDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd) {
-  VariantInit(&m_varDiscussId);
-  for (VARIANT& key : m_keys) VariantInit(&key);
-}
+CMsgListDlg::CMsgListDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd) {}
 
 CMsgListDlg::~CMsgListDlg() {
-  // The window goes first, while the list box and the keys it shows still exist.
+  // The window goes first, while the list box and the keys it shows still exist; the values and
+  // interfaces go with their holders.
   if (GetSafeHwnd() != nullptr) DestroyWindow();
-  ClearKeys();
-  ReleaseHostObjects();
-  VariantClear(&m_varDiscussId);
 }
 
 void CMsgListDlg::DoDataExchange(CDataExchange* pDX) {
@@ -49,21 +44,17 @@ BOOL CMsgListDlg::OnInitDialog() {
   m_pUserInfo = static_cast<IHostUserInfo*>(GetModule(&GUID_HostUserInfo));
   m_pUserInfo2 = static_cast<IHostUserInfo2*>(GetModule(&GUID_HostUserInfo2));
   if (auto* pManager = static_cast<IHostStoreManager*>(GetModule(&GUID_HostStoreManager))) {
-    IUnknown* pStore = nullptr;
-    if (SUCCEEDED(pManager->GetPluginStore(&m_guidStoreOwner, &pStore)) && pStore != nullptr) {
-      void* pInterface = nullptr;
-      if (SUCCEEDED(pStore->QueryInterface(IID_ITEWPluginDataStore, &pInterface)))
-        m_pDataStore = static_cast<ITEWPluginDataStore*>(pInterface);
-      pStore->Release();
-    }
+    ComPtr<IUnknown> pStore;
+    if (SUCCEEDED(pManager->GetPluginStore(&m_guidStoreOwner, pStore.Put())))
+      m_pDataStore = ComPtr<ITEWPluginDataStore>::Query(pStore.Get(), IID_ITEWPluginDataStore);
   }
   DockBelowOwner();
   TEW_TRACE_RETURN(TRUE);
 }
 
 void CMsgListDlg::ReleaseHostObjects() {
-  if (m_pKeyEnum != nullptr) std::exchange(m_pKeyEnum, nullptr)->Release();
-  if (m_pDataStore != nullptr) std::exchange(m_pDataStore, nullptr)->Release();
+  m_pKeyEnum.Reset();
+  m_pDataStore.Reset();
   m_pUserInfo = nullptr;
   m_pUserInfo2 = nullptr;
 }
@@ -90,59 +81,46 @@ const VARIANT* CMsgListDlg::GetKey(int nRow) const {
 }
 
 void CMsgListDlg::ClearKeys() {
-  for (UINT n = 0; n < m_nKeyCount; ++n) VariantClear(&m_keys[n]);
+  m_keys.Clear(0, m_nKeyCount);
   m_nKeyCount = 0;
 }
 
 void CMsgListDlg::RemoveKey(UINT nRow) {
   if (nRow >= m_nKeyCount) return;
-  VariantClear(&m_keys[nRow]);
-  // VARIANTs move as their bytes: the moved-from slot is left empty, not cleared.
-  std::copy(m_keys + nRow + 1, m_keys + m_nKeyCount, m_keys + nRow);
+  m_keys.Erase(nRow, m_nKeyCount);
   --m_nKeyCount;
-  VariantInit(&m_keys[m_nKeyCount]);
 }
 
 void CMsgListDlg::ReloadKeys() {
   MSGLIST_TRACE("CMsgListDlg::ReloadKeys");
   ClearKeys();
-  if (m_pDataStore == nullptr) return;
-  if (m_pKeyEnum != nullptr) std::exchange(m_pKeyEnum, nullptr)->Release();
+  if (!m_pDataStore) return;
+  m_pKeyEnum.Reset();
 
-  IUnknown* pQueryObject = nullptr;
-  if (SUCCEEDED(m_pDataStore->QueryDataItems(m_varDiscussId, &pQueryObject)) &&
-      pQueryObject != nullptr) {
-    void* pQuery = nullptr;
-    if (SUCCEEDED(pQueryObject->QueryInterface(IID_ITEWPluginDataQuery, &pQuery)) && pQuery) {
-      IUnknown* pEnumObject = nullptr;
-      auto* pDataQuery = static_cast<ITEWPluginDataQuery*>(pQuery);
-      if (SUCCEEDED(pDataQuery->GetEnumerator(&pEnumObject)) && pEnumObject != nullptr) {
-        void* pEnum = nullptr;
-        if (SUCCEEDED(pEnumObject->QueryInterface(IID_IEnumVARIANT, &pEnum)))
-          m_pKeyEnum = static_cast<IEnumVARIANT*>(pEnum);
-        pEnumObject->Release();
-      }
-      pDataQuery->Release();
-    }
-    pQueryObject->Release();
+  ComPtr<IUnknown> pQueryObject;
+  if (SUCCEEDED(m_pDataStore->QueryDataItems(m_varDiscussId.v, pQueryObject.Put()))) {
+    const auto pQuery =
+        ComPtr<ITEWPluginDataQuery>::Query(pQueryObject.Get(), IID_ITEWPluginDataQuery);
+    ComPtr<IUnknown> pEnumObject;
+    if (pQuery && SUCCEEDED(pQuery->GetEnumerator(pEnumObject.Put())))
+      m_pKeyEnum = ComPtr<IEnumVARIANT>::Query(pEnumObject.Get(), IID_IEnumVARIANT);
   }
-  if (m_pKeyEnum == nullptr) return;
+  if (!m_pKeyEnum) return;
 
   // One request; an enumerator's count is believed only as far as the room asked for.
+  static_assert(kMaxListedKeys <= kKeyCapacity);
   ULONG nFetched = 0;
-  const HRESULT hr = m_pKeyEnum->Next(kMaxListedKeys, m_keys, &nFetched);
+  const HRESULT hr = m_pKeyEnum->Next(kMaxListedKeys, m_keys.Data(), &nFetched);
   m_nKeyCount = SUCCEEDED(hr) ? static_cast<UINT>(std::min<ULONG>(nFetched, kMaxListedKeys)) : 0;
-  for (UINT n = m_nKeyCount; n < kMaxListedKeys; ++n) VariantClear(&m_keys[n]);
+  m_keys.Clear(m_nKeyCount, kMaxListedKeys);
 }
 
 void CMsgListDlg::LoadList(const VARIANT* pId) {
   MSGLIST_TRACE("CMsgListDlg::LoadList");
   // Copied before the kept one is let go: pId may be the kept one itself.
-  VARIANT varId;
-  VariantInit(&varId);
-  if (pId != nullptr && FAILED(VariantCopy(&varId, pId))) VariantInit(&varId);
-  VariantClear(&m_varDiscussId);
-  m_varDiscussId = varId;  // the copy's contents move over
+  CVariantHolder id;
+  if (pId != nullptr && FAILED(VariantCopy(&id.v, pId))) VariantInit(&id.v);
+  m_varDiscussId.Swap(id);  // the one kept before goes with id
   ReloadKeys();
   m_wndList.RemoveAllEntries();
 
@@ -151,24 +129,19 @@ void CMsgListDlg::LoadList(const VARIANT* pId) {
   UINT nListed = 0;
   for (UINT n = 0; n < m_nKeyCount; ++n) {
     bool bListed = false;
-    ITEWPluginData* pItem = nullptr;
-    if (m_pDataStore != nullptr && SUCCEEDED(m_pDataStore->GetDataItem(m_keys[n], 0, &pItem)) &&
-        pItem != nullptr) {
+    ComPtr<ITEWPluginData> pItem;
+    if (m_pDataStore && SUCCEEDED(m_pDataStore->GetDataItem(m_keys[n], 0, pItem.Put())) && pItem) {
       MsgListItem entry{};
-      if (ParsePluginData(pItem, &entry)) {
+      if (ParsePluginData(pItem.Get(), &entry)) {
         NormaliseEntry(&entry);
         bListed = m_wndList.AddEntry(entry) >= 0;
       }
-      pItem->Release();
     }
     if (!bListed) {
-      VariantClear(&m_keys[n]);
+      m_keys.Clear(n, n + 1);
       continue;
     }
-    if (nListed != n) {
-      m_keys[nListed] = m_keys[n];
-      VariantInit(&m_keys[n]);
-    }
+    m_keys.Move(n, nListed);
     ++nListed;
   }
   m_nKeyCount = nListed;
@@ -204,15 +177,15 @@ int CMsgListDlg::SelectedRow() const {
 void CMsgListDlg::OnCopyEntry() {
   MSGLIST_TRACE("CMsgListDlg::OnCopyEntry");
   const int nRow = SelectedRow();
-  if (nRow < 0 || m_pDataStore == nullptr) return;
+  if (nRow < 0 || !m_pDataStore) return;
   GetUiServices()->SetClipboardText(m_wndList.GetEntry(nRow)->szText);
 }
 
 void CMsgListDlg::OnDeleteEntry() {
   MSGLIST_TRACE("CMsgListDlg::OnDeleteEntry");
   const int nRow = SelectedRow();
-  if (m_pDataStore != nullptr && nRow >= 0 &&
-      m_pDataStore->DeleteDataItem(m_varDiscussId, m_keys[nRow]) == S_OK) {
+  if (m_pDataStore && nRow >= 0 &&
+      m_pDataStore->DeleteDataItem(m_varDiscussId.v, m_keys[nRow]) == S_OK) {
     // The host's store keeps nothing it was not asked to commit: without this a deleted message
     // would be back the next time the host starts, unless another write happened to commit it.
     m_pDataStore->Commit();
@@ -269,9 +242,7 @@ void CMsgListDlg::OnListDblClk() {
   const int nRow = SelectedRow();
   if (nRow < 0) return;
   // A copy: a listener may list the discussion again while it holds the key.
-  VARIANT key;
-  VariantInit(&key);
-  if (FAILED(VariantCopy(&key, &m_keys[nRow]))) return;
-  OnItemActivated.Fire(&key);
-  VariantClear(&key);
+  CVariantHolder key;
+  if (FAILED(VariantCopy(&key.v, &m_keys[nRow]))) return;
+  OnItemActivated.Fire(&key.v);
 }

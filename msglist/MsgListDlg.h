@@ -14,6 +14,8 @@
 #include "kestrum/PluginDataStore.h"
 #include "msglist/MsgListBox.h"
 #include "msglist/MsgListItem.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/VariantHolder.h"
 #include "platform/ui/dialogs/Dialog.h"
 
 class CMsgListDlg : public CDialog {
@@ -54,14 +56,14 @@ class CMsgListDlg : public CDialog {
   virtual BOOL ParsePluginData(ITEWPluginData* pItem, MsgListItem* pEntry);
 
   CMsgListBox& GetListBox() { return m_wndList; }
-  const VARIANT& GetDiscussId() const { return m_varDiscussId; }
+  const VARIANT& GetDiscussId() const { return m_varDiscussId.v; }
   BOOL IsModalList() const { return m_bModalList; }
   HWND GetAnchor() const { return m_hAnchor; }
   UINT GetKeyCount() const { return m_nKeyCount; }
   // The key of row nRow, or null.
   const VARIANT* GetKey(int nRow) const;
   // What set-up found; null when the host lacked it.
-  ITEWPluginDataStore* GetDataStore() const { return m_pDataStore; }
+  ITEWPluginDataStore* GetDataStore() const { return m_pDataStore.Get(); }
   IHostUserInfo* GetHostUserInfo() const { return m_pUserInfo; }
   IHostUserInfo2* GetHostUserInfo2() const { return m_pUserInfo2; }
 
@@ -92,16 +94,17 @@ class CMsgListDlg : public CDialog {
   // The selected row when it has an entry and a key, else -1.
   int SelectedRow() const;
 
-  VARIANT m_varDiscussId;
+  CVariantHolder m_varDiscussId;
   GUID m_guidStoreOwner{};
   CMsgListBox m_wndList;
   BOOL m_bModalList = FALSE;
   HWND m_hAnchor = nullptr;
   BOOL m_bHiddenByDocking = FALSE;  // DockBelowOwner hid the dialog with its anchor
-  VARIANT m_keys[kKeyCapacity];
+  // Declared before the keys, so that the keys go before the enumerator and the store.
+  ComPtr<ITEWPluginDataStore> m_pDataStore;
+  ComPtr<IEnumVARIANT> m_pKeyEnum;
+  IHostUserInfo* m_pUserInfo = nullptr;    // borrowed from the host
+  IHostUserInfo2* m_pUserInfo2 = nullptr;  // borrowed from the host
+  CVariantArrayHolder<kKeyCapacity> m_keys;
   UINT m_nKeyCount = 0;
-  ITEWPluginDataStore* m_pDataStore = nullptr;  // held
-  IHostUserInfo* m_pUserInfo = nullptr;         // borrowed from the host
-  IHostUserInfo2* m_pUserInfo2 = nullptr;       // borrowed from the host
-  IEnumVARIANT* m_pKeyEnum = nullptr;           // held
 };

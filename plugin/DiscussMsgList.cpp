@@ -3,6 +3,7 @@
 #include "kestrum/Records.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Date.h"
+#include "platform/com/VariantHolder.h"
 #include "platform/text/CodePage.h"
 #include "plugin/DiscussTrace_p.h"
 
@@ -34,29 +35,22 @@ BOOL CDiscussMsgList::ParsePluginData(ITEWPluginData* pItem, MsgListItem* pEntry
   if (pItem == nullptr || pEntry == nullptr) DISCUSS_RETURN(TRUE);
   UserInfo info{};
   info.cbSize = kUserInfoSize;
-  VARIANT varTime;
-  VARIANT varSender;
-  VARIANT varText;
-  VariantInit(&varTime);
-  VariantInit(&varSender);
-  VariantInit(&varText);
-  pItem->GetTime(&varTime);
-  pItem->GetSender(&varSender);
-  pItem->GetText(&varText);
+  CVariantHolder time;
+  CVariantHolder sender;
+  CVariantHolder body;
+  pItem->GetTime(&time.v);
+  pItem->GetSender(&sender.v);
+  pItem->GetText(&body.v);
   // Without the module, or for a sender the host does not know, the name stays empty.
-  if (IHostUserInfo* pUserInfo = GetHostUserInfo()) pUserInfo->GetUserInfo(varSender, &info);
+  if (IHostUserInfo* pUserInfo = GetHostUserInfo()) pUserInfo->GetUserInfo(sender.v, &info);
 
-  if (varText.vt == VT_BSTR && varText.bstrVal != nullptr) {
-    const std::string text = text::Utf16ToUtf8(BstrView(varText.bstrVal));
+  if (body.v.vt == VT_BSTR && body.v.bstrVal != nullptr) {
+    const std::string text = text::Utf16ToUtf8(BstrView(body.v.bstrVal));
     text::CopyToField(pEntry->szText, kCopiedTextBytes + 1, text);
     // The host's name field need not end in a zero within its 16 bytes.
     const std::string name(info.szName, strnlen(info.szName, sizeof info.szName));
     text::CopyToField(pEntry->szTitle, sizeof pEntry->szTitle,
-                      FormatItemTime(varTime) + " (" + name + ")");
+                      FormatItemTime(time.v) + " (" + name + ")");
   }
-
-  VariantClear(&varTime);
-  VariantClear(&varSender);
-  VariantClear(&varText);
   DISCUSS_RETURN(TRUE);
 }
