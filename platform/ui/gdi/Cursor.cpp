@@ -2,36 +2,15 @@
 // confine the pointer, so ClipCursor records the rectangle, and the positions the layer reports
 // (GetCursorPos, the mouse messages of the modal queue) are kept inside it.
 #include "platform/ui/gdi/GdiObjects.h"
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
 #include <optional>
-
-namespace {
-
-std::optional<RECT> g_clip;
-HCURSOR g_hCurrentCursor = nullptr;
-
-}  // namespace
-
-namespace pvui {
-
-QPoint ClampToClip(QPoint pt) {
-  if (!g_clip) return pt;
-  const RECT& r = *g_clip;
-  // Right and bottom are exclusive; an empty rectangle holds the pointer at its corner.
-  const long long nRight = std::max<long long>(r.left, static_cast<long long>(r.right) - 1);
-  const long long nBottom = std::max<long long>(r.top, static_cast<long long>(r.bottom) - 1);
-  return QPoint(static_cast<int>(std::clamp<long long>(pt.x(), r.left, nRight)),
-                static_cast<int>(std::clamp<long long>(pt.y(), r.top, nBottom)));
-}
-
-}  // namespace pvui
+#include <utility>
 
 BOOL GetCursorPos(LPPOINT lpPoint) {
   if (lpPoint == nullptr) return FALSE;
@@ -47,17 +26,18 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 BOOL ClipCursor(const RECT* lpRect) {
+  std::optional<RECT>& clip = pvui::ThreadState().cursor.clip;
   if (lpRect == nullptr)
-    g_clip.reset();
+    clip.reset();
   else
-    g_clip = *lpRect;
+    clip = *lpRect;
   return TRUE;
 }
 
 BOOL GetClipCursor(LPRECT lpRect) {
   if (lpRect == nullptr) return FALSE;
-  if (g_clip) {
-    *lpRect = *g_clip;
+  if (const std::optional<RECT>& clip = pvui::ThreadState().cursor.clip) {
+    *lpRect = *clip;
     return TRUE;
   }
   QScreen* pScreen = QGuiApplication::primaryScreen();
@@ -66,10 +46,10 @@ BOOL GetClipCursor(LPRECT lpRect) {
 }
 
 HCURSOR SetCursor(HCURSOR hCursor) {
-  HCURSOR hPrevious = g_hCurrentCursor;
-  g_hCurrentCursor = hCursor;
+  pvui::CursorState& cursor = pvui::ThreadState().cursor;
+  HCURSOR hPrevious = std::exchange(cursor.hCurrent, hCursor);
   // Inside WM_SETCURSOR the cursor goes on the widget under the mouse once the handler is done.
-  if (pvui::CursorRequest* pRequest = pvui::CurrentCursorRequest(); pRequest && pRequest->bActive) {
+  if (pvui::CursorRequest* pRequest = cursor.pRequest; pRequest && pRequest->bActive) {
     pRequest->bSet = true;
     pRequest->hCursor = hCursor;
     return hPrevious;

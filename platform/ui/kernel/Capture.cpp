@@ -2,13 +2,15 @@
 // The holder hears WM_CAPTURECHANGED when it loses it, by ReleaseCapture, by another window
 // taking it, by being hidden or destroyed, or by a grab that Qt gave elsewhere; a modal loop
 // waiting for messages wakes up so that it can see the change.
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QWidget>
 
 namespace {
 
-QPointer<QWidget> g_capture;
+QPointer<QWidget>& Holder() {
+  return pvui::ThreadState().capture;
+}
 
 // Only an object attached to the loser hears of it: a temporary one made here would outlive a
 // widget that is being destroyed, and keep its address on record as a live window.
@@ -20,10 +22,10 @@ void TellLoser(QWidget* pLoser, QWidget* pNew) {
 
 // Notices a capture that Qt has taken away behind the layer's back.
 QWidget* CurrentHolder() {
-  QWidget* pHolder = g_capture.data();
+  QWidget* pHolder = Holder().data();
   if (pHolder == nullptr) return nullptr;
   if (pvui::IsDestroying(pHolder) || QWidget::mouseGrabber() != pHolder) {
-    g_capture = nullptr;
+    Holder() = nullptr;
     TellLoser(pHolder, QWidget::mouseGrabber());
     return nullptr;
   }
@@ -38,7 +40,7 @@ CWnd* CWnd::SetCapture() {
   CWnd* pPreviousWnd = FromHandle(pPrevious);
   if (pWidget == nullptr) return pPreviousWnd;
   pvui::ForgetPendingWakes();
-  g_capture = pWidget;
+  Holder() = pWidget;
   pWidget->grabMouse();
   if (pPrevious != nullptr && pPrevious != pWidget) TellLoser(pPrevious, pWidget);
   return pPreviousWnd;
@@ -51,7 +53,7 @@ CWnd* CWnd::GetCapture() {
 BOOL CWnd::ReleaseCapture() {
   QWidget* pHolder = CurrentHolder();
   if (pHolder == nullptr) return TRUE;
-  g_capture = nullptr;
+  Holder() = nullptr;
   if (QWidget::mouseGrabber() == pHolder) pHolder->releaseMouse();
   TellLoser(pHolder, nullptr);
   return TRUE;
@@ -60,8 +62,8 @@ BOOL CWnd::ReleaseCapture() {
 namespace pvui {
 
 void ForgetCaptureOf(QWidget* pWidget) {
-  if (pWidget == nullptr || g_capture.data() != pWidget) return;
-  g_capture = nullptr;
+  if (pWidget == nullptr || Holder().data() != pWidget) return;
+  Holder() = nullptr;
   if (QWidget::mouseGrabber() == pWidget) pWidget->releaseMouse();
   TellLoser(pWidget, nullptr);
 }

@@ -2,7 +2,7 @@
 // handle its own first (reflection), then its map; commands of a top-level window go on to its
 // owner. Command-state updates (CCmdUI) ask the same route for update handlers.
 #include "platform/ui/kernel/ControlNotify.h"
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,7 +14,6 @@ namespace {
 
 // How far a command may travel up the owner chain (a guard against owner cycles).
 constexpr int kMaxOwnerHops = 16;
-thread_local int t_nOwnerHops = 0;
 
 bool RunReflected(CWnd* pControl, UINT nMessage, UINT nCode, WPARAM wParam, LPARAM lParam,
                   LRESULT* pResult) {
@@ -95,10 +94,11 @@ BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
   if (pWidget == nullptr || !pWidget->isWindow()) return FALSE;
   if (nCode != 0 && nEntryCode != CN_UPDATE_COMMAND_UI) return FALSE;
   CWnd* pOwner = GetOwner();
-  if (pOwner == nullptr || pOwner == this || t_nOwnerHops >= kMaxOwnerHops) return FALSE;
-  ++t_nOwnerHops;
+  int& nOwnerHops = pvui::ThreadState().nOwnerHops;
+  if (pOwner == nullptr || pOwner == this || nOwnerHops >= kMaxOwnerHops) return FALSE;
+  ++nOwnerHops;
   BOOL bHandled = pOwner->OnCmdMsg(nID, nCode, pExtra);
-  --t_nOwnerHops;
+  --nOwnerHops;
   return bHandled;
 }
 

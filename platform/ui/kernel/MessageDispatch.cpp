@@ -1,6 +1,6 @@
 // The message path of a window object: sending, WindowProc, the lookup in the message maps from
 // the most derived class to its bases, and default processing (Default / DefWindowProc).
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/kernel/MessageMap.h"
@@ -8,23 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
-
-// Live window objects with a serial number, so that the message path notices an object that a
-// handler deleted (and a new object that happens to reuse its address).
-struct LiveObjects {
-  std::unordered_map<const CWnd*, unsigned long long> serials;
-  unsigned long long nNext = 1;
-};
-LiveObjects& Live() {
-  static LiveObjects live;
-  return live;
-}
-
-int g_nQtEntries = 0;
-int g_nHandlerDepth = 0;  // messages being handled: their widgets may be on the stack below
 
 const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID) {
   for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
@@ -58,21 +43,24 @@ bool ReflectOwnerDraw(CWnd* pOwner, UINT nMessage, WPARAM wParam, LPARAM lParam,
 namespace pvui {
 
 QtEntryScope::QtEntryScope() {
-  ++g_nQtEntries;
+  ++ThreadState().nQtEntries;
 }
 QtEntryScope::~QtEntryScope() {
-  --g_nQtEntries;
+  int& nEntries = ThreadState().nQtEntries;
+  PV_ASSERT(nEntries > 0);
+  --nEntries;
 }
 bool InsideQtDelivery() {
-  return g_nQtEntries > 0 || g_nHandlerDepth > 0;
+  const UiThreadState& state = ThreadState();
+  return state.nQtEntries > 0 || state.nHandlerDepth > 0;
 }
 
 void RegisterLiveObject(const CWnd* pWnd) {
-  LiveObjects& live = Live();
-  live.serials[pWnd] = live.nNext++;
+  UiThreadState& state = ThreadState();
+  state.liveObjects[pWnd] = state.nNextSerial++;
 }
 void UnregisterLiveObject(const CWnd* pWnd) {
-  Live().serials.erase(pWnd);
+  ThreadState().liveObjects.erase(pWnd);
 }
 
 const AFX_MSGMAP_ENTRY* FindMessageEntry(const CWnd* pWnd, UINT nMessage, UINT nCode, UINT nID) {
@@ -81,19 +69,23 @@ const AFX_MSGMAP_ENTRY* FindMessageEntry(const CWnd* pWnd, UINT nMessage, UINT n
 
 LRESULT CallWindowProc(CWnd* pWnd, MessageContext& context) {
   if (pWnd == nullptr) return 0;
-  LiveObjects& live = Live();
-  auto it = live.serials.find(pWnd);
-  if (it == live.serials.end()) return 0;
+  UiThreadState& state = ThreadState();
+  auto it = state.liveObjects.find(pWnd);
+  if (it == state.liveObjects.end()) return 0;
   const unsigned long long nSerial = it->second;
   auto& impl = CWndAccess::Impl(pWnd);
   context.pPrevious = impl.pCurrent;
   impl.pCurrent = &context;
-  ++g_nHandlerDepth;
+  ++state.nHandlerDepth;
   LRESULT lResult = pWnd->WindowProc(context.message, context.wParam, context.lParam);
-  --g_nHandlerDepth;
-  auto after = live.serials.find(pWnd);
-  if (after != live.serials.end() && after->second == nSerial)
+  PV_ASSERT(state.nHandlerDepth > 0);
+  --state.nHandlerDepth;
+  auto after = state.liveObjects.find(pWnd);
+  if (after != state.liveObjects.end() && after->second == nSerial) {
+    // The handler's own messages are done: this one is the innermost again.
+    PV_ASSERT(CWndAccess::Impl(pWnd).pCurrent == &context);
     CWndAccess::Impl(pWnd).pCurrent = context.pPrevious;
+  }
   return lResult;
 }
 

@@ -7,7 +7,7 @@
 // an event loop of its own and gets its input from Qt. Loops nest (a handler called by
 // DispatchMessage may run one), so each loop has its own part of the queue; what a loop left
 // there when control went back to Qt is handed to its widgets then.
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -24,61 +24,29 @@
 namespace pvui {
 namespace {
 
-// One queued message and what is needed to hand the input back to Qt.
-struct QueuedMessage {
-  MSG msg{};
-  size_t nDepth = 0;  // the loop it was taken for
-  QEvent::Type type = QEvent::None;
-  QPointer<QWidget> receiver;  // the widget Qt delivered the input to
-  Qt::MouseButton button = Qt::NoButton;
-  Qt::MouseButtons buttons;
-  Qt::KeyboardModifiers modifiers;
-  QPoint ptClient;  // at the message's window, inside the cursor clip
-  QPoint ptScreen;
-  QPointF ptReceiverLocal;  // as Qt delivered it
-  QPointF ptReceiverScreen;
-  std::unique_ptr<QEvent> pKey;  // a copy of a key event
-};
-
-// A GetMessage or PeekMessage waiting, or a DispatchMessage running, innermost last. Its index is
-// the depth of the loop it belongs to: a loop run from inside one of them is one deeper.
-struct Frame {
-  bool bWait = false;
-  bool bReplay = false;  // handing a queued input event back to Qt
-  int nQtLevel = 0;      // the Qt event loop it runs in
-};
-
-// What the layer keeps of the loop of one depth.
-struct LoopRecord {
-  bool bInUse = false;
-  int nQtLevel = 0;
-  QueuedMessage lastRetrieved;
-  // The window that held the capture when the loop last took a message: a loss of its capture
-  // while the loop dispatches a message must still wake its next GetMessage.
-  QPointer<QWidget> captureHolder;
-  bool bWakePending = false;
-  QPointer<QWidget> wakeWnd;  // a window destroyed meanwhile gives a wake-up without a window
-};
-
-std::deque<QueuedMessage> g_queue;
-std::vector<Frame> g_frames;
-std::deque<LoopRecord> g_loops;  // by depth; a deque keeps references while it grows
-bool g_bCheckPosted = false;
+ModalQueue& Queue() {
+  return ThreadState().queue;
+}
 
 int QtLevel() {
   return QThread::currentThread()->loopLevel();
 }
 
 LoopRecord& Loop(size_t nDepth) {
-  while (g_loops.size() <= nDepth) g_loops.emplace_back();
-  return g_loops[nDepth];
+  std::deque<LoopRecord>& loops = Queue().loops;
+  while (loops.size() <= nDepth) loops.emplace_back();
+  return loops[nDepth];
 }
 
 // Keeps a frame on the stack for the length of a call.
 class FrameScope {
  public:
-  FrameScope(bool bWait, bool bReplay) { g_frames.push_back({bWait, bReplay, QtLevel()}); }
-  ~FrameScope() { g_frames.pop_back(); }
+  FrameScope(bool bWait, bool bReplay) { Queue().frames.push_back({bWait, bReplay, QtLevel()}); }
+  ~FrameScope() {
+    std::vector<Frame>& frames = Queue().frames;
+    PV_ASSERT(!frames.empty());
+    frames.pop_back();
+  }
   FrameScope(const FrameScope&) = delete;
   FrameScope& operator=(const FrameScope&) = delete;
 };
@@ -86,8 +54,9 @@ class FrameScope {
 // The frame that decides where input goes now: the innermost one, while Qt runs the event loop
 // it was entered from.
 const Frame* RoutingFrame() {
-  if (g_frames.empty() || g_frames.back().nQtLevel != QtLevel()) return nullptr;
-  return &g_frames.back();
+  const std::vector<Frame>& frames = Queue().frames;
+  if (frames.empty() || frames.back().nQtLevel != QtLevel()) return nullptr;
+  return &frames.back();
 }
 
 DWORD MessageTime() {
@@ -106,15 +75,20 @@ bool SameMessage(const MSG& a, const MSG& b) {
 }
 
 std::deque<QueuedMessage>::iterator FirstFor(size_t nDepth) {
-  return std::find_if(g_queue.begin(), g_queue.end(),
+  std::deque<QueuedMessage>& messages = Queue().messages;
+  return std::find_if(messages.begin(), messages.end(),
                       [nDepth](const QueuedMessage& queued) { return queued.nDepth == nDepth; });
+}
+
+bool HasMessageFor(size_t nDepth) {
+  return FirstFor(nDepth) != Queue().messages.end();
 }
 
 void PushWake(size_t nDepth, HWND hWnd) {
   QueuedMessage queued;
   queued.msg = MessageAtCursor(hWnd, WM_NULL, 0, 0);
   queued.nDepth = nDepth;
-  g_queue.push_back(std::move(queued));
+  Queue().messages.push_back(std::move(queued));
   if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
     pDispatcher->wakeUp();
 }
@@ -137,14 +111,15 @@ void HandBack(QueuedMessage& queued) {
 // one) and none of its calls is running.
 void ReturnAbandonedInput() {
   const int nLevel = QtLevel();
-  for (size_t nDepth = g_frames.size(); nDepth < g_loops.size(); ++nDepth) {
-    LoopRecord& loop = g_loops[nDepth];
+  ModalQueue& queue = Queue();
+  for (size_t nDepth = queue.frames.size(); nDepth < queue.loops.size(); ++nDepth) {
+    LoopRecord& loop = queue.loops[nDepth];
     if (!loop.bInUse || nLevel > loop.nQtLevel) continue;
     std::deque<QueuedMessage> left;
-    for (auto it = g_queue.begin(); it != g_queue.end();) {
+    for (auto it = queue.messages.begin(); it != queue.messages.end();) {
       if (it->nDepth == nDepth) {
         left.push_back(std::move(*it));
-        it = g_queue.erase(it);
+        it = queue.messages.erase(it);
       } else {
         ++it;
       }
@@ -164,27 +139,28 @@ class CLoopWatcher : public QObject {
   }
   bool event(QEvent* pEvent) override {
     if (pEvent->type() != CheckType()) return QObject::event(pEvent);
-    g_bCheckPosted = false;
+    Queue().bCheckPosted = false;
     ReturnAbandonedInput();
     return true;
   }
 };
 
-CLoopWatcher* Watcher() {
-  static CLoopWatcher* pWatcher = [] {
-    auto* p = new CLoopWatcher();
+QObject* Watcher() {
+  std::unique_ptr<QObject>& pWatcher = Queue().pWatcher;
+  if (pWatcher == nullptr) {
+    pWatcher = std::make_unique<CLoopWatcher>();
     if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
-      QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, p, [] {
-        if (!g_loops.empty()) ReturnAbandonedInput();
+      QObject::connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, pWatcher.get(), [] {
+        if (!Queue().loops.empty()) ReturnAbandonedInput();
       });
-    return p;
-  }();
-  return pWatcher;
+  }
+  return pWatcher.get();
 }
 
 void PostLoopCheck() {
-  if (g_bCheckPosted) return;
-  g_bCheckPosted = true;
+  ModalQueue& queue = Queue();
+  if (queue.bCheckPosted) return;
+  queue.bCheckPosted = true;
   QCoreApplication::postEvent(Watcher(), new QEvent(CLoopWatcher::CheckType()));
 }
 
@@ -193,7 +169,7 @@ bool EnterWait(MSG* lpMsg, size_t* pnDepth) {
   if (lpMsg == nullptr || QCoreApplication::instance() == nullptr) return false;
   EnsureApplicationFilter();
   Watcher();
-  *pnDepth = g_frames.size();
+  *pnDepth = Queue().frames.size();
   LoopRecord& loop = Loop(*pnDepth);
   loop.bInUse = true;
   loop.nQtLevel = QtLevel();
@@ -202,10 +178,11 @@ bool EnterWait(MSG* lpMsg, size_t* pnDepth) {
 
 void Retrieve(size_t nDepth, MSG* lpMsg, bool bRemove) {
   auto it = FirstFor(nDepth);
+  PV_ASSERT(it != Queue().messages.end());
   *lpMsg = it->msg;
   if (!bRemove) return;
   Loop(nDepth).lastRetrieved = std::move(*it);
-  g_queue.erase(it);
+  Queue().messages.erase(it);
 }
 
 }  // namespace
@@ -222,7 +199,9 @@ bool ReplayingInput() {
 
 bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
   const QEvent::Type type = pEvent->type();
-  const size_t nDepth = g_frames.size() - 1;
+  ModalQueue& queue = Queue();
+  PV_ASSERT(!queue.frames.empty());  // only a waiting loop takes input
+  const size_t nDepth = queue.frames.size() - 1;
   switch (type) {
     case QEvent::ShortcutOverride:
       // A shortcut must not fire either: claim the key so that it comes as a key press.
@@ -242,7 +221,7 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
       queued.type = type;
       queued.receiver = pReceiver;
       queued.pKey.reset(pKey->clone());
-      g_queue.push_back(std::move(queued));
+      queue.messages.push_back(std::move(queued));
       pEvent->accept();
       return true;
     }
@@ -275,7 +254,7 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
       queued.modifiers = pMouse->modifiers();
       queued.ptReceiverLocal = pMouse->position();
       queued.ptReceiverScreen = pMouse->globalPosition();
-      g_queue.push_back(std::move(queued));
+      queue.messages.push_back(std::move(queued));
       return true;
     }
     default:
@@ -288,12 +267,13 @@ void WakeModalLoop(HWND hWnd) {
   // when the loss comes from a message it is dispatching. A loss with no call of the loop
   // running comes from the loop's own code, which knows of it, or from code after the loop has
   // ended: no wake-up is owed then, and none may reach the next, unrelated loop.
-  for (size_t nDepth = 0; hWnd != nullptr && nDepth < g_loops.size(); ++nDepth) {
-    LoopRecord& loop = g_loops[nDepth];
+  ModalQueue& queue = Queue();
+  for (size_t nDepth = 0; hWnd != nullptr && nDepth < queue.loops.size(); ++nDepth) {
+    LoopRecord& loop = queue.loops[nDepth];
     if (loop.captureHolder.data() != hWnd) continue;
     loop.captureHolder = nullptr;
-    if (nDepth >= g_frames.size()) continue;
-    if (g_frames[nDepth].bWait) {
+    if (nDepth >= queue.frames.size()) continue;
+    if (queue.frames[nDepth].bWait) {
       PushWake(nDepth, hWnd);
     } else {
       loop.bWakePending = true;
@@ -302,16 +282,27 @@ void WakeModalLoop(HWND hWnd) {
     return;
   }
   // Any other change of the capture wakes the innermost waiting loop.
-  for (size_t nDepth = g_frames.size(); nDepth-- > 0;) {
-    if (g_frames[nDepth].bWait) {
+  for (size_t nDepth = queue.frames.size(); nDepth-- > 0;) {
+    if (queue.frames[nDepth].bWait) {
       PushWake(nDepth, hWnd);
       return;
     }
   }
 }
 
+QPoint ClampToClip(QPoint pt) {
+  const std::optional<RECT>& clip = ThreadState().cursor.clip;
+  if (!clip) return pt;
+  const RECT& r = *clip;
+  // Right and bottom are exclusive; an empty rectangle holds the pointer at its corner.
+  const long long nRight = std::max<long long>(r.left, static_cast<long long>(r.right) - 1);
+  const long long nBottom = std::max<long long>(r.top, static_cast<long long>(r.bottom) - 1);
+  return QPoint(static_cast<int>(std::clamp<long long>(pt.x(), r.left, nRight)),
+                static_cast<int>(std::clamp<long long>(pt.y(), r.top, nBottom)));
+}
+
 void ForgetPendingWakes() {
-  for (LoopRecord& loop : g_loops) {
+  for (LoopRecord& loop : Queue().loops) {
     loop.bWakePending = false;
     loop.wakeWnd = nullptr;
   }
@@ -343,10 +334,10 @@ BOOL GetMessage(MSG* lpMsg) {
   }
   {
     pvui::FrameScope frame(true, false);
-    while (pvui::FirstFor(nDepth) == pvui::g_queue.end() && !QCoreApplication::closingDown())
+    while (!pvui::HasMessageFor(nDepth) && !QCoreApplication::closingDown())
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  if (pvui::FirstFor(nDepth) == pvui::g_queue.end()) return FALSE;
+  if (!pvui::HasMessageFor(nDepth)) return FALSE;
   pvui::Retrieve(nDepth, lpMsg, true);
   CWnd* pCapture = CWnd::GetCapture();
   pvui::Loop(nDepth).captureHolder = pCapture != nullptr ? pCapture->GetWidget() : nullptr;
@@ -362,7 +353,7 @@ BOOL PeekMessage(MSG* lpMsg, BOOL bRemove) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   pvui::PostLoopCheck();
-  if (pvui::FirstFor(nDepth) == pvui::g_queue.end()) return FALSE;
+  if (!pvui::HasMessageFor(nDepth)) return FALSE;
   pvui::Retrieve(nDepth, lpMsg, bRemove != FALSE);
   return TRUE;
 }
@@ -373,10 +364,11 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
   if (pWidget == nullptr) return 0;
   // The input the loop of this depth took last, moved here: a loop run by the handler takes
   // messages of its own meanwhile.
-  const size_t nDepth = pvui::g_frames.size();
+  pvui::ModalQueue& queue = pvui::Queue();
+  const size_t nDepth = queue.frames.size();
   pvui::QueuedMessage replay;
-  if (nDepth < pvui::g_loops.size()) {
-    pvui::QueuedMessage& last = pvui::g_loops[nDepth].lastRetrieved;
+  if (nDepth < queue.loops.size()) {
+    pvui::QueuedMessage& last = queue.loops[nDepth].lastRetrieved;
     if (last.type != QEvent::None && pvui::SameMessage(last.msg, *lpMsg)) replay = std::move(last);
     last = pvui::QueuedMessage();
   }

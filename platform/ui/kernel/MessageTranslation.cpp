@@ -4,7 +4,7 @@
 // rest is consumed. An application-wide filter delivers posted messages, asks PreTranslateMessage
 // of the window chain before a key reaches its widget, and feeds the modal loops' queue.
 #include "platform/ui/kernel/ControlNotify.h"
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -20,16 +20,12 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace pvui {
 namespace {
-
-Qt::KeyboardModifiers g_modifiers;
-Qt::MouseButtons g_buttons;                   // as the last mouse event had them
-QPointer<QWidget> g_lastFocusOut;             // the widget that lost the focus last
-std::vector<const QEvent*> g_keysInDelivery;  // keys delivered after their pre-translation
-CursorRequest* g_pCursorRequest = nullptr;
 
 constexpr const char* kButtonConnectedProperty = "pvClickConnected";
 
@@ -46,20 +42,20 @@ constexpr UINT kVkOem5 = 0xDC;  // \ |
 constexpr UINT kVkOem6 = 0xDD;  // ] }
 constexpr UINT kVkOem7 = 0xDE;  // ' "
 
-std::vector<const QEvent*> g_eventsInQtHandling;  // handed to Qt by default processing
-
 // WM_SETCURSOR for the window under the mouse; a handler's cursor is put on the widget.
 void SendSetCursor(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, LRESULT nHitTest,
                    UINT nMouseMessage) {
   CursorRequest request;
   request.bActive = true;
-  CursorRequest* pPrevious = g_pCursorRequest;
-  g_pCursorRequest = &request;
+  CursorRequest*& pCurrent = ThreadState().cursor.pRequest;
+  CursorRequest* pPrevious = pCurrent;
+  pCurrent = &request;
   QPointer<QWidget> guard(pSource);
   LRESULT bHandled =
       CallWindowProc(pWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(pTarget),
                      MAKELPARAM(static_cast<WORD>(nHitTest), static_cast<WORD>(nMouseMessage)));
-  g_pCursorRequest = pPrevious;
+  PV_ASSERT(pCurrent == &request);
+  pCurrent = pPrevious;
   if (bHandled == 0 || !request.bSet || !guard) return;
   if (request.hCursor != nullptr)
     guard->setCursor(*static_cast<QCursor*>(request.hCursor));
@@ -75,8 +71,9 @@ bool StartCaptionMove(QWidget* pTarget) {
 }
 
 bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent* pEvent) {
-  g_modifiers = pEvent->modifiers();
-  g_buttons = pEvent->buttons();
+  InputState& input = ThreadState().input;
+  input.modifiers = pEvent->modifiers();
+  input.buttons = pEvent->buttons();
   const UINT message = MouseMessage(pEvent->type(), pEvent->button());
   if (message == 0) return false;
   const QPoint ptScreen = pEvent->globalPosition().toPoint();
@@ -99,7 +96,7 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
 }
 
 bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
-  g_modifiers = pEvent->modifiers();
+  ThreadState().input.modifiers = pEvent->modifiers();
   const UINT nVirtKey = VirtualKeyFromQt(pEvent->key());
   const bool bSystem = IsSystemKey(pEvent);
   // A key without a code of its own (a letter of another alphabet, say) only types.
@@ -138,7 +135,7 @@ bool TranslateActivation(CWnd* pWnd, QWidget* pTarget, bool bActive) {
   if (!pTarget->isWindow() || pRecord->bActivationFocusSent == bActive) return false;
   pRecord->bActivationFocusSent = bActive;
   if (!bActive) return false;
-  QWidget* pOld = g_lastFocusOut.data();
+  QWidget* pOld = ThreadState().input.lastFocusOut.data();
   CallWindowProc(pWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
   return false;
 }
@@ -152,7 +149,7 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       return TranslateMouse(pWnd, pTarget, pSource, static_cast<QMouseEvent*>(pEvent));
     case QEvent::ContextMenu: {
       auto* pMenu = static_cast<QContextMenuEvent*>(pEvent);
-      g_modifiers = pMenu->modifiers();
+      ThreadState().input.modifiers = pMenu->modifiers();
       return SendEventMessage(pWnd, pSource, pEvent, WM_CONTEXTMENU,
                               reinterpret_cast<WPARAM>(pTarget), PointParam(pMenu->globalPos()));
     }
@@ -183,7 +180,7 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       if (pRecord->bActivationFocusSent &&
           static_cast<QFocusEvent*>(pEvent)->reason() == Qt::ActiveWindowFocusReason)
         return false;  // its activation has told it already
-      QWidget* pOld = g_lastFocusOut.data();
+      QWidget* pOld = ThreadState().input.lastFocusOut.data();
       return SendEventMessage(pWnd, pTarget, pEvent, WM_SETFOCUS,
                               reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
     }
@@ -217,8 +214,8 @@ class CWidgetTranslator : public QObject {
  public:
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
     if (!pObject->isWidgetType()) return false;
-    if (std::find(g_eventsInQtHandling.begin(), g_eventsInQtHandling.end(), pEvent) !=
-        g_eventsInQtHandling.end())
+    const std::vector<const QEvent*>& inQt = ThreadState().eventsInQtHandling;
+    if (std::find(inQt.begin(), inQt.end(), pEvent) != inQt.end())
       return false;  // default processing of its own message is handing it to Qt
     auto* pSource = static_cast<QWidget*>(pObject);
     QWidget* pTarget = pSource;
@@ -235,9 +232,10 @@ class CWidgetTranslator : public QObject {
   }
 };
 
-CWidgetTranslator* WidgetTranslator() {
-  static auto* pTranslator = new CWidgetTranslator();
-  return pTranslator;
+QObject* WidgetTranslator() {
+  std::unique_ptr<QObject>& pTranslator = ThreadState().pWidgetTranslator;
+  if (pTranslator == nullptr) pTranslator = std::make_unique<CWidgetTranslator>();
+  return pTranslator.get();
 }
 
 bool HasWindowObjectInChain(QWidget* pWidget) {
@@ -245,19 +243,6 @@ bool HasWindowObjectInChain(QWidget* pWidget) {
     if (CWnd::FromHandlePermanent(p) != nullptr) return true;
   return false;
 }
-
-// The pre-translation a key got when Qt asked whether a shortcut may take it (Qt does so before
-// the key press, and fires a button's mnemonic without one): the key press that follows is then
-// swallowed, or delivered without asking again.
-struct OverrideVerdict {
-  bool bValid = false;
-  QPointer<QWidget> widget;
-  const QEvent* pEvent = nullptr;  // the override event, while Qt passes it to the parents
-  int nKey = 0;
-  Qt::KeyboardModifiers modifiers;
-  bool bConsumed = false;
-};
-OverrideVerdict g_override;
 
 bool SameKey(const OverrideVerdict& verdict, const QKeyEvent* pKey) {
   return verdict.bValid && verdict.nKey == pKey->key() && verdict.modifiers == pKey->modifiers();
@@ -282,11 +267,12 @@ bool AskChain(QWidget* pWidget, QKeyEvent* pKey, bool* pbGone) {
 // Qt asks the focus widget whether a shortcut may take the key: the windows of its chain are
 // asked first, as the key message it will become. A consumed key is claimed from the shortcuts.
 bool PreTranslateShortcutOverride(QWidget* pWidget, QKeyEvent* pKey) {
-  if (g_override.bValid && g_override.pEvent == pKey && SameKey(g_override, pKey) &&
-      g_override.widget != nullptr && g_override.widget != pWidget &&
-      pWidget->isAncestorOf(g_override.widget))
+  OverrideVerdict& verdict = ThreadState().keys.override;
+  if (verdict.bValid && verdict.pEvent == pKey && SameKey(verdict, pKey) &&
+      verdict.widget != nullptr && verdict.widget != pWidget &&
+      pWidget->isAncestorOf(verdict.widget))
     return false;  // the same question passed on to a parent
-  g_override = OverrideVerdict();
+  verdict = OverrideVerdict();
   if (!HasWindowObjectInChain(pWidget) || VirtualKeyFromQt(pKey->key()) == 0) return false;
   bool bGone = false;
   const bool bConsumed = AskChain(pWidget, pKey, &bGone);
@@ -294,12 +280,12 @@ bool PreTranslateShortcutOverride(QWidget* pWidget, QKeyEvent* pKey) {
     pKey->accept();
     return true;
   }
-  g_override.bValid = true;
-  g_override.widget = pWidget;
-  g_override.pEvent = pKey;
-  g_override.nKey = pKey->key();
-  g_override.modifiers = pKey->modifiers();
-  g_override.bConsumed = bConsumed;
+  verdict.bValid = true;
+  verdict.widget = pWidget;
+  verdict.pEvent = pKey;
+  verdict.nKey = pKey->key();
+  verdict.modifiers = pKey->modifiers();
+  verdict.bConsumed = bConsumed;
   if (!bConsumed) return false;
   pKey->accept();
   return true;
@@ -308,10 +294,10 @@ bool PreTranslateShortcutOverride(QWidget* pWidget, QKeyEvent* pKey) {
 // Asks the windows of the chain once per key, before any widget sees it. The key is then
 // delivered from here, so that its propagation to the parents does not ask them again.
 bool PreTranslateKey(QWidget* pWidget, QKeyEvent* pKey) {
-  if (std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey) != g_keysInDelivery.end())
+  KeyState& keys = ThreadState().keys;
+  if (std::find(keys.inDelivery.begin(), keys.inDelivery.end(), pKey) != keys.inDelivery.end())
     return false;
-  const OverrideVerdict verdict = g_override;
-  g_override = OverrideVerdict();
+  const OverrideVerdict verdict = std::exchange(keys.override, OverrideVerdict());
   const bool bAsked = SameKey(verdict, pKey) && verdict.widget == pWidget;
   if (bAsked && verdict.bConsumed) {
     pKey->accept();
@@ -327,9 +313,11 @@ bool PreTranslateKey(QWidget* pWidget, QKeyEvent* pKey) {
     }
   }
   QtEntryScope scope;
-  g_keysInDelivery.push_back(pKey);
+  keys.inDelivery.push_back(pKey);
   QCoreApplication::instance()->notify(pWidget, pKey);
-  g_keysInDelivery.erase(std::find(g_keysInDelivery.begin(), g_keysInDelivery.end(), pKey));
+  // Deliveries nest (a handler may type keys of its own), each inside the one before.
+  PV_ASSERT(!keys.inDelivery.empty() && keys.inDelivery.back() == pKey);
+  keys.inDelivery.pop_back();
   pKey->accept();
   return true;
 }
@@ -344,20 +332,21 @@ class CApplicationFilter : public QObject {
     }
     if (!pObject->isWidgetType()) return false;
     auto* pWidget = static_cast<QWidget*>(pObject);
+    InputState& input = ThreadState().input;
     switch (type) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        g_modifiers = static_cast<QKeyEvent*>(pEvent)->modifiers();
+        input.modifiers = static_cast<QKeyEvent*>(pEvent)->modifiers();
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        g_modifiers = static_cast<QMouseEvent*>(pEvent)->modifiers();
-        g_buttons = static_cast<QMouseEvent*>(pEvent)->buttons();
+        input.modifiers = static_cast<QMouseEvent*>(pEvent)->modifiers();
+        input.buttons = static_cast<QMouseEvent*>(pEvent)->buttons();
         break;
       case QEvent::FocusOut:
-        g_lastFocusOut = pWidget;
+        input.lastFocusOut = pWidget;
         break;
       case QEvent::Polish:
         if (qobject_cast<QAbstractButton*>(pWidget) != nullptr) ConnectButton(pWidget);
@@ -373,7 +362,7 @@ class CApplicationFilter : public QObject {
       case QEvent::KeyPress:
         return PreTranslateKey(pWidget, static_cast<QKeyEvent*>(pEvent));
       case QEvent::KeyRelease:
-        g_override = OverrideVerdict();  // the key's press went to a shortcut
+        ThreadState().keys.override = OverrideVerdict();  // the key's press went to a shortcut
         return false;
       default:
         return false;
@@ -479,10 +468,12 @@ bool SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT messa
 }
 
 void RunQtHandling(QWidget* pReceiver, QEvent* pEvent) {
-  g_eventsInQtHandling.push_back(pEvent);
+  std::vector<const QEvent*>& inQt = ThreadState().eventsInQtHandling;
+  inQt.push_back(pEvent);
   QCoreApplication::sendEvent(pReceiver, pEvent);
-  g_eventsInQtHandling.erase(
-      std::find(g_eventsInQtHandling.begin(), g_eventsInQtHandling.end(), pEvent));
+  // Handovers nest (Qt's handling may deliver other events), each inside the one before.
+  PV_ASSERT(!inQt.empty() && inQt.back() == pEvent);
+  inQt.pop_back();
   // Qt's delivery above already passed an input event on to the parents that wanted it.
   if (pEvent->isInputEvent() || pEvent->type() == QEvent::ContextMenu) pEvent->accept();
 }
@@ -500,11 +491,10 @@ void RemoveTranslation(QWidget* pWidget) {
 }
 
 void EnsureApplicationFilter() {
-  static bool bInstalled = false;
-  if (bInstalled || QCoreApplication::instance() == nullptr) return;
-  static auto* pFilter = new CApplicationFilter();
-  QCoreApplication::instance()->installEventFilter(pFilter);
-  bInstalled = true;
+  std::unique_ptr<QObject>& pFilter = ThreadState().pApplicationFilter;
+  if (pFilter != nullptr || QCoreApplication::instance() == nullptr) return;
+  pFilter = std::make_unique<CApplicationFilter>();
+  QCoreApplication::instance()->installEventFilter(pFilter.get());
 }
 
 bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg) {
@@ -516,18 +506,6 @@ bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg) {
     current = next;
   }
   return false;
-}
-
-Qt::KeyboardModifiers CurrentModifiers() {
-  return g_modifiers;
-}
-
-Qt::MouseButtons CurrentMouseButtons() {
-  return g_buttons;
-}
-
-CursorRequest* CurrentCursorRequest() {
-  return g_pCursorRequest;
 }
 
 bool IsSystemKey(const QKeyEvent* pKey) {
@@ -669,7 +647,8 @@ void ConnectScrollBars(QWidget* pWidget) {
 
 SHORT GetKeyState(int nVirtKey) {
   constexpr SHORT kDown = static_cast<SHORT>(0x8000);
-  const Qt::KeyboardModifiers modifiers = pvui::CurrentModifiers();
+  const pvui::InputState& input = pvui::ThreadState().input;
+  const Qt::KeyboardModifiers modifiers = input.modifiers;
   switch (nVirtKey) {
     case VK_SHIFT:
       return (modifiers & Qt::ShiftModifier) ? kDown : 0;
@@ -678,9 +657,9 @@ SHORT GetKeyState(int nVirtKey) {
     case VK_MENU:
       return (modifiers & Qt::AltModifier) ? kDown : 0;
     case 1:
-      return (pvui::CurrentMouseButtons() & Qt::LeftButton) ? kDown : 0;
+      return (input.buttons & Qt::LeftButton) ? kDown : 0;
     case 2:
-      return (pvui::CurrentMouseButtons() & Qt::RightButton) ? kDown : 0;
+      return (input.buttons & Qt::RightButton) ? kDown : 0;
     default:
       return 0;
   }

@@ -1,7 +1,7 @@
 #include "platform/ui/kernel/Services.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -307,23 +309,21 @@ class CQtUiServices : public IUiServices {
   int m_nWaitDepth = 0;
 };
 
-IUiServices* g_pServices = nullptr;
-
 }  // namespace
 
 IUiServices* GetDefaultUiServices() {
-  static CQtUiServices services;
-  return &services;
+  std::unique_ptr<IUiServices>& pDefault = pvui::ThreadState().pDefaultServices;
+  if (pDefault == nullptr) pDefault = std::make_unique<CQtUiServices>();
+  return pDefault.get();
 }
 
 IUiServices* GetUiServices() {
-  return g_pServices != nullptr ? g_pServices : GetDefaultUiServices();
+  IUiServices* pServices = pvui::ThreadState().pServices;
+  return pServices != nullptr ? pServices : GetDefaultUiServices();
 }
 
 IUiServices* SetUiServices(IUiServices* pServices) {
-  IUiServices* pPrevious = g_pServices;
-  g_pServices = pServices;
-  return pPrevious;
+  return std::exchange(pvui::ThreadState().pServices, pServices);
 }
 
 QStringList FileDialogNameFilters(const std::string& filter) {

@@ -1,19 +1,18 @@
 // Timers by id: one QTimer per window and id, sending WM_TIMER with the id while the window
 // lives. Setting an id again restarts it; killing an unknown id does nothing.
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-QTimer* g_pFiringTimer = nullptr;  // the timer whose WM_TIMER is being handled
 
 void DisposeTimer(QTimer* pTimer) {
   pTimer->stop();
   // A timer killed by its own WM_TIMER handler is inside its signal: let Qt delete it later.
-  if (pTimer == g_pFiringTimer)
+  if (pTimer == pvui::ThreadState().pFiringTimer)
     pTimer->deleteLater();
   else
     delete pTimer;
@@ -38,10 +37,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse) {
     auto found = pLive->timers.find(nIDEvent);
     if (found == pLive->timers.end() || found->second != pTimer) return;
     pvui::QtEntryScope scope;
-    QTimer* pOuter = g_pFiringTimer;
-    g_pFiringTimer = pTimer;
+    QTimer*& pFiring = pvui::ThreadState().pFiringTimer;
+    QTimer* pOuter = std::exchange(pFiring, pTimer);
     pvui::CallWindowProc(CWnd::FromHandle(pWidget), WM_TIMER, nIDEvent, 0);
-    g_pFiringTimer = pOuter;
+    pFiring = pOuter;
   });
   pRecord->timers.emplace(nIDEvent, pTimer);
   pTimer->start(nInterval);

@@ -2,25 +2,19 @@
 // the widget goes. A widget destroyed behind the layer's back (deleted by Qt with its parent)
 // still gives its attached object WM_DESTROY, WM_NCDESTROY and PostNcDestroy, after the object
 // has let go of the dead widget.
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/UiThreadState_p.h"
 
 #include <QApplication>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace pvui {
 namespace {
 
-std::unordered_map<const QWidget*, std::unique_ptr<WidgetRecord>>& Records() {
-  static std::unordered_map<const QWidget*, std::unique_ptr<WidgetRecord>> records;
-  return records;
-}
-
 void OnWidgetDestroyed(QObject* pObject) {
-  auto& records = Records();
+  auto& records = ThreadState().records;
   auto it = records.find(static_cast<QWidget*>(pObject));
   if (it == records.end()) return;
   std::unique_ptr<WidgetRecord> pRecord = std::move(it->second);
@@ -42,15 +36,16 @@ void OnWidgetDestroyed(QObject* pObject) {
 }
 
 QObject* DestroyedWatcher() {
-  static QObject* pWatcher = new QObject();
-  return pWatcher;
+  std::unique_ptr<QObject>& pWatcher = ThreadState().pDestroyedWatcher;
+  if (pWatcher == nullptr) pWatcher = std::make_unique<QObject>();
+  return pWatcher.get();
 }
 
 }  // namespace
 
 WidgetRecord* FindRecord(const QWidget* pWidget) {
   if (pWidget == nullptr) return nullptr;
-  auto& records = Records();
+  auto& records = ThreadState().records;
   auto it = records.find(pWidget);
   return it == records.end() ? nullptr : it->second.get();
 }
@@ -62,7 +57,7 @@ WidgetRecord* EnsureRecord(QWidget* pWidget) {
   pRecord->pWidget = pWidget;
   QObject::connect(pWidget, &QObject::destroyed, DestroyedWatcher(), &OnWidgetDestroyed);
   WidgetRecord* pResult = pRecord.get();
-  Records().emplace(pWidget, std::move(pRecord));
+  ThreadState().records.emplace(pWidget, std::move(pRecord));
   return pResult;
 }
 

@@ -115,9 +115,6 @@ void RemoveTranslation(QWidget* pWidget);
 void EnsureApplicationFilter();
 // Asks the window and every window above it up to its top-level window (PreTranslateMessage).
 bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg);
-// The window-layer's view of the keyboard state while an input event is being handled.
-Qt::KeyboardModifiers CurrentModifiers();
-Qt::MouseButtons CurrentMouseButtons();
 // The parameters of mouse messages: a position as two signed 16-bit halves, the MK_ flags, and
 // the message of a Qt mouse event (0 for buttons the system does not use).
 LPARAM PointParam(QPoint p);
@@ -183,7 +180,6 @@ struct CursorRequest {
   bool bSet = false;
   HCURSOR hCursor = nullptr;
 };
-CursorRequest* CurrentCursorRequest();
 
 }  // namespace pvui
 

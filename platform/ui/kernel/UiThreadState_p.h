@@ -1,0 +1,148 @@
+// All the state the window layer keeps, in one object: the window registry's tables, the window
+// objects alive, how deep Qt's delivery and message handling run, the keyboard and mouse state of
+// the input being handled, the keys on their way, the capture, the timer that fires, the modal
+// loops' queue, the cursor's confinement and shape, the replaceable services, and the Qt objects
+// the layer installs. Widgets live on the thread of the application object, and so does the
+// layer: there is one such object, ThreadState(), and a checked build stops a call from any other
+// thread. The layer's files reach their part through it and keep no state of their own.
+#pragma once
+
+#include "platform/ui/kernel/Assert_p.h"
+#include "platform/ui/kernel/Services.h"
+#include "platform/ui/kernel/WndInternal.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QTimer;
+
+namespace pvui {
+
+// ---- the modal loops' queue (MessageQueue.cpp)
+
+// One queued message and what is needed to hand the input back to Qt.
+struct QueuedMessage {
+  MSG msg{};
+  size_t nDepth = 0;  // the loop it was taken for
+  QEvent::Type type = QEvent::None;
+  QPointer<QWidget> receiver;  // the widget Qt delivered the input to
+  Qt::MouseButton button = Qt::NoButton;
+  Qt::MouseButtons buttons;
+  Qt::KeyboardModifiers modifiers;
+  QPoint ptClient;  // at the message's window, inside the cursor clip
+  QPoint ptScreen;
+  QPointF ptReceiverLocal;  // as Qt delivered it
+  QPointF ptReceiverScreen;
+  std::unique_ptr<QEvent> pKey;  // a copy of a key event
+};
+
+// A GetMessage or PeekMessage waiting, or a DispatchMessage running, innermost last. Its index is
+// the depth of the loop it belongs to: a loop run from inside one of them is one deeper.
+struct Frame {
+  bool bWait = false;
+  bool bReplay = false;  // handing a queued input event back to Qt
+  int nQtLevel = 0;      // the Qt event loop it runs in
+};
+
+// What the layer keeps of the loop of one depth.
+struct LoopRecord {
+  bool bInUse = false;
+  int nQtLevel = 0;
+  QueuedMessage lastRetrieved;
+  // The window that held the capture when the loop last took a message: a loss of its capture
+  // while the loop dispatches a message must still wake its next GetMessage.
+  QPointer<QWidget> captureHolder;
+  bool bWakePending = false;
+  QPointer<QWidget> wakeWnd;  // a window destroyed meanwhile gives a wake-up without a window
+};
+
+struct ModalQueue {
+  std::deque<QueuedMessage> messages;
+  std::vector<Frame> frames;
+  std::deque<LoopRecord> loops;       // by depth; a deque keeps references while it grows
+  bool bCheckPosted = false;          // a look for ended loops is posted
+  std::unique_ptr<QObject> pWatcher;  // looks for ended loops once control is back in Qt
+};
+
+// ---- input (MessageTranslation.cpp)
+
+// The keyboard and mouse as the input being handled has them (GetKeyState), and the widget that
+// lost the focus last (the other side of WM_SETFOCUS).
+struct InputState {
+  Qt::KeyboardModifiers modifiers;
+  Qt::MouseButtons buttons;  // as the last mouse event had them
+  QPointer<QWidget> lastFocusOut;
+};
+
+// The pre-translation a key got when Qt asked whether a shortcut may take it (Qt does so before
+// the key press, and fires a button's mnemonic without one): the key press that follows is then
+// swallowed, or delivered without asking again.
+struct OverrideVerdict {
+  bool bValid = false;
+  QPointer<QWidget> widget;
+  const QEvent* pEvent = nullptr;  // the override event, while Qt passes it to the parents
+  int nKey = 0;
+  Qt::KeyboardModifiers modifiers;
+  bool bConsumed = false;
+};
+
+struct KeyState {
+  OverrideVerdict override;
+  std::vector<const QEvent*> inDelivery;  // keys delivered after their pre-translation
+};
+
+// ---- the cursor (gdi/Cursor.cpp keeps its confinement and shape here)
+
+struct CursorState {
+  // The rectangle ClipCursor set: the windowing system cannot confine the pointer, so the
+  // positions the layer reports are kept inside it.
+  std::optional<RECT> clip;
+  HCURSOR hCurrent = nullptr;
+  CursorRequest* pRequest = nullptr;  // WM_SETCURSOR is being handled: SetCursor answers it
+};
+
+struct UiThreadState {
+  // The window registry: a record per widget the layer has seen, dropped when the widget goes.
+  std::unordered_map<const QWidget*, std::unique_ptr<WidgetRecord>> records;
+  std::unique_ptr<QObject> pDestroyedWatcher;  // hears of every recorded widget's end
+
+  // Window objects alive, each with a serial number, so that the message path notices an object
+  // that a handler deleted (and a new object that happens to reuse its address).
+  std::unordered_map<const CWnd*, unsigned long long> liveObjects;
+  unsigned long long nNextSerial = 1;
+  // Calls that came in from Qt's event delivery, and messages being handled: while either runs,
+  // a widget may be on the stack below and is not deleted at once.
+  int nQtEntries = 0;
+  int nHandlerDepth = 0;
+
+  // Message translation: the filters and what they track.
+  std::unique_ptr<QObject> pWidgetTranslator;
+  std::unique_ptr<QObject> pApplicationFilter;  // installed on the application once it exists
+  InputState input;
+  KeyState keys;
+  std::vector<const QEvent*> eventsInQtHandling;  // handed to Qt by default processing
+
+  QPointer<QWidget> capture;       // the window holding the mouse capture
+  QTimer* pFiringTimer = nullptr;  // the timer whose WM_TIMER is being handled
+  int nOwnerHops = 0;              // how far a command has travelled up the owner chain
+  ModalQueue queue;
+  CursorState cursor;
+  IUiServices* pServices = nullptr;               // set by SetUiServices
+  std::unique_ptr<IUiServices> pDefaultServices;  // the Qt defaults, made on first use
+};
+
+// The layer's state. Made at first use and never destroyed: window objects and widgets that
+// outlive main (the desktop's object, a test's static widget) still reach it at exit.
+UiThreadState& ThreadState();
+
+}  // namespace pvui
