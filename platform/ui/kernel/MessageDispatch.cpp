@@ -145,7 +145,7 @@ LRESULT CWnd::Default() {
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   pvui::MessageContext* pContext = m_pImpl->pCurrent;
-  const bool bQtMessage = pContext != nullptr && pContext->bFromQt &&
+  const bool bQtMessage = pContext != nullptr && pContext->pQtEvent != nullptr &&
                           pContext->message == message && pContext->wParam == wParam &&
                           pContext->lParam == lParam;
   QWidget* pWidget = GetWidget();
@@ -193,13 +193,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (bQtMessage && !pContext->bDefaulted) {
-    pContext->bDefaulted = true;
-    if (pContext->pQtEvent != nullptr && !pContext->bDeferQt) {
-      pContext->bQtRan = true;
-      pvui::RunQtHandling(pContext->pQtReceiver, pContext->pQtEvent);  // may end this object
-    }
-  }
+  if (bQtMessage) pvui::DefaultQtEvent(*pContext);  // may end this object
   return 0;
 }
 

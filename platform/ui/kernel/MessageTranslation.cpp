@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -88,11 +89,11 @@ bool TranslateMouse(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QMouseEvent*
       return true;
   }
   if (message == WM_LBUTTONDBLCLK && nHitTest != HTCLIENT)
-    return SendEventMessage(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK,
-                            static_cast<WPARAM>(nHitTest), PointParam(ptScreen));
-  return SendEventMessage(pWnd, pSource, pEvent, message,
-                          MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()),
-                          PointParam(ptClient));
+    return QtEventDone(SendEventMessage(pWnd, pSource, pEvent, WM_NCLBUTTONDBLCLK,
+                                        static_cast<WPARAM>(nHitTest), PointParam(ptScreen)));
+  return QtEventDone(SendEventMessage(pWnd, pSource, pEvent, message,
+                                      MouseKeyFlags(pEvent->buttons(), pEvent->modifiers()),
+                                      PointParam(ptClient)));
 }
 
 bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
@@ -101,16 +102,16 @@ bool TranslateKey(CWnd* pWnd, QWidget* pTarget, QKeyEvent* pEvent) {
   const bool bSystem = IsSystemKey(pEvent);
   // A key without a code of its own (a letter of another alphabet, say) only types.
   if (nVirtKey != 0) {
-    if (SendEventMessage(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, nVirtKey,
-                         KeyParam(pEvent), true))
+    if (QtEventDone(SendEventMessage(pWnd, pTarget, pEvent, bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN,
+                                     nVirtKey, KeyParam(pEvent), true)))
       return true;
     if ((pWnd = CWnd::FromHandlePermanent(pTarget)) == nullptr) return true;
   }
   // The character the key types, when key-down was left to default processing.
   const QString text = pEvent->text();
   if (bSystem || text.isEmpty()) return false;
-  return SendEventMessage(pWnd, pTarget, pEvent, WM_CHAR, text.at(0).unicode(), KeyParam(pEvent),
-                          true);
+  return QtEventDone(SendEventMessage(pWnd, pTarget, pEvent, WM_CHAR, text.at(0).unicode(),
+                                      KeyParam(pEvent), true));
 }
 
 // The windowing system restores a maximized window itself (its caption's double click, its
@@ -150,8 +151,9 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
     case QEvent::ContextMenu: {
       auto* pMenu = static_cast<QContextMenuEvent*>(pEvent);
       ThreadState().input.modifiers = pMenu->modifiers();
-      return SendEventMessage(pWnd, pSource, pEvent, WM_CONTEXTMENU,
-                              reinterpret_cast<WPARAM>(pTarget), PointParam(pMenu->globalPos()));
+      return QtEventDone(SendEventMessage(pWnd, pSource, pEvent, WM_CONTEXTMENU,
+                                          reinterpret_cast<WPARAM>(pTarget),
+                                          PointParam(pMenu->globalPos())));
     }
     default:
       break;
@@ -181,8 +183,9 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
           static_cast<QFocusEvent*>(pEvent)->reason() == Qt::ActiveWindowFocusReason)
         return false;  // its activation has told it already
       QWidget* pOld = ThreadState().input.lastFocusOut.data();
-      return SendEventMessage(pWnd, pTarget, pEvent, WM_SETFOCUS,
-                              reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
+      return QtEventDone(
+          SendEventMessage(pWnd, pTarget, pEvent, WM_SETFOCUS,
+                           reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0));
     }
     case QEvent::WindowActivate:
       return TranslateActivation(pWnd, pTarget, true);
@@ -190,8 +193,9 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       return TranslateActivation(pWnd, pTarget, false);
     case QEvent::FocusOut: {
       QWidget* pNew = QApplication::focusWidget();
-      return SendEventMessage(pWnd, pTarget, pEvent, WM_KILLFOCUS,
-                              reinterpret_cast<WPARAM>(pNew != pTarget ? pNew : nullptr), 0);
+      return QtEventDone(
+          SendEventMessage(pWnd, pTarget, pEvent, WM_KILLFOCUS,
+                           reinterpret_cast<WPARAM>(pNew != pTarget ? pNew : nullptr), 0));
     }
     case QEvent::Close:
       // Default processing of WM_CLOSE destroys the window; Qt's own close never runs.
@@ -199,7 +203,7 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       pEvent->ignore();
       return true;
     case QEvent::Paint:
-      return SendEventMessage(pWnd, pTarget, pEvent, WM_PAINT, 0, 0);
+      return QtEventDone(SendEventMessage(pWnd, pTarget, pEvent, WM_PAINT, 0, 0));
     case QEvent::Hide:
       ForgetCaptureOf(pTarget);
       return false;
@@ -244,12 +248,14 @@ bool HasWindowObjectInChain(QWidget* pWidget) {
   return false;
 }
 
-bool SameKey(const OverrideVerdict& verdict, const QKeyEvent* pKey) {
-  return verdict.bValid && verdict.nKey == pKey->key() && verdict.modifiers == pKey->modifiers();
+bool SameKey(const KeyJourney& journey, const QKeyEvent* pKey) {
+  return journey.nKey == pKey->key() && journey.modifiers == pKey->modifiers();
 }
 
-// Asks the window and the windows above it about a key: true when one of them consumed it.
-bool AskChain(QWidget* pWidget, QKeyEvent* pKey, bool* pbGone) {
+// Offers a key to the window and the windows above it as the key message it will become:
+// consumed when one of them takes it, else offered (let pass). *pbGone tells that the widget
+// went meanwhile.
+Delivery OfferToChain(QWidget* pWidget, QKeyEvent* pKey, bool* pbGone) {
   QPoint ptCursor = ClampToClip(QCursor::pos());
   MSG msg{pWidget,
           IsSystemKey(pKey) ? WM_SYSKEYDOWN : WM_KEYDOWN,
@@ -261,65 +267,80 @@ bool AskChain(QWidget* pWidget, QKeyEvent* pKey, bool* pbGone) {
   QPointer<QWidget> guard(pWidget);
   const bool bConsumed = PreTranslateThroughParents(pWidget, &msg);
   *pbGone = guard.isNull();
-  return bConsumed;
+  return bConsumed ? Delivery::kConsumed : Delivery::kOffered;
 }
 
-// Qt asks the focus widget whether a shortcut may take the key: the windows of its chain are
-// asked first, as the key message it will become. A consumed key is claimed from the shortcuts.
-bool PreTranslateShortcutOverride(QWidget* pWidget, QKeyEvent* pKey) {
-  OverrideVerdict& verdict = ThreadState().keys.override;
-  if (verdict.bValid && verdict.pEvent == pKey && SameKey(verdict, pKey) &&
-      verdict.widget != nullptr && verdict.widget != pWidget &&
-      pWidget->isAncestorOf(verdict.widget))
-    return false;  // the same question passed on to a parent
-  verdict = OverrideVerdict();
+// Qt asks the focus widget whether a shortcut may take the key (and passes the question on to
+// the parents): its window chain is asked first, and its answer kept for the press that follows.
+// A consumed key is claimed from the shortcuts, so that its press comes and is swallowed.
+bool OfferShortcutOverride(QWidget* pWidget, QKeyEvent* pKey) {
+  std::optional<KeyJourney>& asked = ThreadState().keys.asked;
+  if (asked && asked->pEvent == pKey && SameKey(*asked, pKey) && asked->widget != nullptr &&
+      asked->widget != pWidget && pWidget->isAncestorOf(asked->widget))
+    return false;  // the same question passed on to a parent: answered already
+  asked.reset();
   if (!HasWindowObjectInChain(pWidget) || VirtualKeyFromQt(pKey->key()) == 0) return false;
   bool bGone = false;
-  const bool bConsumed = AskChain(pWidget, pKey, &bGone);
-  if (bGone) {
-    pKey->accept();
-    return true;
-  }
-  verdict.bValid = true;
-  verdict.widget = pWidget;
-  verdict.pEvent = pKey;
-  verdict.nKey = pKey->key();
-  verdict.modifiers = pKey->modifiers();
-  verdict.bConsumed = bConsumed;
-  if (!bConsumed) return false;
-  pKey->accept();
-  return true;
-}
-
-// Asks the windows of the chain once per key, before any widget sees it. The key is then
-// delivered from here, so that its propagation to the parents does not ask them again.
-bool PreTranslateKey(QWidget* pWidget, QKeyEvent* pKey) {
-  KeyState& keys = ThreadState().keys;
-  if (std::find(keys.inDelivery.begin(), keys.inDelivery.end(), pKey) != keys.inDelivery.end())
-    return false;
-  const OverrideVerdict verdict = std::exchange(keys.override, OverrideVerdict());
-  const bool bAsked = SameKey(verdict, pKey) && verdict.widget == pWidget;
-  if (bAsked && verdict.bConsumed) {
-    pKey->accept();
-    return true;
-  }
-  if (!HasWindowObjectInChain(pWidget)) return false;
-  if (!bAsked) {
-    if (VirtualKeyFromQt(pKey->key()) == 0) return false;
-    bool bGone = false;
-    if (AskChain(pWidget, pKey, &bGone) || bGone) {
+  const Delivery state = OfferToChain(pWidget, pKey, &bGone);
+  if (!bGone) asked = KeyJourney{state, pWidget, pKey, pKey->key(), pKey->modifiers()};
+  switch (state) {
+    case Delivery::kConsumed:
       pKey->accept();
       return true;
-    }
+    case Delivery::kOffered:
+      return false;  // a shortcut may still take it
+    case Delivery::kDelivered:
+    case Delivery::kDefaulted:
+      break;
   }
+  PV_ASSERT(!"a window chain either consumes a key or lets it pass");
+  return false;
+}
+
+// Where a key press stands when Qt delivers it to pWidget. The answer its window chain gave to
+// the shortcut question at the same widget holds (the chain is asked once per key); a key that
+// was not asked is offered now.
+Delivery PressState(QWidget* pWidget, QKeyEvent* pKey) {
+  KeyJourneys& keys = ThreadState().keys;
+  if (std::find(keys.delivering.begin(), keys.delivering.end(), pKey) != keys.delivering.end())
+    return Delivery::kDelivered;
+  const std::optional<KeyJourney> asked = std::exchange(keys.asked, std::nullopt);
+  const bool bAsked = asked && SameKey(*asked, pKey) && asked->widget == pWidget;
+  if (bAsked && asked->state == Delivery::kConsumed) return Delivery::kConsumed;
+  if (!HasWindowObjectInChain(pWidget)) return Delivery::kDefaulted;
+  if (bAsked) return asked->state;
+  if (VirtualKeyFromQt(pKey->key()) == 0) return Delivery::kDefaulted;
+  bool bGone = false;
+  const Delivery state = OfferToChain(pWidget, pKey, &bGone);
+  return bGone ? Delivery::kConsumed : state;
+}
+
+// The layer delivers a key press that its window chain let pass through Qt itself, so that Qt's
+// propagation of it to the parents does not ask the chain again.
+void DeliverKey(QWidget* pWidget, QKeyEvent* pKey) {
+  std::vector<const QEvent*>& delivering = ThreadState().keys.delivering;
   QtEntryScope scope;
-  keys.inDelivery.push_back(pKey);
+  delivering.push_back(pKey);
   QCoreApplication::instance()->notify(pWidget, pKey);
   // Deliveries nest (a handler may type keys of its own), each inside the one before.
-  PV_ASSERT(!keys.inDelivery.empty() && keys.inDelivery.back() == pKey);
-  keys.inDelivery.pop_back();
-  pKey->accept();
-  return true;
+  PV_ASSERT(!delivering.empty() && delivering.back() == pKey);
+  delivering.pop_back();
+}
+
+bool OfferKeyPress(QWidget* pWidget, QKeyEvent* pKey) {
+  switch (PressState(pWidget, pKey)) {
+    case Delivery::kDelivered:  // the layer's own delivery passing it on to the parents
+    case Delivery::kDefaulted:  // no window object wants it: Qt's alone
+      return false;
+    case Delivery::kConsumed:
+      pKey->accept();
+      return true;
+    case Delivery::kOffered:
+      DeliverKey(pWidget, pKey);
+      pKey->accept();
+      return true;
+  }
+  return false;
 }
 
 class CApplicationFilter : public QObject {
@@ -358,11 +379,11 @@ class CApplicationFilter : public QObject {
     if (ModalQueueActive() && QueueInputEvent(pWidget, pEvent)) return true;
     switch (type) {
       case QEvent::ShortcutOverride:
-        return PreTranslateShortcutOverride(pWidget, static_cast<QKeyEvent*>(pEvent));
+        return OfferShortcutOverride(pWidget, static_cast<QKeyEvent*>(pEvent));
       case QEvent::KeyPress:
-        return PreTranslateKey(pWidget, static_cast<QKeyEvent*>(pEvent));
+        return OfferKeyPress(pWidget, static_cast<QKeyEvent*>(pEvent));
       case QEvent::KeyRelease:
-        ThreadState().keys.override = OverrideVerdict();  // the key's press went to a shortcut
+        ThreadState().keys.asked.reset();  // the key's press went to a shortcut
         return false;
       default:
         return false;
@@ -453,18 +474,53 @@ QEvent::Type PostedMessageType() {
   return type;
 }
 
-bool SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message, WPARAM wParam,
-                      LPARAM lParam, bool bDeferQt) {
+bool QtEventDone(Delivery delivery) {
+  switch (delivery) {
+    case Delivery::kConsumed:
+    case Delivery::kDelivered:
+      return true;
+    case Delivery::kDefaulted:
+      return false;
+    case Delivery::kOffered:
+      break;
+  }
+  PV_ASSERT(!"a message's event has ended: consumed, delivered or defaulted");
+  return true;
+}
+
+Delivery SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message,
+                          WPARAM wParam, LPARAM lParam, bool bDeferQt) {
+  PV_ASSERT(pEvent != nullptr && pReceiver != nullptr);
   MessageContext context;
   context.message = message;
   context.wParam = wParam;
   context.lParam = lParam;
-  context.bFromQt = pEvent != nullptr;
   context.pQtEvent = pEvent;
   context.pQtReceiver = pReceiver;
   context.bDeferQt = bDeferQt;
   CallWindowProc(pWnd, context);
-  return pEvent != nullptr && QtEventDone(context);
+  // A handler that never asked for default processing consumed the event.
+  return context.delivery == Delivery::kOffered ? Delivery::kConsumed : context.delivery;
+}
+
+void DefaultQtEvent(MessageContext& context) {
+  PV_ASSERT(context.pQtEvent != nullptr);
+  switch (context.delivery) {
+    case Delivery::kOffered:
+      if (context.bDeferQt) {
+        context.delivery = Delivery::kDefaulted;
+      } else {
+        context.delivery = Delivery::kDelivered;
+        RunQtHandling(context.pQtReceiver, context.pQtEvent);  // may end the window object
+      }
+      return;
+    case Delivery::kDelivered:
+    case Delivery::kDefaulted:
+      return;  // asked before
+    case Delivery::kConsumed:
+      break;
+  }
+  PV_ASSERT(!"default processing of a message whose handler has returned");
 }
 
 void RunQtHandling(QWidget* pReceiver, QEvent* pEvent) {

@@ -84,21 +84,23 @@ struct InputState {
   QPointer<QWidget> lastFocusOut;
 };
 
-// The pre-translation a key got when Qt asked whether a shortcut may take it (Qt does so before
-// the key press, and fires a button's mnemonic without one): the key press that follows is then
-// swallowed, or delivered without asking again.
-struct OverrideVerdict {
-  bool bValid = false;
-  QPointer<QWidget> widget;
-  const QEvent* pEvent = nullptr;  // the override event, while Qt passes it to the parents
+// A key on its way. Qt asks the focus widget whether a shortcut may take the key
+// (ShortcutOverride, passed on to the parents) before it delivers the press, and fires a
+// button's mnemonic without a press at all; the layer offers the key to the window chain at the
+// first of the two it sees and keeps the answer for the other.
+struct KeyJourney {
+  Delivery state = Delivery::kOffered;  // offered (let pass) or consumed by the chain
+  QPointer<QWidget> widget;             // the focus widget it was offered at
+  const QEvent* pEvent = nullptr;       // the shortcut question, while Qt passes it to the parents
   int nKey = 0;
   Qt::KeyboardModifiers modifiers;
-  bool bConsumed = false;
 };
 
-struct KeyState {
-  OverrideVerdict override;
-  std::vector<const QEvent*> inDelivery;  // keys delivered after their pre-translation
+struct KeyJourneys {
+  // The key whose shortcut question its chain has answered, until its press or release comes.
+  std::optional<KeyJourney> asked;
+  // Presses the layer delivers through Qt now, innermost last (a handler may type keys itself).
+  std::vector<const QEvent*> delivering;
 };
 
 // ---- the cursor (gdi/Cursor.cpp keeps its confinement and shape here)
@@ -129,7 +131,7 @@ struct UiThreadState {
   std::unique_ptr<QObject> pWidgetTranslator;
   std::unique_ptr<QObject> pApplicationFilter;  // installed on the application once it exists
   InputState input;
-  KeyState keys;
+  KeyJourneys keys;
   std::vector<const QEvent*> eventsInQtHandling;  // handed to Qt by default processing
 
   QPointer<QWidget> capture;       // the window holding the mouse capture

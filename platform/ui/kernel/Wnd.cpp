@@ -459,9 +459,13 @@ bool ReportSize(CWnd* pWnd, QWidget* pWidget, QEvent* pQtEvent) {
   WPARAM nType = pWidget->isMinimized()   ? SIZE_MINIMIZED
                  : pWidget->isMaximized() ? SIZE_MAXIMIZED
                                           : SIZE_RESTORED;
-  return SendEventMessage(
-      pWnd, pWidget, pQtEvent, WM_SIZE, nType,
-      MAKELPARAM(static_cast<WORD>(pWidget->width()), static_cast<WORD>(pWidget->height())));
+  const LPARAM lSize =
+      MAKELPARAM(static_cast<WORD>(pWidget->width()), static_cast<WORD>(pWidget->height()));
+  if (pQtEvent == nullptr) {
+    CallWindowProc(pWnd, WM_SIZE, nType, lSize);
+    return false;
+  }
+  return QtEventDone(SendEventMessage(pWnd, pWidget, pQtEvent, WM_SIZE, nType, lSize));
 }
 
 void ReportPositionChanged(CWnd* pWnd, QWidget* pWidget, UINT nFlags) {

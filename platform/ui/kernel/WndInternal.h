@@ -57,36 +57,52 @@ QWidget* LiveWidget(HWND hWnd);
 // where no widget is alive now.
 QWidget* LiveHandle(HWND hWnd);
 
-// One message being handled by a window object: what Default() gives to DefWindowProc, and
-// whether it came from a Qt event whose own handling runs when default processing is asked for.
+// Where an event from Qt stands on its way through the layer; the code switches on it.
+//  - A key is offered to the pre-translation of its window chain, which consumes it or lets it
+//    pass; the layer then delivers a key that passed through Qt itself, once (see
+//    MessageTranslation.cpp). A key no window object wants is left to Qt (defaulted).
+//  - A message made of an event is offered to its handler, which consumes the event (it never
+//    asks for default processing), leaves it to default processing (defaulted: Qt's own handling
+//    runs once the layer lets the event go on) or, asking for default processing, has the event
+//    delivered to Qt's own handling at once, inside Default().
+enum class Delivery {
+  kOffered,
+  kConsumed,
+  kDelivered,
+  kDefaulted,
+};
+
+// True when an event must not go on to Qt once its message ended so: the handler consumed it, or
+// Qt's own handling already ran inside Default().
+bool QtEventDone(Delivery delivery);
+
+// One message being handled by a window object: what Default() gives to DefWindowProc, and the
+// Qt event it was made from, if any, whose own handling runs when default processing is asked.
 struct MessageContext {
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  bool bFromQt = false;
-  bool bDefaulted = false;  // DefWindowProc ran for the Qt-made message
-  // The Qt event the message was made from and the widget it was delivered to. Default
-  // processing hands the event to Qt's own handling at once, so that what a handler does after
-  // Default() sees its effect; a key press waits instead until its character message (WM_CHAR)
-  // has been asked too, since Qt types the character while it handles the key.
+  // The Qt event the message was made from (null for a message sent by code) and the widget it
+  // was delivered to. Default processing hands the event to Qt's own handling at once, so that
+  // what a handler does after Default() sees its effect; a key press waits instead (bDeferQt)
+  // until its character message (WM_CHAR) has been asked too, since Qt types the character while
+  // it handles the key.
   QEvent* pQtEvent = nullptr;
   QWidget* pQtReceiver = nullptr;
   bool bDeferQt = false;
-  bool bQtRan = false;
+  Delivery delivery = Delivery::kOffered;  // of pQtEvent
   MessageContext* pPrevious = nullptr;
 };
 
-// Sends a message made from a Qt event delivered to pReceiver (or, with a null event, made by the
-// layer itself); true when the event must not go on to Qt.
-bool SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message, WPARAM wParam,
-                      LPARAM lParam, bool bDeferQt = false);
+// Sends a message made from a Qt event delivered to pReceiver; how the event ended: consumed,
+// delivered (Qt's handling ran inside Default) or defaulted (Qt's handling is still to run).
+Delivery SendEventMessage(CWnd* pWnd, QWidget* pReceiver, QEvent* pEvent, UINT message,
+                          WPARAM wParam, LPARAM lParam, bool bDeferQt = false);
+// Default processing of the Qt-made message being handled: its event goes to Qt's own handling,
+// at once or, deferred, when the layer lets it go on. Asked again, it does nothing more.
+void DefaultQtEvent(MessageContext& context);
 // Qt's own handling of an event, now: the layer's filter lets it through this once.
 void RunQtHandling(QWidget* pReceiver, QEvent* pEvent);
-// After a Qt-made message was handled: true when the event must not go on to Qt (the handler
-// consumed it, or Qt's handling already ran inside Default).
-inline bool QtEventDone(const MessageContext& context) {
-  return context.bQtRan || !context.bDefaulted;
-}
 
 // Calls the window's WindowProc with the message recorded as the one being handled.
 LRESULT CallWindowProc(CWnd* pWnd, MessageContext& context);

@@ -241,6 +241,43 @@ TEST(WndPreTranslate, TheWindowSeesItsChildsKeysOnceAndCanConsumeThem) {
   wnd.Detach();
 }
 
+// An editor whose handler of one key types another key into it before leaving its own key to
+// default processing.
+class CKeyTypingWnd : public CWnd {
+ protected:
+  void OnKeyDown(UINT nChar, UINT, UINT) {
+    if (nChar == 0x74) QTest::keyClick(GetWidget(), Qt::Key_X);  // F5
+    Default();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyTypingWnd, CWnd)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+TEST(WndPreTranslate, AKeyTypedWhileAnotherIsDeliveredLeavesTheOtherOneAskedOnce) {
+  QWidget top;
+  auto* pPanel = new QWidget(&top);
+  auto* pEdit = new QTextEdit(pPanel);
+  CPreTranslatingWnd wnd;
+  CKeyTypingWnd editor;
+  ASSERT_TRUE(wnd.Attach(&top));
+  ASSERT_TRUE(editor.Attach(pEdit));
+  top.show();
+  pEdit->setFocus();
+
+  // F5 is typed first; the editor ignores it once the inner X is done, and it goes on to the
+  // parents, which must not be asked about it again.
+  QTest::keyClick(pEdit, Qt::Key_F5);
+  EXPECT_EQ(pEdit->toPlainText(), "x");
+  std::vector<WPARAM> asked;
+  for (const MSG& msg : wnd.seen) asked.push_back(msg.wParam);
+  EXPECT_EQ(asked, (std::vector<WPARAM>{0x74, 'X'}));
+  editor.Detach();
+  wnd.Detach();
+}
+
 // A window with a caption strip at its top (hit test) that hears focus and scroll messages.
 class CCaptionWnd : public CWnd {
  public:
