@@ -63,12 +63,6 @@ DWORD MessageTime() {
   return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
 }
 
-// A message stamped now, with the cursor where it is (inside the clip).
-MSG MessageAtCursor(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const QPoint ptCursor = ClampToClip(QCursor::pos());
-  return MSG{hWnd, message, wParam, lParam, MessageTime(), {ptCursor.x(), ptCursor.y()}};
-}
-
 bool SameMessage(const MSG& a, const MSG& b) {
   return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam &&
          a.lParam == b.lParam && a.time == b.time;
@@ -211,12 +205,9 @@ bool QueueInputEvent(QWidget* pReceiver, QEvent* pEvent) {
     case QEvent::KeyRelease: {
       // The same message the window's own translation makes of the key.
       auto* pKey = static_cast<QKeyEvent*>(pEvent);
-      const bool bSystem = IsSystemKey(pKey);
       QueuedMessage queued;
-      queued.msg = MessageAtCursor(pReceiver,
-                                   type == QEvent::KeyPress ? (bSystem ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                                            : (bSystem ? WM_SYSKEYUP : WM_KEYUP),
-                                   VirtualKeyFromQt(pKey->key()), KeyParam(pKey));
+      queued.msg = MessageAtCursor(pReceiver, KeyMessage(pKey), VirtualKeyFromQt(pKey->key()),
+                                   KeyParam(pKey));
       queued.nDepth = nDepth;
       queued.type = type;
       queued.receiver = pReceiver;
@@ -288,6 +279,11 @@ void WakeModalLoop(HWND hWnd) {
       return;
     }
   }
+}
+
+MSG MessageAtCursor(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const QPoint ptCursor = ClampToClip(QCursor::pos());
+  return MSG{hWnd, message, wParam, lParam, MessageTime(), {ptCursor.x(), ptCursor.y()}};
 }
 
 QPoint ClampToClip(QPoint pt) {

@@ -129,8 +129,6 @@ bool OnWndMsg(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
 void InstallTranslation(QWidget* pWidget);
 void RemoveTranslation(QWidget* pWidget);
 void EnsureApplicationFilter();
-// Asks the window and every window above it up to its top-level window (PreTranslateMessage).
-bool PreTranslateThroughParents(QWidget* pWidget, MSG* pMsg);
 // The parameters of mouse messages: a position as two signed 16-bit halves, the MK_ flags, and
 // the message of a Qt mouse event (0 for buttons the system does not use).
 LPARAM PointParam(QPoint p);
@@ -139,9 +137,11 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button);
 // A virtual key code for a Qt key (0 when the key has none).
 UINT VirtualKeyFromQt(int nQtKey);
 // Key messages of a Qt key event: the system ones (WM_SYSKEYDOWN...) while Alt is held or is the
-// key; the parameter with repeat count 1, the scan code, Alt held (bit 29) and auto-repeat (bit
-// 30).
+// key; WM_KEYUP or WM_SYSKEYUP for a release, the key-down message for a press and for Qt's
+// shortcut question about it; the parameter with repeat count 1, the scan code, Alt held (bit 29)
+// and auto-repeat (bit 30).
 bool IsSystemKey(const QKeyEvent* pKey);
+UINT KeyMessage(const QKeyEvent* pKey);
 LPARAM KeyParam(const QKeyEvent* pKey);
 
 // The text a window shows (its caption, a control's text), in UTF-8.
@@ -189,6 +189,8 @@ void WakeModalLoop(HWND hWnd);
 void ForgetPendingWakes();
 // The cursor confinement applied to a screen position.
 QPoint ClampToClip(QPoint ptScreen);
+// A message stamped now, with the cursor where it is (inside the confinement).
+MSG MessageAtCursor(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The cursor a WM_SETCURSOR handler chose, applied to the widget after the handler returns.
 struct CursorRequest {
