@@ -12,6 +12,7 @@
 // types it when both were.
 #include "platform/ui/kernel/MessageTranslation_p.h"
 #include "platform/ui/kernel/UiThreadState_p.h"
+#include "platform/ui/kernel/VirtualKeys_p.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,19 +24,6 @@
 
 namespace pvui {
 namespace {
-
-// Key codes of the punctuation keys.
-constexpr UINT kVkOem1 = 0xBA;  // ; :
-constexpr UINT kVkOemPlus = 0xBB;
-constexpr UINT kVkOemComma = 0xBC;
-constexpr UINT kVkOemMinus = 0xBD;
-constexpr UINT kVkOemPeriod = 0xBE;
-constexpr UINT kVkOem2 = 0xBF;  // / ?
-constexpr UINT kVkOem3 = 0xC0;  // ` ~
-constexpr UINT kVkOem4 = 0xDB;  // [ {
-constexpr UINT kVkOem5 = 0xDC;  // \ |
-constexpr UINT kVkOem6 = 0xDD;  // ] }
-constexpr UINT kVkOem7 = 0xDE;  // ' "
 
 bool HasWindowObjectInChain(QWidget* pWidget) {
   for (QWidget* p = pWidget; p != nullptr; p = p->isWindow() ? nullptr : p->parentWidget())
@@ -194,91 +182,6 @@ LPARAM KeyParam(const QKeyEvent* pKey) {
   if (IsSystemKey(pKey)) n |= 1u << 29;
   if (pKey->isAutoRepeat()) n |= 1u << 30;
   return static_cast<LPARAM>(n);
-}
-
-UINT VirtualKeyFromQt(int nQtKey) {
-  if ((nQtKey >= Qt::Key_A && nQtKey <= Qt::Key_Z) || (nQtKey >= Qt::Key_0 && nQtKey <= Qt::Key_9))
-    return static_cast<UINT>(nQtKey);  // the same codes
-  if (nQtKey >= Qt::Key_F1 && nQtKey <= Qt::Key_F24)
-    return 0x70 + static_cast<UINT>(nQtKey - Qt::Key_F1);
-  switch (nQtKey) {
-    case Qt::Key_Backspace:
-      return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return VK_RETURN;
-    case Qt::Key_Shift:
-      return VK_SHIFT;
-    case Qt::Key_Control:
-      return VK_CONTROL;
-    case Qt::Key_Alt:
-      return VK_MENU;
-    case Qt::Key_Escape:
-      return VK_ESCAPE;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return VK_PRIOR;
-    case Qt::Key_PageDown:
-      return VK_NEXT;
-    case Qt::Key_End:
-      return VK_END;
-    case Qt::Key_Home:
-      return VK_HOME;
-    case Qt::Key_Left:
-      return VK_LEFT;
-    case Qt::Key_Up:
-      return VK_UP;
-    case Qt::Key_Right:
-      return VK_RIGHT;
-    case Qt::Key_Down:
-      return VK_DOWN;
-    case Qt::Key_Insert:
-      return VK_INSERT;
-    case Qt::Key_Delete:
-      return VK_DELETE;
-    case Qt::Key_Menu:
-      return 0x5D;  // the application (context-menu) key
-    // The punctuation keys of the US layout, shifted or not.
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-      return kVkOem1;
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-      return kVkOemPlus;
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-      return kVkOemComma;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-      return kVkOemMinus;
-    case Qt::Key_Period:
-    case Qt::Key_Greater:
-      return kVkOemPeriod;
-    case Qt::Key_Slash:
-    case Qt::Key_Question:
-      return kVkOem2;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-      return kVkOem3;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-      return kVkOem4;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-      return kVkOem5;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-      return kVkOem6;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-      return kVkOem7;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace pvui

@@ -8,6 +8,7 @@
 // DispatchMessage may run one), so each loop has its own part of the queue; what a loop left
 // there when control went back to Qt is handed to its widgets then.
 #include "platform/ui/kernel/UiThreadState_p.h"
+#include "platform/ui/kernel/VirtualKeys_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -134,8 +134,6 @@ void EnsureApplicationFilter();
 LPARAM PointParam(QPoint p);
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button);
-// A virtual key code for a Qt key (0 when the key has none).
-UINT VirtualKeyFromQt(int nQtKey);
 // Key messages of a Qt key event: the system ones (WM_SYSKEYDOWN...) while Alt is held or is the
 // key; WM_KEYUP or WM_SYSKEYUP for a release, the key-down message for a press and for Qt's
 // shortcut question about it; the parameter with repeat count 1, the scan code, Alt held (bit 29)
