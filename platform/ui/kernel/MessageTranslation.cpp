@@ -35,20 +35,20 @@ bool TranslateRestore(CWnd* pWnd, QWidget* pTarget, QWindowStateChangeEvent* pEv
   if (!pTarget->isWindow() || !(pEvent->oldState() & Qt::WindowMaximized) ||
       (now & (Qt::WindowMaximized | Qt::WindowMinimized)))
     return false;
-  WidgetRecord* pRecord = FindRecord(pTarget);
-  pRecord->bRestoringFromMaximized = true;
+  RecordOf(pTarget).bRestoringFromMaximized = true;
   QPointer<QWidget> guard(pTarget);
   CallWindowProc(pWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-  if (guard && (pRecord = FindRecord(pTarget)) != nullptr) pRecord->bRestoringFromMaximized = false;
+  if (WidgetRecord* pRecord = guard ? FindRecord(pTarget) : nullptr)
+    pRecord->bRestoringFromMaximized = false;
   return false;
 }
 
 // An activated top-level window hears that it has the focus, once, even though Qt gives the
 // keyboard to one of its children; Qt's own activation handling goes on.
 bool TranslateActivation(CWnd* pWnd, QWidget* pTarget, bool bActive) {
-  WidgetRecord* pRecord = FindRecord(pTarget);
-  if (!pTarget->isWindow() || pRecord->bActivationFocusSent == bActive) return false;
-  pRecord->bActivationFocusSent = bActive;
+  WidgetRecord& record = RecordOf(pTarget);
+  if (!pTarget->isWindow() || record.bActivationFocusSent == bActive) return false;
+  record.bActivationFocusSent = bActive;
   if (!bActive) return false;
   QWidget* pOld = ThreadState().input.lastFocusOut.data();
   CallWindowProc(pWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(pOld != pTarget ? pOld : nullptr), 0);
@@ -92,8 +92,7 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
       return false;
     }
     case QEvent::FocusIn: {
-      WidgetRecord* pRecord = FindRecord(pTarget);
-      if (pRecord->bActivationFocusSent &&
+      if (RecordOf(pTarget).bActivationFocusSent &&
           static_cast<QFocusEvent*>(pEvent)->reason() == Qt::ActiveWindowFocusReason)
         return false;  // its activation has told it already
       QWidget* pOld = ThreadState().input.lastFocusOut.data();

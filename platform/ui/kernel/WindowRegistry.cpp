@@ -21,10 +21,8 @@ void OnWidgetDestroyed(QObject* pObject) {
   records.erase(it);
   KillAllTimers(pRecord.get());
   ForgetCaptureOf(static_cast<QWidget*>(pObject));
-  if (pRecord->pTemporary != nullptr) {
-    CWndAccess::SetHandle(pRecord->pTemporary, nullptr);
-    delete pRecord->pTemporary;
-  }
+  if (const std::unique_ptr<CWnd> pTemporary = std::move(pRecord->pTemporary))
+    CWndAccess::SetHandle(pTemporary.get(), nullptr);  // it lets go before it goes
   CWnd* pWnd = pRecord->pPermanent;
   if (pWnd != nullptr && pWnd->m_hWnd == pObject) {
     // The widget is already gone: the object lets go first, then hears of its end.
@@ -50,15 +48,21 @@ WidgetRecord* FindRecord(const QWidget* pWidget) {
   return it == records.end() ? nullptr : it->second.get();
 }
 
-WidgetRecord* EnsureRecord(QWidget* pWidget) {
-  if (pWidget == nullptr) return nullptr;
-  if (WidgetRecord* pRecord = FindRecord(pWidget)) return pRecord;
+WidgetRecord& RecordOf(const QWidget* pWidget) {
+  WidgetRecord* pRecord = FindRecord(pWidget);
+  PV_ASSERT(pRecord != nullptr);
+  return *pRecord;
+}
+
+WidgetRecord& EnsureRecord(QWidget* pWidget) {
+  PV_ASSERT(pWidget != nullptr);
+  if (WidgetRecord* pRecord = FindRecord(pWidget)) return *pRecord;
   auto pRecord = std::make_unique<WidgetRecord>();
   pRecord->pWidget = pWidget;
   QObject::connect(pWidget, &QObject::destroyed, DestroyedWatcher(), &OnWidgetDestroyed);
-  WidgetRecord* pResult = pRecord.get();
+  WidgetRecord& record = *pRecord;
   ThreadState().records.emplace(pWidget, std::move(pRecord));
-  return pResult;
+  return record;
 }
 
 bool IsDestroying(const QWidget* pWidget) {
@@ -95,11 +99,11 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
   QWidget* pWidget = pvui::LiveHandle(hWnd);
   if (pWidget == nullptr) return nullptr;
-  pvui::WidgetRecord* pRecord = pvui::EnsureRecord(pWidget);
-  if (pRecord->pPermanent != nullptr) return pRecord->pPermanent;
-  if (pRecord->pTemporary == nullptr) {
-    pRecord->pTemporary = new CWnd();
-    CWndAccess::SetHandle(pRecord->pTemporary, pWidget);
+  pvui::WidgetRecord& record = pvui::EnsureRecord(pWidget);
+  if (record.pPermanent != nullptr) return record.pPermanent;
+  if (record.pTemporary == nullptr) {
+    record.pTemporary = std::make_unique<CWnd>();
+    CWndAccess::SetHandle(record.pTemporary.get(), pWidget);
   }
-  return pRecord->pTemporary;
+  return record.pTemporary.get();
 }

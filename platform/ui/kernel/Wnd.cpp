@@ -2,8 +2,8 @@
 // and relations, rectangles, moving and sizing, state, styles and text.
 #include "platform/ui/kernel/Wnd.h"
 
-#include "platform/ui/kernel/ControlNotify.h"
 #include "platform/ui/gdi/DC.h"
+#include "platform/ui/kernel/ControlNotify.h"
 #include "platform/ui/kernel/WndInternal.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ bool CanDeleteNow() {
 
 }  // namespace
 
-CWnd::CWnd() : m_pImpl(new Impl()) {
+CWnd::CWnd() : m_pImpl(std::make_unique<Impl>()) {
   pvui::RegisterLiveObject(this);
 }
 
@@ -71,7 +71,6 @@ CWnd::~CWnd() {
     if (m_hWnd != nullptr) Detach();
   }
   pvui::UnregisterLiveObject(this);
-  delete m_pImpl;
 }
 
 QWidget* CWnd::GetWidget() const {
@@ -87,7 +86,7 @@ namespace pvui {
 static BOOL AttachObject(CWnd* pWnd, HWND hWnd, bool bSendCreate, bool bOwned) {
   QWidget* pWidget = LiveHandle(hWnd);
   if (pWidget == nullptr || pWnd->m_hWnd != nullptr) return FALSE;
-  WidgetRecord* pRecord = EnsureRecord(pWidget);
+  WidgetRecord* pRecord = &EnsureRecord(pWidget);
   if (pRecord->pPermanent != nullptr) return FALSE;
   pRecord->pPermanent = pWnd;
   CWndAccess::SetHandle(pWnd, pWidget);
@@ -179,7 +178,7 @@ BOOL CWnd::CreateChild(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle)
 BOOL CWnd::DestroyWindow() {
   QWidget* pWidget = GetWidget();
   if (pWidget == nullptr) return FALSE;
-  if (pvui::EnsureRecord(pWidget)->bDestroyStarted) return FALSE;
+  if (pvui::EnsureRecord(pWidget).bDestroyStarted) return FALSE;
   QPointer<QWidget> guard(pWidget);
 
   // The window and the windows inside it go together; asking again for any of them meanwhile
@@ -187,7 +186,7 @@ BOOL CWnd::DestroyWindow() {
   std::vector<QPointer<QWidget>> tree;
   tree.emplace_back(pWidget);
   for (QWidget* pChild : pWidget->findChildren<QWidget*>()) tree.emplace_back(pChild);
-  for (auto& p : tree) pvui::EnsureRecord(p)->bDestroyStarted = true;
+  for (auto& p : tree) pvui::EnsureRecord(p).bDestroyStarted = true;
 
   for (auto& p : tree)
     if (p) pvui::ForgetCaptureOf(p);
@@ -196,7 +195,7 @@ BOOL CWnd::DestroyWindow() {
   std::vector<std::pair<QWidget*, CWnd*>> objects;
   for (auto& p : tree) {
     if (!p) continue;
-    pvui::WidgetRecord* pRecord = pvui::EnsureRecord(p);
+    pvui::WidgetRecord* pRecord = &pvui::EnsureRecord(p);
     if (pRecord->pPermanent != nullptr) objects.emplace_back(p.data(), pRecord->pPermanent);
   }
   auto stillAttached = [](QWidget* pW, CWnd* pObject) {
@@ -209,7 +208,7 @@ BOOL CWnd::DestroyWindow() {
   // From here on the widgets count as gone: no messages, no timers, no new objects.
   for (auto& p : tree) {
     if (!p) continue;
-    pvui::WidgetRecord* pRecord = pvui::EnsureRecord(p);
+    pvui::WidgetRecord* pRecord = &pvui::EnsureRecord(p);
     pvui::KillAllTimers(pRecord);
   }
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
@@ -218,12 +217,12 @@ BOOL CWnd::DestroyWindow() {
     pvui::CallWindowProc(pObject, WM_NCDESTROY, 0, 0);
     if (!stillAttached(pW, pObject)) continue;
     pObject->Detach();
-    pvui::FindRecord(pW)->bDestroying = true;
+    pvui::RecordOf(pW).bDestroying = true;
     pObject->PostNcDestroy();  // may delete the object (this one too)
   }
   for (auto& p : tree) {
     if (!p) continue;
-    pvui::EnsureRecord(p)->bDestroying = true;
+    pvui::EnsureRecord(p).bDestroying = true;
   }
 
   if (guard) {
@@ -290,7 +289,7 @@ CWnd* CWnd::GetOwner() const {
 void CWnd::SetOwner(CWnd* pOwner) {
   QWidget* pWidget = GetWidget();
   if (pWidget == nullptr) return;
-  pvui::EnsureRecord(pWidget)->owner = pOwner != nullptr ? pOwner->GetWidget() : nullptr;
+  pvui::EnsureRecord(pWidget).owner = pOwner != nullptr ? pOwner->GetWidget() : nullptr;
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
@@ -369,7 +368,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   QPointer<QWidget> guard(pWidget);
   const bool bMove = (nFlags & SWP_NOMOVE) == 0;
   const bool bSize = (nFlags & SWP_NOSIZE) == 0;
-  pvui::WidgetRecord* pRecord = pvui::EnsureRecord(pWidget);
+  pvui::WidgetRecord* pRecord = &pvui::EnsureRecord(pWidget);
   CWnd* pTarget = FromHandle(pWidget);
 
   if (bSize) pvui::ApplyMinimumTrackSize(pTarget, pWidget);
@@ -428,7 +427,7 @@ void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
 namespace pvui {
 
 void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget) {
-  WidgetRecord* pRecord = EnsureRecord(pWidget);
+  WidgetRecord* pRecord = &EnsureRecord(pWidget);
   if (pWnd == nullptr || pRecord->pPermanent != pWnd || pRecord->bApplyingMinimum) return;
   // A minimum someone else set since the layer's last answer is the widget's own from now on.
   if (pWidget->minimumSize() != pRecord->appliedMinimumSize)
@@ -453,7 +452,7 @@ void ApplyMinimumTrackSize(CWnd* pWnd, QWidget* pWidget) {
 }
 
 bool ReportSize(CWnd* pWnd, QWidget* pWidget, QEvent* pQtEvent) {
-  WidgetRecord* pRecord = EnsureRecord(pWidget);
+  WidgetRecord* pRecord = &EnsureRecord(pWidget);
   if (pWnd == nullptr || pRecord->lastReportedSize == pWidget->size()) return false;
   pRecord->lastReportedSize = pWidget->size();
   WPARAM nType = pWidget->isMinimized()   ? SIZE_MINIMIZED
@@ -569,7 +568,7 @@ int CWnd::GetWindowText(char* lpszStringBuf, int nMaxCount) const {
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   QWidget* pWidget = GetWidget();
   if (pWidget == nullptr) return nullptr;
-  pvui::WidgetRecord* pRecord = pvui::EnsureRecord(pWidget);
+  pvui::WidgetRecord* pRecord = &pvui::EnsureRecord(pWidget);
   HICON& slot = bBigIcon ? pRecord->hIconBig : pRecord->hIconSmall;
   HICON hOld = std::exchange(slot, hIcon);
   // Qt keeps one icon per window: the big one when there is one.

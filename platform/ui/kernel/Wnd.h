@@ -30,6 +30,7 @@
 #include "platform/ui/kernel/Messages.h"
 #include "platform/ui/kernel/UiTypes.h"
 
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -274,7 +275,7 @@ class PV_UI_API CWnd {
 
  private:
   struct Impl;
-  Impl* m_pImpl;
+  std::unique_ptr<Impl> m_pImpl;
   friend struct CWndAccess;
 };
 

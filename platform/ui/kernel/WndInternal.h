@@ -21,13 +21,20 @@ class QTimer;
 
 namespace pvui {
 
+// A window's timer goes with the window: stopped, and deleted at once or, when its own WM_TIMER
+// is being handled, once control is back in Qt (Qt is still inside the timer's signal).
+struct TimerDisposal {
+  void operator()(QTimer* pTimer) const;
+};
+using OwnedTimer = std::unique_ptr<QTimer, TimerDisposal>;
+
 // What the layer knows about one widget it has seen.
 struct WidgetRecord {
   QWidget* pWidget = nullptr;
-  CWnd* pPermanent = nullptr;  // the attached object
-  CWnd* pTemporary = nullptr;  // the plain object handed out for an unattached widget
-  QPointer<QWidget> owner;     // set by SetOwner; the parent is the owner otherwise
-  std::map<UINT_PTR, QTimer*> timers;
+  CWnd* pPermanent = nullptr;        // the attached object, which its owner's code owns
+  std::unique_ptr<CWnd> pTemporary;  // the plain object handed out for an unattached widget
+  QPointer<QWidget> owner;           // set by SetOwner; the parent is the owner otherwise
+  std::map<UINT_PTR, OwnedTimer> timers;
   QSize lastReportedSize{-1, -1};    // the client size last sent with WM_SIZE
   QSize baseMinimumSize{0, 0};       // the widget's own minimum, without the window's answer
   QSize appliedMinimumSize{-1, -1};  // the minimum the layer set last (another change is the base)
@@ -47,8 +54,11 @@ struct WidgetRecord {
 
 // The record of a widget, or null when the layer has none (or the widget is gone).
 WidgetRecord* FindRecord(const QWidget* pWidget);
-// The record of a live widget, made on first use; it goes away with the widget.
-WidgetRecord* EnsureRecord(QWidget* pWidget);
+// The record of a widget that has one: a widget whose events the layer translates, or one whose
+// record the caller has seen and which is still alive. Checked.
+WidgetRecord& RecordOf(const QWidget* pWidget);
+// The record of a live widget (never null), made on first use; it goes away with the widget.
+WidgetRecord& EnsureRecord(QWidget* pWidget);
 // True for a widget whose window is being destroyed (its deletion may still be pending).
 bool IsDestroying(const QWidget* pWidget);
 // The widget behind a handle of a live widget, null for one whose window is being destroyed.
