@@ -3,10 +3,10 @@
 // object has gone (its deletion deferred by Qt) draws an empty bar and does nothing.
 #include "platform/ui/controls/ToolBar.h"
 
-#include "platform/ui/kernel/ControlNotify.h"
 #include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/kernel/ControlNotify.h"
+#include "platform/ui/kernel/Wnd_p.h"
 #include "platform/ui/resources/Resources.h"
-#include "platform/ui/kernel/WndInternal.h"
 
 #include <qdrawutil.h>
 #include <QHelpEvent>

@@ -4,7 +4,7 @@
 // to the key's journey in KeyTranslation.cpp first.
 #pragma once
 
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/Wnd_p.h"
 
 class QKeyEvent;
 class QMouseEvent;

@@ -9,7 +9,7 @@
 
 #include "platform/ui/kernel/Assert_p.h"
 #include "platform/ui/kernel/Services.h"
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/Wnd_p.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,6 +1,6 @@
 // The text of a window as the widget shows it: a top-level window's caption, a label's or a
 // button's text, an edit's content, an editable combo box's edit text, a group box's title.
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/Wnd_p.h"
 
 #include "platform/ui/kernel/QtText.h"
 

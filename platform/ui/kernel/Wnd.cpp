@@ -4,7 +4,7 @@
 
 #include "platform/ui/gdi/DC.h"
 #include "platform/ui/kernel/ControlNotify.h"
-#include "platform/ui/kernel/WndInternal.h"
+#include "platform/ui/kernel/Wnd_p.h"
 
 #include <QApplication>
 #include <QIcon>
