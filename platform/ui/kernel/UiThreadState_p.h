@@ -4,7 +4,10 @@
 // loops' queue, the cursor's confinement and shape, the replaceable services, and the Qt objects
 // the layer installs. Widgets live on the thread of the application object, and so does the
 // layer: there is one such object, ThreadState(), and a checked build stops a call from any other
-// thread. The layer's files reach their part through it and keep no state of their own.
+// thread. The kernel's files reach their part through it and keep no state of their own; gdi/
+// keeps the cursor's here. What stays in the later layers is theirs alone: settings any thread may
+// change (the font catalog, the double-byte override, the resource module, as atomics), caches
+// (stock objects, icons and cursors per module, the installed faces) and the menu registry.
 #pragma once
 
 #include "platform/ui/kernel/Assert_p.h"
@@ -74,7 +77,7 @@ struct ModalQueue {
   std::unique_ptr<QObject> pWatcher;  // looks for ended loops once control is back in Qt
 };
 
-// ---- input (MessageTranslation.cpp)
+// ---- input (ApplicationFilter.cpp, KeyTranslation.cpp, MouseTranslation.cpp)
 
 // The keyboard and mouse as the input being handled has them (GetKeyState), and the widget that
 // lost the focus last (the other side of WM_SETFOCUS).

@@ -3,7 +3,8 @@
 // message map, command routing to the owner, command-state updates, notifications and timers.
 //
 // A window object is attached to one QWidget (its HWND). Qt events that the system handles are
-// translated into messages (MessageTranslation.cpp) and go through WindowProc. A handler that
+// translated into messages (MessageTranslation.cpp, with KeyTranslation.cpp and
+// MouseTranslation.cpp) and go through WindowProc. A handler that
 // passes its message to default processing (Default / DefWindowProc) gets Qt's own handling of
 // the event at that moment; one that does not consumes the event. (A key press is the exception:
 // Qt handles it, typing its character, once both WM_KEYDOWN and WM_CHAR were left to default.)

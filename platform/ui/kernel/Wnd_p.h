@@ -70,7 +70,7 @@ QWidget* LiveHandle(HWND hWnd);
 // Where an event from Qt stands on its way through the layer; the code switches on it.
 //  - A key is offered to the pre-translation of its window chain, which consumes it or lets it
 //    pass; the layer then delivers a key that passed through Qt itself, once (see
-//    MessageTranslation.cpp). A key no window object wants is left to Qt (defaulted).
+//    KeyTranslation.cpp). A key no window object wants is left to Qt (defaulted).
 //  - A message made of an event is offered to its handler, which consumes the event (it never
 //    asks for default processing), leaves it to default processing (defaulted: Qt's own handling
 //    runs once the layer lets the event go on) or, asking for default processing, has the event
