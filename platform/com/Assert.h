@@ -31,5 +31,6 @@
 #define PV_ASSERT(condition) \
   ((condition) ? static_cast<void>(0) : PvAssertFailed(#condition, __FILE__, __LINE__))
 #else
-#define PV_ASSERT(condition) static_cast<void>(0)
+// Off, the condition is still compiled, so that what only a check uses stays used.
+#define PV_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
 #endif

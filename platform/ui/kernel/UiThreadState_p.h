@@ -10,7 +10,7 @@
 // (stock objects, icons and cursors per module, the installed faces) and the menu registry.
 #pragma once
 
-#include "platform/ui/kernel/Assert_p.h"
+#include "platform/com/Assert.h"
 #include "platform/ui/kernel/Services.h"
 #include "platform/ui/kernel/Wnd_p.h"
 
