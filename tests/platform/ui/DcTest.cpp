@@ -599,8 +599,26 @@ const bool g_bEarlyScreenDC = g_earlyScreenDC.CreateScreenDC();
 CBitmap g_earlyBitmap;
 CFont g_earlyFont;
 
+// The early objects go back to what static initialisation made of them when a run of the test
+// ends, however it ends: the next run (a repeat) finds them as the first did, and no pixmap
+// outlives the application object.
+class EarlyObjectsScope {
+ public:
+  EarlyObjectsScope() : m_nSaved(g_earlyScreenDC.SaveDC()) {}
+  ~EarlyObjectsScope() {
+    g_earlyScreenDC.RestoreDC(m_nSaved);
+    g_earlyBitmap.DeleteObject();
+  }
+  EarlyObjectsScope(const EarlyObjectsScope&) = delete;
+  EarlyObjectsScope& operator=(const EarlyObjectsScope&) = delete;
+
+ private:
+  int m_nSaved;
+};
+
 TEST(ScreenDC, MadeBeforeTheApplicationObjectItMeasuresOnceThereIsOne) {
   EXPECT_TRUE(g_bEarlyScreenDC);
+  EarlyObjectsScope scope;
   g_earlyScreenDC.SelectStockObject(DEFAULT_GUI_FONT);
   TEXTMETRIC tm{};
   ASSERT_TRUE(g_earlyScreenDC.GetTextMetrics(&tm));
