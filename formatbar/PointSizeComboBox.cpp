@@ -58,10 +58,12 @@ int CPointSizeComboBox::ReadTwips() const {
   const double dPoints = std::strtod(p, &pEnd);
   if (pEnd == p) return kNotANumber;
   while (IsBlank(*pEnd)) ++pEnd;
-  if (*pEnd != '\0' || std::isnan(dPoints)) return kNotANumber;
+  if (*pEnd != '\0' || !std::isfinite(dPoints)) return kNotANumber;
   if (dPoints < 0) return 0;
   const double dTwips = dPoints * 20;
-  return dTwips >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(dTwips);
+  // 2^31 and above do not fit; below it the cut-off twips do.
+  if (dTwips >= 2147483648.0) return kNotANumber;
+  return static_cast<int>(dTwips);
 }
 
 void CPointSizeComboBox::FillSizes(const char* pszFaceName) {

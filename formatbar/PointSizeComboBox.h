@@ -23,8 +23,8 @@ class CPointSizeComboBox : public CBarComboBox {
   // every case it becomes the last shown size.
   void ShowTwips(int nTwips);
   // The box's text as twips: a number of points (a negative one gives 0, fractions of a twip are
-  // cut off, one too large for an int gives INT_MAX), kEmpty when only blanks are there,
-  // kNotANumber when anything else is (NaN included).
+  // cut off), kEmpty when only blanks are there, kNotANumber when anything else is: a number too
+  // large for twips in an int, infinity and NaN included.
   int ReadTwips() const;
   int GetLastShownTwips() const { return m_nLastTwips; }
 

@@ -74,7 +74,13 @@ TEST_F(PointSizeComboBoxTest, ReadingTheBoxGivesTwipsEmptyOrNotANumber) {
       {"1 2", CPointSizeComboBox::kNotANumber},
       {"10,5", CPointSizeComboBox::kNotANumber},  // not this locale's separator
       {"nan", CPointSizeComboBox::kNotANumber},
-      {"1e99", INT_MAX},
+      // Too large for twips in an int, and the infinities.
+      {"107374182.35", INT_MAX},
+      {"107374182.4", CPointSizeComboBox::kNotANumber},
+      {"1e99", CPointSizeComboBox::kNotANumber},
+      {"inf", CPointSizeComboBox::kNotANumber},
+      {"-inf", CPointSizeComboBox::kNotANumber},
+      {"-1e99", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
