@@ -1,6 +1,7 @@
 #include "formatbar/FontToolBar.h"
 
 #include "tests/formatbar/FormatBarFixture.h"
+#include "tests/platform/ui/ComboBoxInput.h"
 #include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,10 @@ class BarOwner : public pvtest::CRecordingParent {
       const bool bFormat = pHeader->code == FBN_QUERYFORMAT || pHeader->code == FBN_APPLYFORMAT;
       if (pHeader->code == FBN_QUERYFORMAT)
         reinterpret_cast<NMFORMATBAR*>(pHeader)->cf = m_selection;
-      if (pHeader->code == NM_RETURN) m_editor.setFocus();
+      if (pHeader->code == NM_RETURN) {
+        if (m_onReturn) m_onReturn();
+        m_editor.setFocus();
+      }
       return bFormat ? 1 : 0;
     };
   }
@@ -63,6 +68,7 @@ class BarOwner : public pvtest::CRecordingParent {
     return applied;
   }
 
+  std::function<void()> m_onReturn;  // before the editor takes the focus
   CHARFORMAT m_selection = Format(kFaceAndSize, "Arial", EASTEUROPE_CHARSET, 240);
 
  private:
@@ -380,6 +386,64 @@ TEST_F(FontToolBarTest, TheSizeListOpensWithTheSizesOfTheFaceAndKeepsTheSize) {
     ASSERT_FALSE(m_owner.Codes().empty());
     EXPECT_EQ(m_owner.Codes().front(), NM_RETURN) << "the closed list hands the focus back";
     EXPECT_TRUE(m_owner.Editor()->hasFocus());
+  }
+}
+
+// A pick from a box's dropped list, by mouse or keys, is the box's selection and text when the
+// owner hears that the list closed, and so what the box applies when the owner hands the focus to
+// its editor.
+TEST_F(FontToolBarTest, APickFromTheDroppedListIsWhatTheBoxApplies) {
+  using pvtest::PickBy;
+  const struct {
+    const char* name;
+    CBarComboBox* pBox;
+    PickBy by;
+    const char* pick;
+    CHARFORMAT applied;
+  } cases[] = {
+      {"a face clicked", &m_bar.m_wndFaceName, PickBy::Mouse, "Geneva",
+       Format(CFM_FACE | CFM_CHARSET, "Geneva", ANSI_CHARSET, 0)},
+      {"a face chosen with the keys", &m_bar.m_wndFaceName, PickBy::Keys, "Times New Roman",
+       Format(CFM_FACE | CFM_CHARSET, "Times New Roman", ANSI_CHARSET, 0)},
+      {"a size clicked", &m_bar.m_wndPointSize, PickBy::Mouse, "9", Format(CFM_SIZE, "", 0, 180)},
+      {"a size chosen with the keys", &m_bar.m_wndPointSize, PickBy::Keys, "16",
+       Format(CFM_SIZE, "", 0, 320)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FocusEditor();
+    Update();
+    auto* pBox = qobject_cast<QComboBox*>(c.pBox->GetWidget());
+    int nSelectedAtCloseUp = -2;
+    std::string textAtCloseUp;
+    m_owner.m_onReturn = [&] {
+      nSelectedAtCloseUp = c.pBox->GetCurSel();
+      textAtCloseUp = c.pBox->GetCurrentText();
+    };
+    if (c.by == PickBy::Mouse) {
+      pvtest::ClickArrow(pBox);
+    } else {
+      c.pBox->SetFocus();
+      Key(*c.pBox, Qt::Key_Down);
+    }
+    ASSERT_TRUE(c.pBox->GetDroppedState());
+    ASSERT_TRUE(pvtest::WaitForDroppedList(pBox));
+    m_owner.m_received.clear();
+    const int nPick = c.pBox->FindStringExact(-1, c.pick);
+    ASSERT_GE(nPick, 0);
+    pvtest::PickFromList(pBox, nPick, c.by);
+    m_owner.m_onReturn = nullptr;
+    EXPECT_FALSE(c.pBox->GetDroppedState());
+    EXPECT_EQ(nSelectedAtCloseUp, nPick);
+    EXPECT_EQ(textAtCloseUp, c.pick);
+    EXPECT_TRUE(m_owner.Editor()->hasFocus());
+    EXPECT_EQ(m_owner.Codes(), (std::vector<UINT>{NM_RETURN, NM_KILLFOCUS, FBN_APPLYFORMAT}));
+    const std::vector<CHARFORMAT> applied = m_owner.Applied();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].dwMask, c.applied.dwMask);
+    EXPECT_STREQ(applied[0].szFaceName, c.applied.szFaceName);
+    EXPECT_EQ(applied[0].bCharSet, c.applied.bCharSet);
+    EXPECT_EQ(applied[0].yHeight, c.applied.yHeight);
   }
 }
 

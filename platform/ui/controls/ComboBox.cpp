@@ -51,6 +51,8 @@ class ComboBoxWidget : public QComboBox {
       QPointer<ComboBoxWidget> self(this);
       SendControlCommand(this, CBN_SELCHANGE);
       if (self) SendControlCommand(this, CBN_SELENDOK);
+      // A pick from the list closed it: the box shows the pick now.
+      if (self) SendPendingCloseUp();
     });
     m_focusConnection =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* pOld, QWidget* pNew) {
@@ -71,6 +73,8 @@ class ComboBoxWidget : public QComboBox {
   void showPopup() override {
     if (m_bDropped) return;
     QPointer<ComboBoxWidget> self(this);
+    SendPendingCloseUp();  // the last close-up comes before the next drop-down
+    if (!self) return;
     SendControlCommand(this, CBN_DROPDOWN);  // before showing: the handler may fill the list
     if (!self) return;
     // The list is dropped while its window shows, however that window closes: by hidePopup, or
@@ -87,6 +91,14 @@ class ComboBoxWidget : public QComboBox {
     if (m_bDropped) WidenList();
   }
 
+  // The program closes the list (ShowDropDown): nothing is picked, the owner hears of it at once.
+  void HideList() {
+    QPointer<ComboBoxWidget> self(this);
+    m_bClosingByProgram = true;
+    hidePopup();
+    if (self) m_bClosingByProgram = false;
+  }
+
   bool IsDropped() const { return m_bDropped; }
   void SetRowsWidth(int nWidth) { m_nRowsWidth = nWidth; }
   int RowsWidth() const { return m_nRowsWidth; }
@@ -95,7 +107,15 @@ class ComboBoxWidget : public QComboBox {
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
     if (pObject == m_pListWindow && pEvent->type() == QEvent::Hide && m_bDropped) {
       m_bDropped = false;
-      SendControlCommand(this, CBN_CLOSEUP);
+      if (m_bClosingByProgram) {
+        SendControlCommand(this, CBN_CLOSEUP);
+      } else {
+        // Qt hides the list before it makes a picked row current: the owner hears of the
+        // close-up once the pick is made (activated), or, when nothing was picked (Escape, a
+        // click elsewhere), as soon as control is back in the event loop.
+        m_bCloseUpPending = true;
+        QMetaObject::invokeMethod(this, [this] { SendPendingCloseUp(); }, Qt::QueuedConnection);
+      }
     }
     return QComboBox::eventFilter(pObject, pEvent);
   }
@@ -134,6 +154,12 @@ class ComboBoxWidget : public QComboBox {
   }
 
  private:
+  void SendPendingCloseUp() {
+    if (!m_bCloseUpPending) return;
+    m_bCloseUpPending = false;
+    SendControlCommand(this, CBN_CLOSEUP);
+  }
+
   bool Owns(const QWidget* pWidget) const {
     // The drop-down list is a window of its own: moving into it keeps the focus in the box.
     return IsPartOfBox(this, pWidget);
@@ -155,6 +181,8 @@ class ComboBoxWidget : public QComboBox {
   }
 
   bool m_bDropped = false;
+  bool m_bClosingByProgram = false;
+  bool m_bCloseUpPending = false;  // the list closed; the owner is still to hear of it
   int m_nRowsWidth = 0;
   QPointer<QWidget> m_pListWindow;  // the drop-down list's own window, followed while it shows
   QMetaObject::Connection m_focusConnection;
@@ -463,6 +491,8 @@ void CComboBox::ShowDropDown(BOOL bShowIt) {
   if (!pBox) return;
   if (bShowIt)
     pBox->showPopup();
+  else if (auto* pOurs = dynamic_cast<ComboBoxWidget*>(pBox))
+    pOurs->HideList();
   else
     pBox->hidePopup();
 }

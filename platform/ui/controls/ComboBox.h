@@ -6,7 +6,10 @@
 //
 // Notifications go to the parent as WM_COMMAND (id, code) with the box's handle:
 //   CBN_DROPDOWN   before the list drops down (a handler may still fill it)
-//   CBN_CLOSEUP    after the list closed
+//   CBN_CLOSEUP    after the list closed; when the user closed it by picking an item, after
+//                  CBN_SELENDOK, so that the box's selection and text are the pick; when it
+//                  closed otherwise (Escape, a click elsewhere) once control is back in the
+//                  event loop; at once for ShowDropDown(FALSE)
 //   CBN_SELCHANGE  the user chose an item (mouse or keys); never for SetCurSel
 //   CBN_SELENDOK   right after CBN_SELCHANGE: the choice is to be processed
 //   CBN_EDITCHANGE the user changed the text of the edit field

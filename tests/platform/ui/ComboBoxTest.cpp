@@ -2,6 +2,7 @@
 
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/kernel/MessageMap.h"
+#include "tests/platform/ui/ComboBoxInput.h"
 #include "tests/support/RecordingParent.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,45 @@ TEST_F(ComboBoxTest, TheListDropsDownAgainHoweverItWasClosed) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(m_box.GetDroppedState());
     EXPECT_EQ(codesWithoutFocus(), (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP}));
+  }
+}
+
+// Qt closes the list before it makes the picked row current; the parent hears of the close-up
+// only once the box's selection and text are the pick, after the choice itself.
+TEST_F(ComboBoxTest, APickFromTheListIsTheSelectionByTheTimeTheParentHearsTheListClosed) {
+  Make(CBS_DROPDOWN);
+  Fill({"eight", "nine", "ten", "eleven"});
+  m_parent.Widget()->show();
+  m_parent.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
+  int nSelectedAtCloseUp = -2;
+  std::string textAtCloseUp;
+  m_parent.m_onCommand = [&](UINT nCode) {
+    if (nCode != CBN_CLOSEUP) return;
+    nSelectedAtCloseUp = m_box.GetCurSel();
+    textAtCloseUp = m_box.GetWindowText();
+  };
+  const struct {
+    pvtest::PickBy by;
+    int nPick;
+  } cases[] = {{pvtest::PickBy::Mouse, 2}, {pvtest::PickBy::Keys, 3}, {pvtest::PickBy::Mouse, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nPick);
+    m_box.SetCurSel(1);
+    m_parent.m_received.clear();
+    pvtest::ClickArrow(Box());
+    ASSERT_TRUE(m_box.GetDroppedState());
+    ASSERT_TRUE(pvtest::WaitForDroppedList(Box()));
+    pvtest::PickFromList(Box(), c.nPick, c.by);
+    EXPECT_FALSE(m_box.GetDroppedState());
+    EXPECT_EQ(nSelectedAtCloseUp, c.nPick);
+    std::string pick;
+    m_box.GetLBText(c.nPick, pick);
+    EXPECT_EQ(textAtCloseUp, pick);
+    std::vector<UINT> codes = Codes();
+    std::erase_if(codes, [](UINT n) { return n == CBN_SETFOCUS || n == CBN_KILLFOCUS; });
+    EXPECT_EQ(codes,
+              (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
   }
 }
 
