@@ -1,6 +1,5 @@
 #include "formatbar/BarComboBox.h"
 
-#include "formatbar/FontToolBar.h"
 #include "formatbar/FormatBarPad.h"
 #include "platform/ui/gdi/GdiObjects.h"
 #include "platform/ui/kernel/MessageMap.h"
@@ -42,10 +41,6 @@ void CBarComboBox::SetCurrentText(const char* pszText, BOOL bExact) {
   if (nFound == CB_ERR) SetWindowText(pszWanted);
 }
 
-CFontToolBar* CBarComboBox::GetBar() const {
-  return dynamic_cast<CFontToolBar*>(GetParent());
-}
-
 BOOL CBarComboBox::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message != WM_KEYDOWN || !m_hWnd) return CComboBox::PreTranslateMessage(pMsg);
   // Keys for the box itself or its edit field.
@@ -53,13 +48,10 @@ BOOL CBarComboBox::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd != m_hWnd && !IsChild(pTarget)) return CComboBox::PreTranslateMessage(pMsg);
   switch (pMsg->wParam) {
     case VK_ESCAPE:
-      if (CFontToolBar* pBar = GetBar()) {
-        pBar->SyncFromSelection();
-        pBar->SendBarNotify(NM_RETURN);
-      }
+      SendControlCommand(GetWidget(), BCN_ESCAPE);
       return TRUE;
     case VK_RETURN:
-      if (CFontToolBar* pBar = GetBar()) pBar->SendBarNotify(NM_RETURN);
+      SendControlCommand(GetWidget(), BCN_RETURN);
       return TRUE;
     case VK_TAB:
       FocusNextTabStop();

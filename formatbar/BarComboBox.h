@@ -2,16 +2,16 @@
 // takes the pad's default user-interface font when its window is made, reads and shows the text
 // of the box (the selected item's or the edit field's), and gives the keys the bar's meaning:
 //
-//   Escape      the bar shows the selection's format again, then tells its owner NM_RETURN
-//   Enter       the bar tells its owner NM_RETURN (the owner moves the focus to its editor,
-//               and losing the focus applies the box's value)
-//   Tab         the focus moves to the next tab stop among the bar's children after this box,
+//   Escape      consumed; the parent hears BCN_ESCAPE (the bar shows the selection's format
+//               again, then tells its owner NM_RETURN)
+//   Enter       consumed; the parent hears BCN_RETURN (the bar tells its owner NM_RETURN: the
+//               owner moves the focus to its editor, and losing the focus applies the box's value)
+//   Tab         the focus moves to the next tab stop among the parent's children after this box,
 //               wrapping round, forward also with Shift
 //   Up, Down    without Alt or Ctrl: drops the list down when it is not; the key is consumed
 //               only when the list came down
 //
-// The bar is the box's parent when it is a CFontToolBar; in any other parent Escape and Enter
-// are consumed and do nothing else.
+// The box knows nothing of the bar: it works in any parent, which may ignore the two codes.
 #pragma once
 
 #include "formatbar/FaceEntry.h"
@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
-class CFontToolBar;
+// What a bar box tells its parent, as WM_COMMAND with its id and handle: notification codes of
+// the format bar's own, clear of the combo box's.
+inline constexpr UINT BCN_RETURN = 0x0F01;  // Enter in the box
+inline constexpr UINT BCN_ESCAPE = 0x0F02;  // Escape in the box
 
 class CBarComboBox : public CComboBox {
  public:
@@ -51,6 +54,5 @@ class CBarComboBox : public CComboBox {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CFontToolBar* GetBar() const;
   void FocusNextTabStop();
 };

@@ -55,8 +55,6 @@ class CFontToolBar : public CToolBar {
   void OnUpdateCmdUI(CWnd* pTarget, BOOL bDisableIfNoHndler) override;
   // Asks the owner for the selection's format and shows its face and size (empty when mixed).
   void SyncFromSelection();
-  LRESULT SendBarNotify(UINT nCode);
-  LRESULT SendApplyFormat(const CHARFORMAT& cf);
 
   CFaceNameComboBox m_wndFaceName;
   CPointSizeComboBox m_wndPointSize;
@@ -68,13 +66,18 @@ class CFontToolBar : public CToolBar {
   void OnFaceNameKillFocus();
   void OnPointSizeKillFocus();
   void OnPointSizeDropDown();
-  void OnBoxCloseUp();
+  // A box's list closed, or Enter in a box: the owner hears NM_RETURN.
+  void OnBoxReturn();
+  // Escape in a box: the boxes show the selection's format again, then the owner hears NM_RETURN.
+  void OnBoxEscape();
   void OnBoxSetFocus();
 
   DECLARE_MESSAGE_MAP()
 
  private:
   void PlaceBox(CComboBox& box, int nSlot, UINT nID, int nHeight);
+  LRESULT SendBarNotify(UINT nCode);
+  LRESULT SendApplyFormat(const CHARFORMAT& cf);
   LRESULT SendFormatNotify(UINT nCode, CHARFORMAT& cf);
   void FillHeader(NMHDR& hdr, UINT nCode);
 };

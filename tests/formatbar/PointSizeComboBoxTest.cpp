@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <climits>
 #include <string>
@@ -119,6 +120,32 @@ TEST_F(PointSizeComboBoxTest, ShowingTheSizeTheBoxAlreadyReadsLeavesTheTypedText
   m_box.ShowTwips(240);
   EXPECT_EQ(m_box.GetCurSel(), 4);
   EXPECT_EQ(Text(), "12");
+}
+
+// The box tells whatever parent it has of Enter and Escape, and keeps the keys from the edit
+// field.
+TEST_F(PointSizeComboBoxTest, EnterAndEscapeAreToldToAnyParent) {
+  m_parent.Widget()->show();
+  m_parent.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_parent.Widget()));
+  m_box.SetFocus();
+  QLineEdit* pEdit = qobject_cast<QComboBox*>(m_box.GetWidget())->lineEdit();
+  ASSERT_NE(pEdit, nullptr);
+  const struct {
+    Qt::Key key;
+    UINT nCode;
+  } cases[] = {{Qt::Key_Return, BCN_RETURN}, {Qt::Key_Escape, BCN_ESCAPE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nCode);
+    SetText("12");
+    m_parent.m_received.clear();
+    QTest::keyClick(pEdit, c.key);
+    std::vector<UINT> codes = m_parent.Codes(WM_COMMAND, 1114);
+    std::erase_if(codes, [](UINT n) { return n == CBN_SETFOCUS || n == CBN_KILLFOCUS; });
+    EXPECT_EQ(codes, std::vector<UINT>{c.nCode});
+    EXPECT_TRUE(m_box.HasFocus());
+    EXPECT_EQ(Text(), "12");
+  }
 }
 
 TEST_F(PointSizeComboBoxTest, TheListOffersTheSizesOfTheFace) {
