@@ -114,7 +114,8 @@ class ComboBoxWidget : public QComboBox {
         // close-up once the pick is made (activated), or, when nothing was picked (Escape, a
         // click elsewhere), as soon as control is back in the event loop.
         m_bCloseUpPending = true;
-        QMetaObject::invokeMethod(this, [this] { SendPendingCloseUp(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { SendPendingCloseUp(); }, Qt::QueuedConnection);
       }
     }
     return QComboBox::eventFilter(pObject, pEvent);

@@ -244,8 +244,7 @@ TEST_F(ComboBoxTest, APickFromTheListIsTheSelectionByTheTimeTheParentHearsTheLis
     EXPECT_EQ(textAtCloseUp, pick);
     std::vector<UINT> codes = Codes();
     std::erase_if(codes, [](UINT n) { return n == CBN_SETFOCUS || n == CBN_KILLFOCUS; });
-    EXPECT_EQ(codes,
-              (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(codes, (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
   }
 }
 
