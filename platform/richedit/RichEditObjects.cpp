@@ -66,6 +66,8 @@ CObjectContainer::CObjectAt ObjectAt(int nAt, const QTextCharFormat& format) {
 CObjectContainer::CObjectContainer(CRichEditCtrl* pCtrl)
     : pCtrl(pCtrl), pLink(richedit::ContainerLinkPtr::create()) {
   pLink->pImpl = this;
+  // Pictures shown as icons travel inside RTF as objects of their own class.
+  richedit::RegisterPictureObjectClass();
   factories.Register(&rtfFactory);
   pRichEditOle = richedit::CreateRichEditOle(pLink);
 }
@@ -120,9 +122,12 @@ bool CObjectContainer::PutObject(QTextCursor& cursor, IOleObject* pObject, IStor
   QTextDocument* pDocument = cursor.document();
   if (!pDocument || !pObject) return false;
 
-  // A picture object becomes a plain picture character, so RTF carries it as a picture.
-  ComPtr<richedit::IPictureData> pPicture =
-      ComPtr<richedit::IPictureData>::Query(pObject, richedit::IID_IPictureData);
+  // A picture object shown as its content (in any aspect but the icon) becomes a plain picture
+  // character, so RTF carries it as a picture; shown as an icon it stays an object character,
+  // drawn by the object in that aspect.
+  ComPtr<richedit::IPictureData> pPicture;
+  if (record.dvaspect != DVASPECT_ICON)
+    pPicture = ComPtr<richedit::IPictureData>::Query(pObject, richedit::IID_IPictureData);
   if (pPicture) {
     QImage image;
     QSize shown;

@@ -256,6 +256,8 @@ TEST_F(ObjectInsertionTest, DialogChoicesGoAtTheEndInTheirAspect) {
       {"new", Choice::CreateNew, false, false, CLSID_FileObject, DVASPECT_CONTENT},
       {"from a file", Choice::CreateFromFile, false, false, richedit::CLSID_PictureObject,
        DVASPECT_CONTENT},
+      {"from a file, as an icon", Choice::CreateFromFile, false, true,
+       richedit::CLSID_PictureObject, DVASPECT_ICON},
       {"a link", Choice::CreateFromFile, true, true, richedit::CLSID_LinkObject, DVASPECT_ICON},
   };
   for (const auto& c : cases) {
@@ -277,8 +279,14 @@ TEST_F(ObjectInsertionTest, DialogChoicesGoAtTheEndInTheirAspect) {
     ASSERT_TRUE(m_host.ObjectRecord(0, &reo));
     EXPECT_EQ(reo.clsid, c.clsid);
     EXPECT_EQ(reo.dvaspect, c.dwAspect);
-    // A picture becomes a picture of the text, which keeps no flags of its own.
-    if (reo.clsid != richedit::CLSID_PictureObject) {
+    // A picture shown as its content becomes a picture of the text, which keeps no flags of its
+    // own; everything else is an object character.
+    const bool bPicture =
+        c.clsid == richedit::CLSID_PictureObject && c.dwAspect == DVASPECT_CONTENT;
+    QTextCursor after(m_host.TextEdit()->document());
+    after.setPosition(4);
+    EXPECT_EQ(after.charFormat().isImageFormat(), bPicture);
+    if (!bPicture) {
       EXPECT_EQ(reo.dwFlags, REO_RESIZABLE | REO_BELOWBASELINE);
     }
     EXPECT_EQ(m_host.Selection().cpMin, 4);

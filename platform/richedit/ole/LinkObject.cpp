@@ -2,22 +2,15 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/richedit/ole/EmbeddedObject.h"
+#include "platform/richedit/ole/IconLook.h"
 #include "platform/richedit/ole/SimpleOleObject_p.h"
 #include "platform/ui/kernel/Services.h"
 
-#include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QPainter>
-
-#include <algorithm>
 
 namespace richedit {
 namespace {
-
-constexpr int kIconPixels = 32;
-constexpr int kMaxNamePixels = 240;
 
 class CLinkObject : public CSimpleOleObject {
  public:
@@ -50,34 +43,14 @@ class CLinkObject : public CSimpleOleObject {
 
   bool ExtentIn(DWORD dwAspect, SIZEL* pSizel) const override {
     if (dwAspect != DVASPECT_CONTENT && dwAspect != DVASPECT_ICON) return false;
-    const QFontMetrics metrics(QApplication::font());
-    const int nWidth =
-        std::clamp(metrics.horizontalAdvance(m_szName) + 4, kIconPixels, kMaxNamePixels);
-    const int nHeight = kIconPixels + metrics.height() + 2;
-    *pSizel = SIZEL{PixelsToHimetric(nWidth), PixelsToHimetric(nHeight)};
+    *pSizel = IconLookExtent(m_szName);
     return true;
   }
 
   bool DrawIn(DWORD dwAspect, QPainter& painter, const QRect& bounds) override {
     if (dwAspect != DVASPECT_CONTENT && dwAspect != DVASPECT_ICON) return false;
-    const QFontMetrics metrics(painter.font());
-    const int nIcon = std::min({kIconPixels, bounds.width(), bounds.height()});
-    const QRect iconRect(bounds.left() + (bounds.width() - nIcon) / 2, bounds.top(), nIcon, nIcon);
     const QIcon icon = QFileIconProvider().icon(QFileInfo(m_szPath));
-    const QPixmap pixmap = icon.pixmap(nIcon, nIcon);
-    if (!pixmap.isNull()) {
-      painter.drawPixmap(iconRect, pixmap);
-    } else {
-      // No icon theme: a plain sheet stands for the file.
-      painter.setPen(Qt::darkGray);
-      painter.setBrush(Qt::white);
-      painter.drawRect(iconRect.adjusted(4, 0, -5, -1));
-    }
-    const QRect textRect(bounds.left(), iconRect.bottom() + 1, bounds.width(),
-                         bounds.bottom() - iconRect.bottom());
-    painter.setPen(Qt::black);
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
-                     metrics.elidedText(m_szName, Qt::ElideMiddle, bounds.width()));
+    DrawIconLook(painter, bounds, icon.pixmap(kIconPixels, kIconPixels), m_szName);
     return true;
   }
 

@@ -64,7 +64,8 @@ HRESULT OleCreateFromFile(REFCLSID rclsid, LPCOLESTR lpszFileName, REFIID riid, 
   if (reader.canRead()) {
     const QImage image = reader.read();
     if (image.isNull()) return STG_E_ACCESSDENIED;  // a picture file that would not decode
-    ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
+    ComPtr<IOleObject> pPicture =
+        richedit::CreatePictureObject(image, QSize(), QFileInfo(szPath).fileName());
     if (!pPicture) return E_OUTOFMEMORY;
     return Finish(pPicture.Get(), riid, pClientSite, ppvObj);
   }

@@ -13,16 +13,17 @@ namespace pvtest {
 
 int CFakeObject::s_nAlive = 0;
 
-HRESULT InsertPictureObject(IRichEditOle* pOle, LONG cp, QSize size, SIZEL sizel) {
+HRESULT InsertPictureObject(IRichEditOle* pOle, LONG cp, QSize size, SIZEL sizel, DWORD dwAspect,
+                            const QString& szName) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::yellow);
-  ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image);
+  ComPtr<IOleObject> pPicture = richedit::CreatePictureObject(image, QSize(), szName);
   REOBJECT record{};
   record.cbStruct = sizeof(REOBJECT);
   record.cp = cp;
   record.clsid = richedit::CLSID_PictureObject;
   record.poleobj = pPicture.Get();
-  record.dvaspect = DVASPECT_CONTENT;
+  record.dvaspect = dwAspect;
   record.sizel = sizel;
   return pOle->InsertObject(&record);
 }

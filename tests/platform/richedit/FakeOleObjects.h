@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QSize>
+#include <QString>
 
 #include <vector>
 
@@ -70,9 +71,10 @@ class CFakeObject final : public IOleObject, public IViewObject, public IPersist
   ULONG m_nRefs = 1;
 };
 
-// Inserts a picture object of a filled image of the given size at cp, to be shown at sizel (0 x 0:
-// at its own size); the insertion's result.
-HRESULT InsertPictureObject(IRichEditOle* pOle, LONG cp, QSize size, SIZEL sizel = SIZEL{0, 0});
+// Inserts a picture object of a yellow image of the given size at cp, to be shown at sizel (0 x 0:
+// at its own size) in an aspect, with a name; the insertion's result.
+HRESULT InsertPictureObject(IRichEditOle* pOle, LONG cp, QSize size, SIZEL sizel = SIZEL{0, 0},
+                            DWORD dwAspect = DVASPECT_CONTENT, const QString& szName = QString());
 
 // Makes fake objects; lives on the test's stack. The last one made stays reachable (not
 // counted) for inspection.

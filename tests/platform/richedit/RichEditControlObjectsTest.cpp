@@ -3,11 +3,13 @@
 #include "platform/richedit/RichEditCtrl.h"
 
 #include "platform/richedit/ole/EmbeddedObject.h"
+#include "platform/richedit/ole/PictureObject.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -201,6 +203,42 @@ TEST_F(ControlObjects, ObjectsStreamOutAndBackInThroughTheControl) {
   EXPECT_EQ(13, m_edit.GetTextLength());  // the text and the object's one position
   m_edit.SetSel(7, 8);
   EXPECT_EQ(SEL_OBJECT, m_edit.GetSelectionType());
+}
+
+// A picture shown as an icon comes back from RTF as itself: the same picture, name, size and
+// aspect.
+TEST_F(ControlObjects, APictureShownAsAnIconStreamsOutAndBackInAsAnIcon) {
+  m_edit.ReplaceSel("see ");
+  ASSERT_EQ(S_OK, pvtest::InsertPictureObject(ole.Get(), 4, QSize(40, 30), SIZEL{0, 0},
+                                               DVASPECT_ICON, QStringLiteral("shot.png")));
+  REOBJECT before{};
+  before.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(0, &before, 0));
+  const std::string rtf = StreamOut(SF_RTF);
+
+  m_edit.SetSel(0, -1);
+  m_edit.Clear();
+  StreamIn(rtf, SF_RTF);
+  ASSERT_EQ(1, ole->GetObjectCount());
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_POLEOBJ));
+  ComPtr<IOleObject> pObject = ComPtr<IOleObject>::Adopt(record.poleobj);
+  EXPECT_EQ(4, record.cp);
+  EXPECT_EQ(richedit::CLSID_PictureObject, record.clsid);
+  EXPECT_EQ(DVASPECT_ICON, record.dvaspect);
+  EXPECT_EQ(richedit::HimetricToPixels(before.sizel.cx),
+            richedit::HimetricToPixels(record.sizel.cx));
+  EXPECT_EQ(richedit::HimetricToPixels(before.sizel.cy),
+            richedit::HimetricToPixels(record.sizel.cy));
+  auto pPicture = ComPtr<richedit::IPictureData>::Query(pObject.Get(), richedit::IID_IPictureData);
+  ASSERT_TRUE(pPicture);
+  QImage image;
+  ASSERT_EQ(S_OK, pPicture->GetPicture(&image, nullptr));
+  EXPECT_EQ(QSize(40, 30), image.size());
+  EXPECT_EQ(QColor(Qt::yellow), image.pixelColor(20, 15));
+  // And it goes out again as it came in.
+  EXPECT_EQ(rtf, StreamOut(SF_RTF));
 }
 
 TEST_F(ControlObjects, ADeletedObjectGoesOnceItCannotComeBack) {

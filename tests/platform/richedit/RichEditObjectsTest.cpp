@@ -1,6 +1,7 @@
 #include "platform/richedit/RichEditObjects.h"
 
 #include "platform/richedit/ole/EmbeddedObject.h"
+#include "platform/richedit/ole/IconLook.h"
 #include "platform/richedit/ole/LinkObject.h"
 #include "platform/richedit/ole/PictureObject.h"
 #include "platform/richedit/rtf/RtfReader.h"
@@ -496,6 +497,43 @@ TEST_F(RichEditObjects, APictureObjectBecomesAPictureOfTheText) {
   std::unique_ptr<QMimeData> pData(objects.Export(at));
   EXPECT_TRUE(pData->data(QStringLiteral("text/rtf")).contains("\\pict"));
   EXPECT_FALSE(pData->data(QStringLiteral("text/rtf")).contains("\\object"));
+}
+
+// Asked to show a picture as an icon, the control keeps it an object character in that aspect:
+// it is drawn as an icon (a small copy of the picture above its name) and written to RTF as an
+// object of the picture class.
+TEST_F(RichEditObjects, APictureObjectShownAsAnIconStaysAnObjectDrawnAsAnIcon) {
+  SetText("ab");
+  ASSERT_EQ(S_OK, pvtest::InsertPictureObject(ole.Get(), 1, QSize(64, 16), SIZEL{0, 0},
+                                               DVASPECT_ICON, QStringLiteral("shot.png")));
+  QTextCursor at(edit.document());
+  at.setPosition(2);
+  EXPECT_FALSE(at.charFormat().isImageFormat());
+  EXPECT_TRUE(objects.IsObjectAt(1));
+  REOBJECT record{};
+  record.cbStruct = sizeof(REOBJECT);
+  ASSERT_EQ(S_OK, ole->GetObject(0, &record, REO_GETOBJ_POLEOBJ));
+  ComPtr<IOleObject> pObject = ComPtr<IOleObject>::Adopt(record.poleobj);
+  EXPECT_EQ(richedit::CLSID_PictureObject, record.clsid);
+  EXPECT_EQ(DVASPECT_ICON, record.dvaspect);
+  const SIZEL icon = richedit::IconLookExtent(QStringLiteral("shot.png"));
+  EXPECT_EQ(icon.cx, record.sizel.cx);
+  EXPECT_EQ(icon.cy, record.sizel.cy);
+
+  // The picture's yellow shows only as its copy in the icon's square: 32 x 8 pixels.
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  const QImage shot = edit.viewport()->grab().toImage();
+  QRect yellow;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixelColor(x, y) == QColor(Qt::yellow)) yellow |= QRect(x, y, 1, 1);
+  EXPECT_EQ(QSize(32, 8), yellow.size());
+
+  Select(0, 3);
+  std::unique_ptr<QMimeData> pData(objects.Export(edit.textCursor()));
+  EXPECT_TRUE(pData->data(QStringLiteral("text/rtf")).contains("{\\*\\objclass RichEdit.Picture}"))
+      << pData->data(QStringLiteral("text/rtf")).left(300).toStdString();
 }
 
 TEST_F(RichEditObjects, AMenuTheCallbackHandsBackIsShown) {
