@@ -1,4 +1,4 @@
-#include "tewzip/TempFile.h"
+#include "tewzip/TempFile_p.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

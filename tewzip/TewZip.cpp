@@ -1,6 +1,6 @@
 #include "tewzip/TewZip.h"
 
-#include "tewzip/TempFile.h"
+#include "tewzip/TempFile_p.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "host/store/DataStore.h"
 
 #include "common/DiscussId.h"
-#include "host/store/KeyQuery.h"
+#include "host/store/KeyQuery_p.h"
 #include "host/store/StoreDatabase.h"
 #include "host/store/StoredItem.h"
 

@@ -1,4 +1,4 @@
-#include "host/store/KeyQuery.h"
+#include "host/store/KeyQuery_p.h"
 
 #include "host/store/StoreDatabase.h"
 
