@@ -3,6 +3,7 @@
 #include "common/ModuleTraceFlag.h"
 #include "msglist/EntryText.h"
 #include "msglist/HostModule.h"
+#include "msglist/StoredKeys.h"
 #include "platform/ui/dialogs/Menu.h"
 #include "platform/ui/kernel/MessageMap.h"
 #include "platform/ui/kernel/Services.h"
@@ -97,14 +98,7 @@ void CMsgListDlg::ReloadKeys() {
   if (!m_pDataStore) return;
   m_pKeyEnum.Reset();
 
-  ComPtr<IUnknown> pQueryObject;
-  if (SUCCEEDED(m_pDataStore->QueryDataItems(m_varDiscussId.v, pQueryObject.Put()))) {
-    const auto pQuery =
-        ComPtr<ITEWPluginDataQuery>::Query(pQueryObject.Get(), IID_ITEWPluginDataQuery);
-    ComPtr<IUnknown> pEnumObject;
-    if (pQuery && SUCCEEDED(pQuery->GetEnumerator(pEnumObject.Put())))
-      m_pKeyEnum = ComPtr<IEnumVARIANT>::Query(pEnumObject.Get(), IID_IEnumVARIANT);
-  }
+  m_pKeyEnum = OpenStoredKeys(m_pDataStore.Get(), m_varDiscussId.v);
   if (!m_pKeyEnum) return;
 
   // One request; an enumerator's count is believed only as far as the room asked for.

@@ -1,44 +1,253 @@
-// The window of one discussion.
+// CSendAGMsgDlg: the window of one discussion, a modeless top-level dialog from the host's
+// template 110.
 //
-// This is the window's object before it has a native window: it knows its owner (the plug-in
-// object, through which it sends and through which it is removed), the identifier of its
-// discussion, and how it was asked to be created. The window layer gives it its native window.
+// The plug-in's CreateDiscuss makes the object, gives it its owner and the discussion's
+// identifier and creates the window with the desktop as parent; the window sets itself up in
+// OnInitDialog. The upper editor (1003) shows the conversation, each message a header line
+// (sender, second text, time) and its body; the lower one (1002) is where the user writes. The
+// member panel at the right (list 1060 and button 1131) widens the window by 115 pixels while it
+// shows; a splitter bar (1184) shares the height between the editors. Once the native window is
+// gone the window asks its owner to remove it (RemoveDiscuss), which deletes the object.
 #pragma once
 
-#include "kestrum/Handles.h"
+#include "common/ListenerList.h"
+#include "common/TEWPluginDataEvent.h"
+#include "formatbar/FontToolBar.h"
+#include "kestrum/HostModules.h"
 #include "platform/com/Variant.h"
+#include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "plugin/DiscussMsgList.h"
+#include "plugin/KWRichEdit.h"
+#include "plugin/MyComboBox.h"
+#include "plugin/xySplitterWnd.h"
 
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class CAnchorLayout;
+class CTEWEventSink;
 class CTEWPlugin;
+struct NMTTDISPINFOA;
+struct NMTTDISPINFOW;
 
-class CSendAGMsgDlg {
+// The failure of reading an item's body in place: the body array's data could not be reached.
+// Goes to the caller of AddItemMsg and LoadRecentMsgs, as a dispatch error of the item would.
+class CBodyAccessError : public std::runtime_error {
  public:
-  // The host's dialog template of the discussion window.
+  static constexpr int32_t kCode = 1003;
+  CBodyAccessError() : std::runtime_error("Unexpected Failure in FastSort method") {}
+  int32_t GetCode() const { return kCode; }
+};
+
+class CSendAGMsgDlg : public CDialog {
+ public:
   static constexpr UINT IDD = 110;
 
-  explicit CSendAGMsgDlg(CTEWPlugin* pOwner);
-  CSendAGMsgDlg(const CSendAGMsgDlg&) = delete;
-  CSendAGMsgDlg& operator=(const CSendAGMsgDlg&) = delete;
-  ~CSendAGMsgDlg();
+  // The template's controls the window uses.
+  static constexpr int IDC_INPUT = 1002;
+  static constexpr int IDC_DISPLAY = 1003;
+  static constexpr int IDC_HISTORY = 1004;
+  static constexpr int IDC_TOOLBAR_PLACE = 1020;
+  static constexpr int IDC_MEMBERS = 1060;
+  static constexpr int IDC_MEMBER_COUNT = 1061;
+  static constexpr int IDC_PANEL_TOGGLE = 1062;
+  static constexpr int IDC_MEMBER_COMBO = 1116;
+  static constexpr int IDC_SEND_HINT = 1120;
+  static constexpr int IDC_CLOSE_HINT = 1127;
+  static constexpr int IDC_EDIT_MEMBERS = 1131;
+  static constexpr int IDC_SPLITTER = 1184;
 
-  // Keeps a copy of the discussion's identifier. FALSE when the value could not be copied.
+  // The format toolbar's commands.
+  static constexpr UINT ID_CLEAR_DISPLAY = 32826;
+  static constexpr UINT ID_INSERT_FILE = 32825;
+  static constexpr UINT ID_BOLD = 32799;
+  static constexpr UINT ID_ITALIC = 32800;
+  static constexpr UINT ID_TEXT_COLOR = 32801;
+  static constexpr UINT ID_UNDERLINE = 32802;
+  static constexpr UINT ID_DISCUSS_OPTION = 40128;
+  // The member list's view modes.
+  static constexpr UINT ID_MEMBERS_ICONS = 40029;
+  static constexpr UINT ID_MEMBERS_SMALL_ICONS = 40030;
+
+  // Resources.
+  static constexpr UINT IDI_WINDOW = 117;
+  static constexpr UINT IDC_SPLITTER_CURSOR = 179;
+  static constexpr UINT IDB_TOOLBAR = 210;
+  static constexpr UINT IDS_HEADER_FIRST = 1674;  // 1674 to 1678: pieces of the header
+  static constexpr UINT IDS_FILE_FILTER = 1354;
+  static constexpr UINT IDS_DISCUSS_CHANGED = 1470;
+
+  // Timers: the option flag (10) and the member list (11), every second.
+  static constexpr UINT_PTR kFlagTimer = 10;
+  static constexpr UINT_PTR kMemberTimer = 11;
+  static constexpr UINT kTimerPeriod = 1000;
+
+  // Layout: the width a window opens with, what the member panel adds, the room each editor
+  // keeps when the splitter moves, and the reach of the random placement.
+  static constexpr int kOpenWidth = 390;
+  static constexpr int kPanelWidth = 115;
+  static constexpr int kMinEditorHeight = 50;
+  static constexpr int kPlacementRange = 80;
+  // The splitter's own limits above and below it.
+  static constexpr int kSplitterMinAbove = 91;
+  static constexpr int kSplitterMinBelow = 150;
+
+  // Indents of a message's header and body, in twips.
+  static constexpr LONG kHeaderIndent = 0;
+  static constexpr LONG kBodyIndent = 200;
+  // How a body file is read.
+  static constexpr std::size_t kFileChunk = 4096;
+  // How many stored messages a window shows when it opens, at most.
+  static constexpr ULONG kRecentMessages = 3;
+
+  CSendAGMsgDlg();
+  ~CSendAGMsgDlg() override;
+
+  // What CreateDiscuss gives the window before it creates it: its owner (not owned; it outlives
+  // its windows) and a copy of the discussion's identifier (FALSE when it could not be copied).
+  void SetPlugin(CTEWPlugin* pPlugin) { m_pPlugin = pPlugin; }
+  CTEWPlugin* GetPlugin() const { return m_pPlugin; }
   BOOL SetDiscussId(const VARIANT* pId);
   const VARIANT& GetDiscussId() const { return m_varDiscussId; }
 
-  // Creates the window modeless from a template of the host, with hParent as its parent (null:
-  // the desktop). Records the request; the native window comes with the window layer.
-  BOOL Create(UINT nIDTemplate, HWND hParent);
+  // ---- the display
+  // Appends one message: the header with the sender's name, second text and the local time of
+  // day, then the body (the file's content when lpszFile names one, else the text), as RTF when
+  // bRtf, else as plain text.
+  void AddMsg(const VARIANT& sender, const char* lpszText, const char* lpszFile, std::time_t time,
+              BOOL bRtf);
+  // The same with a body of known length (it need not end in a zero byte).
+  void AddMsg(const VARIANT& sender, std::string_view text, const char* lpszFile,
+              std::time_t time, BOOL bRtf);
+  // Shows one item (nothing for null). Throws CBodyAccessError when its body cannot be read.
+  void AddItemMsg(ITEWPluginData* pItem);
+  // Shows the discussion's last stored messages, oldest first, as far as the host's count of
+  // the discussion leaves room for them. Throws CBodyAccessError as AddItemMsg does.
+  void LoadRecentMsgs();
 
-  CTEWPlugin* GetOwner() const { return m_pOwner; }
-  bool IsCreatedModeless() const { return m_bCreatedModeless; }
-  UINT GetTemplateId() const { return m_nIDTemplate; }
-  HWND GetParentWnd() const { return m_hParent; }
-  // The native window; null until the window layer makes one.
-  HWND GetSafeHwnd() const { return nullptr; }
+  // ---- the layout
+  BOOL CreateToolBar();
+  void PositionToolBar();
+  void SetupAnchors();
+  void ToggleMemberPanel();
+
+  // ---- the option flag, the history, the member panel's commands
+  void ReadDiscussFlag();
+  void ToggleDiscussFlag();
+  void EditMembers();
+  void ToggleHistory();
+
+  // Whether the member combo box has the keyboard focus (its edit field or its dropped list
+  // included): the member list is then not rebuilt under the user.
+  BOOL IsMemberComboActive() const;
+
+  // State the set-up and the commands leave.
+  int32_t GetDiscussFlag() const { return m_nDiscussFlag; }
+  BOOL IsMemberPanelShown() const { return m_bShowMembers; }
+  BOOL IsMinimumValid() const { return m_bMinValid; }
+  int GetMinWidth() const { return m_nMinWidth; }
+  int GetMinHeight() const { return m_nMinHeight; }
+  CTEWEventSink* GetEventSink() const { return m_pEventSink; }
+  CAnchorLayout* GetAnchorLayout() const { return m_pLayout.get(); }
+  CDiscussRichEdit& GetInputEditor() { return m_edtInput; }
+  CDiscussRichEdit& GetDisplayEditor() { return m_edtDisplay; }
+  CFontToolBar& GetToolBar() { return m_wndToolBar; }
+  CDiscussMsgList& GetHistoryDialog() { return m_dlgHistory; }
+  CySplitterWnd& GetSplitter() { return m_wndSplitter; }
+  CListCtrl& GetMemberList() { return m_lstMembers; }
+  CMyComboBox& GetMemberCombo() { return m_cboMembers; }
+  const CLivenessGuard& GetGuard() const { return m_guard; }
+
+  // The widest client width any discussion window of the process has reported.
+  static int GetWidestWidth() { return s_nWidestWidth; }
+  static void SetWidestWidth(int nWidth) { s_nWidestWidth = nWidth; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PostNcDestroy() override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+
+  void OnSize(UINT nType, int cx, int cy);
+  void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  void OnSetFocus(CWnd* pOldWnd);
+  void OnTimer(UINT_PTR nIDEvent);
+  void OnClose();
+  void OnDestroy();
+  LRESULT OnSplitterMoved(WPARAM wParam, LPARAM lParam);
+
+  // Commands and their states.
+  void OnBold();
+  void OnItalic();
+  void OnUnderline();
+  void OnUpdateBold(CCmdUI* pCmdUI);
+  void OnUpdateItalic(CCmdUI* pCmdUI);
+  void OnUpdateUnderline(CCmdUI* pCmdUI);
+  void OnTextColorMenu();
+  void OnTextColor(UINT nID);
+  void OnInsertFile();
+  void OnClearDisplay();
+  void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+  void OnUpdateDiscussOption(CCmdUI* pCmdUI);
+  void OnMembersIcons();
+  void OnMembersSmallIcons();
+
+  // Notifications of the format toolbar and tooltip requests.
+  void OnApplyFormat(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnQueryFormat(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnToolBarReturn(NMHDR* pNMHDR, LRESULT* pResult);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  DECLARE_MESSAGE_MAP()
 
  private:
-  CTEWPlugin* m_pOwner;  // not owned: the owner outlives its windows
+  // The tooltip text of a request's control: the first half of its string resource.
+  bool TooltipText(const NMHDR* pHeader, UINT uFlags, std::string* pText) const;
+  void SetMemberListType(DWORD dwType);
+  // Sets the start indent of the display's range [nStart, nEnd) and leaves the caret at nEnd.
+  void IndentDisplayRange(long nStart, long nEnd, LONG nIndent);
+  // Fetches up to kRecentMessages item keys of the discussion; the caller clears them.
+  ULONG FetchRecentKeys(ITEWPluginDataStore* pStore, VARIANT* pKeys);
+  // The discussion's record without its members; FALSE when the host could not give it.
+  BOOL GetDiscussRecord(DiscussInfo* pInfo);
+
+  // Declared first, destroyed last: listeners that outlive the window find it dead.
+  CLivenessGuard m_guard;
   VARIANT m_varDiscussId;
-  UINT m_nIDTemplate = 0;
-  HWND m_hParent = nullptr;
-  bool m_bCreatedModeless = false;
+  CTEWPlugin* m_pPlugin = nullptr;
+  int32_t m_nDiscussFlag = 0;
+  BOOL m_bMembersFilled = FALSE;
+  BOOL m_bShowMembers = TRUE;
+  CTEWEventSink* m_pEventSink = nullptr;  // counted: the window holds one reference
+  int m_nOnline = 0;
+  int m_nOffline = 0;
+  int32_t m_nSelfState = 1;
+  CListCtrl m_lstMembers;
+  CMyComboBox m_cboMembers;
+  CDiscussRichEdit m_edtInput;
+  CDiscussRichEdit m_edtDisplay;
+  std::string m_strInput;
+  BOOL m_bMinValid = FALSE;
+  int m_nMinHeight = 0;
+  int m_nMinWidth = 0;
+  CTEWPluginDataEvent m_evtFile;
+  CTEWPluginDataEvent m_evtError;
+  CySplitterWnd m_wndSplitter;
+  std::string m_strTempFile;
+  std::unique_ptr<CAnchorLayout> m_pLayout;
+  CDiscussMsgList m_dlgHistory;
+  CFontToolBar m_wndToolBar;
+  IHostUserInfo* m_pUserInfo = nullptr;    // borrowed from the host
+  IHostUserInfo2* m_pUserInfo2 = nullptr;  // borrowed from the host
+
+  static int s_nWidestWidth;
 };

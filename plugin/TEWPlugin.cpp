@@ -101,10 +101,16 @@ Discuss_DocView* CTEWPlugin::CreateDiscuss(VARIANT* id) {
     m_mapDiscuss.SetAt(key, pView);
   }
   if (!pView->pDlg) {
-    pView->pDlg = std::make_unique<CSendAGMsgDlg>(this);
-    pView->pDlg->SetDiscussId(id);
-    // A top-level window: its parent is the desktop.
-    pView->pDlg->Create(CSendAGMsgDlg::IDD, nullptr);
+    auto pDlg = std::make_unique<CSendAGMsgDlg>();
+    pDlg->SetPlugin(this);
+    // A top-level window: its parent is the desktop. It shows once a flush has something for it.
+    if (pDlg->SetDiscussId(id) && pDlg->Create(CSendAGMsgDlg::IDD, nullptr)) {
+      pView->pDlg = std::move(pDlg);
+    } else {
+      // Without its window the object could never report that it is gone: it goes now.
+      DISCUSS_PRINT("DISCUSS GUID:", "no window: %s", pDlg->GetLastErrorText().c_str());
+      pDlg->SetPlugin(nullptr);
+    }
   }
   DISCUSS_RETURN(pView);
 }
@@ -123,6 +129,20 @@ BOOL CTEWPlugin::RemoveDiscuss(const GUID* pGuid) {
     delete pView;
   }
   DISCUSS_RETURN(TRUE);
+}
+
+BOOL CTEWPlugin::RefileDiscuss(const GUID& from, const GUID& to) {
+  DISCUSS_TRACE("CTEWPlugin::RefileDiscuss");
+  Discuss_DocView* pView = m_mapDiscuss.Lookup(from);
+  if (!pView || m_mapDiscuss.Lookup(to)) DISCUSS_RETURN(FALSE);
+  m_mapDiscuss.RemoveKey(from);
+  m_mapDiscuss.SetAt(to, pView);
+  DISCUSS_RETURN(TRUE);
+}
+
+BOOL CTEWPlugin::GetDiscussCount(const VARIANT& id, LONG* pCount) {
+  if (!m_pDiscussState || !pCount) return FALSE;
+  return SUCCEEDED(m_pDiscussState->GetDiscussCount(id, pCount)) ? TRUE : FALSE;
 }
 
 void CTEWPlugin::DeleteAllDiscuss() {

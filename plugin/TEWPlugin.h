@@ -29,6 +29,12 @@ class CTEWPlugin : public CPluginBase {
   // Called by a discussion window once its native window is gone: deletes the window object,
   // and the record too unless items are still pending for it. Always TRUE.
   BOOL RemoveDiscuss(const GUID* pGuid);
+  // Files the record under from again under to, when a window's discussion took another GUID.
+  // FALSE, and nothing changed, when nothing is filed under from or another record holds to.
+  BOOL RefileDiscuss(const GUID& from, const GUID& to);
+  // The host's count of the discussion named by id; FALSE without the host's counter or when
+  // it does not answer.
+  BOOL GetDiscussCount(const VARIANT& id, LONG* pCount);
 
   const CDiscussMap& GetDiscussMap() const { return m_mapDiscuss; }
 

@@ -1,7 +1,12 @@
 // A plug-in object and the recording host it is attached to. The host is built first and goes
-// last, and checks when it goes that the plug-in released every reference it took.
+// last, and checks when it goes that the plug-in released every reference it took. The host's
+// resource bundle is the window layer's resource module meanwhile, so that the discussion
+// windows the plug-in makes come from the host's template.
 #pragma once
 
+#include "host/HostResources.h"
+#include "platform/richedit/RichEditCtrl.h"
+#include "platform/ui/resources/ResourceSource.h"
 #include "plugin/TEWPlugin.h"
 #include "tests/support/FakeHost.h"
 
@@ -11,6 +16,13 @@ namespace pvtest {
 
 class PluginFixture : public testing::Test {
  protected:
+  PluginFixture() {
+    AfxInitRichEdit();
+    m_hResourcesBefore = AfxGetResourceHandle();
+    AfxSetResourceHandle(m_resources.Handle());
+  }
+  ~PluginFixture() override { AfxSetResourceHandle(m_hResourcesBefore); }
+
   void TearDown() override {
     if (m_pPlugin) DestroyPlugin();
   }
@@ -26,6 +38,8 @@ class PluginFixture : public testing::Test {
     m_pPlugin = nullptr;
   }
 
+  CHostResources m_resources{FindResourceFolder()};
+  HRESMODULE m_hResourcesBefore = nullptr;
   pvtest::FakeHost m_host;
   CTEWPlugin* m_pPlugin = new CTEWPlugin;
 };

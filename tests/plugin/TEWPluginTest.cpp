@@ -177,10 +177,13 @@ TEST_F(RegistryTest, CreateDiscussFilesARecordWithAModelessWindow) {
   EXPECT_TRUE(pView->lstShown.empty());
   EXPECT_TRUE(pView->posToSave == pView->lstPending.end());
   ASSERT_NE(pView->pDlg, nullptr);
-  EXPECT_EQ(pView->pDlg->GetOwner(), m_pPlugin);
-  EXPECT_TRUE(pView->pDlg->IsCreatedModeless());
+  EXPECT_EQ(pView->pDlg->GetPlugin(), m_pPlugin);
+  // A modeless top-level window from template 110, not shown until a flush shows it.
+  ASSERT_NE(pView->pDlg->GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(pView->pDlg->IsModal());
   EXPECT_EQ(pView->pDlg->GetTemplateId(), 110u);
-  EXPECT_EQ(pView->pDlg->GetParentWnd(), nullptr);  // the desktop
+  EXPECT_EQ(pView->pDlg->GetParent(), nullptr);  // the desktop
+  EXPECT_FALSE(pView->pDlg->IsWindowVisible());
   // The window keeps a copy of its own.
   const VARIANT& kept = pView->pDlg->GetDiscussId();
   ASSERT_EQ(kept.vt, VT_BSTR);

@@ -136,6 +136,9 @@ BOOL CDialog::CreateDialogWindow(UINT nIDTemplate, CWnd* pParentWnd, bool bModal
   m_bModal = bModal;
   m_bEnded = false;
   m_nModalResult = -1;
+  // The native window exists before the dialog sets itself up, so that the frame the platform
+  // gives it already counts in the outer rectangle a set-up measures and moves.
+  pWindow->winId();
   SendMessage(WM_INITDIALOG, 0, 0);
   return m_hWnd != nullptr;
 }
