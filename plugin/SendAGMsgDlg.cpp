@@ -562,9 +562,11 @@ void CSendAGMsgDlg::AddMsg(const VARIANT& sender, std::string_view text, const c
       BuildMsgHeader(pieces, FieldText(info.szName, sizeof info.szName),
                      FieldText(info.szSecondText, sizeof info.szSecondText), FormatMsgTime(time));
 
-  // The header starts a paragraph of its own past the last line.
+  // The header starts a paragraph of its own past the last line: a body that did not end its
+  // paragraph gets the paragraph end first, or the header would join the body's last line.
   long nStart = m_edtDisplay.LineIndex(m_edtDisplay.GetLineCount());
   m_edtDisplay.SetSel(nStart, nStart);
+  if (nStart > 0 && m_edtDisplay.LineLength(nStart) > 0) m_edtDisplay.ReplaceSel("\n");
   long nSelStart = 0;
   long nSelEnd = 0;
   m_edtDisplay.GetSel(nSelStart, nSelEnd);
