@@ -156,6 +156,21 @@ TEST_F(MemberPanelTest, RestoringFromMaximizedWithThePanelKeepsTheRestoredWidth)
   EXPECT_EQ(WindowRect(pDlg).Width(), 560);
 }
 
+TEST_F(MemberPanelTest, AMaximizedWindowKeepsItsControlsAtTheirEdges) {
+  CSendAGMsgDlg* pDlg = Open();
+  ASSERT_NE(pDlg, nullptr);
+  const CRect rcDisplay = ClientRectOf(pDlg, 1003);
+  CRect rcClient;
+  pDlg->GetClientRect(&rcClient);
+  const int nRightGap = rcClient.right - ClientRectOf(pDlg, 2).right;
+  Widget(pDlg)->showMaximized();
+  QApplication::processEvents();
+  if (!pDlg->IsZoomed()) GTEST_SKIP() << "the platform does not maximize windows";
+  pDlg->GetClientRect(&rcClient);
+  EXPECT_EQ(ClientRectOf(pDlg, 1003).TopLeft(), rcDisplay.TopLeft());
+  EXPECT_EQ(rcClient.right - ClientRectOf(pDlg, 2).right, nRightGap);
+}
+
 TEST_F(MemberPanelTest, TogglingWhileMaximizedEndsAtTheWidestWidth) {
   CSendAGMsgDlg* pDlg = Open();
   ASSERT_NE(pDlg, nullptr);

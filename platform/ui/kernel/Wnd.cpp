@@ -41,7 +41,14 @@ QSize FrameExtra(const QWidget* pWidget) {
 }
 
 QRect OuterScreenRect(const QWidget* pWidget) {
-  if (pWidget->isWindow()) return pWidget->frameGeometry();
+  if (pWidget->isWindow()) {
+    // The frame placed around where the client area is now: while a window is being moved and
+    // sized at once (maximizing), its size is reported before its own position follows, and a
+    // rectangle from the old position would not match the client mapping of the same moment.
+    const QRect frame = pWidget->frameGeometry();
+    const QPoint frameToClient = pWidget->geometry().topLeft() - frame.topLeft();
+    return QRect(pWidget->mapToGlobal(QPoint(0, 0)) - frameToClient, frame.size());
+  }
   return QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
 }
 
