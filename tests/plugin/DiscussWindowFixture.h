@@ -11,6 +11,7 @@
 #include "platform/ui/kernel/Services.h"
 #include "plugin/SendAGMsgDlg.h"
 #include "tests/plugin/PluginFixture.h"
+#include "tests/plugin/TimeOfDay.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/VariantText.h"
 
@@ -119,16 +120,7 @@ class DiscussWindowTest : public PluginFixture {
     return pItem;
   }
   // A local time of today at h:m:s.
-  static std::time_t LocalTime(int h, int m, int s) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-  }
+  static std::time_t LocalTime(int h, int m, int s) { return TodayAt(h, m, s); }
 
   COverlayResources m_overlay{m_resources.Handle()};
   CRecordingUiServices m_services;

@@ -7,6 +7,7 @@
 #include "platform/ui/resources/ResourceSource.h"
 #include "plugin/KWRichEdit.h"
 #include "tests/embedding/EditorHost.h"
+#include "tests/plugin/PreviewPicture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -39,24 +40,6 @@ void Append(CKWRichEdit& edit, const char* lpszText, bool bBold = false,
   edit.SetSelectionCharFormat(cf);
 }
 
-// A small picture: a sky, a sun and a hill.
-bool WritePicture(const QString& szPath) {
-  QImage image(96, 64, QImage::Format_ARGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, 64);
-  sky.setColorAt(0, QColor(90, 160, 230));
-  sky.setColorAt(1, QColor(200, 230, 255));
-  painter.fillRect(image.rect(), sky);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(255, 210, 60));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(QPoint(70, 18), 10, 10);
-  painter.setBrush(QColor(70, 150, 70));
-  painter.drawEllipse(QPoint(30, 80), 60, 36);
-  painter.end();
-  return image.save(szPath, "PNG");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +58,7 @@ int main(int argc, char** argv) {
   const QString szPicture = dir.filePath("sunny-day.png");
   const std::string strAttachment = dir.filePath("agenda.txt").toStdString();
   std::ofstream(strAttachment) << "1. Welcome\n2. Plans for the spring\n3. Anything else\n";
-  if (!dir.isValid() || !WritePicture(szPicture)) {
+  if (!dir.isValid() || !pvtest::WritePreviewPicture(szPicture)) {
     std::fprintf(stderr, "cannot write the picture\n");
     return 1;
   }
