@@ -4,6 +4,7 @@
 #include "platform/richedit/RichEditCtrl.h"
 
 #include "platform/com/ComTypes.h"
+#include "platform/richedit/LinkDetection.h"
 #include "platform/richedit/RichEditState_p.h"
 #include "platform/richedit/ole/EmbeddedObject.h"
 #include "platform/richedit/rtf/RtfReader.h"
@@ -187,7 +188,20 @@ long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
   const int nEnd = inserter.Finish();
   // What the reader put in beside an object (its paragraph end, its text) is text only.
   richedit::SeparateTextFromObjects(pDocument, nStart, nEnd);
+  // The addresses in what came in get their links inside the stream's own edit step, so the
+  // document is laid out once for both; the change the step reports then needs no detection.
+  const bool bLinksNow = pState->bAutoUrlDetect;
+  if (bLinksNow) {
+    const int nLast = pDocument->characterCount() - 1;
+    richedit::DetectLinks(pDocument, std::min(nStart, nLast), std::min(nEnd, nLast));
+  }
+  const int nDirtyFrom = pState->nDirtyFrom;
+  const int nDirtyTo = pState->nDirtyTo;
   block.endEditBlock();
+  if (bLinksNow) {
+    pState->nDirtyFrom = nDirtyFrom;
+    pState->nDirtyTo = nDirtyTo;
+  }
 
   QTextCursor caret(pDocument);
   caret.setPosition(std::clamp(nEnd, 0, pDocument->characterCount() - 1));
