@@ -573,8 +573,9 @@ void CSendAGMsgDlg::AddMsg(const VARIANT& sender, std::string_view text, const c
   nStart = nSelEnd;
   MemorySource headerSource{header};
   EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&headerSource), 0, ReadMemory};
+  // The control repaints what an insertion changed by itself; a repaint of the whole editor
+  // (and its scroll bars) after each piece would only paint the same pixels again.
   m_edtDisplay.StreamIn(SF_RTF | SFF_SELECTION, es);
-  m_edtDisplay.Invalidate(TRUE);
   m_edtDisplay.GetSel(nSelStart, nSelEnd);
   IndentDisplayRange(nStart, nSelEnd, kHeaderIndent);
   nStart = nSelEnd;
@@ -594,7 +595,6 @@ void CSendAGMsgDlg::AddMsg(const VARIANT& sender, std::string_view text, const c
     EDITSTREAM bodyStream{reinterpret_cast<DWORD_PTR>(&bodySource), 0, ReadMemory};
     m_edtDisplay.StreamIn(nFormat, bodyStream);
   }
-  m_edtDisplay.Invalidate(TRUE);
   m_edtDisplay.GetSel(nSelStart, nSelEnd);
   IndentDisplayRange(nStart, nSelEnd, kBodyIndent);
 
