@@ -5,6 +5,7 @@
 // display is the baseline: the cost of an append should not grow with what is already shown.
 // The same again for a display whose first message brought a picture and a file's object, which
 // the control keeps track of while the rest of the history grows.
+#include "bench/DocumentAppend.h"
 #include "platform/richedit/ole/LinkObject.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/kernel/Wnd.h"
@@ -135,25 +136,14 @@ void AppendMessages(benchmark::State& state, bool bObjects) {
   CDisplay& display = DisplayOf(static_cast<int>(state.range(0)), bObjects);
   const std::string rtf = MessageRtf(12345);
   QTextDocument* pDocument = display.edit.GetTextEdit()->document();
-  for (auto _ : state) {
-    const int nBefore = pDocument->characterCount();
+  pvbench::AppendAndTakeOut(state, pDocument, [&] {
     // The display's own path around an append: where the last line starts before it, and the
     // lines and the first visible one after it.
     benchmark::DoNotOptimize(display.edit.LineIndex(display.edit.GetLineCount()));
     AppendThroughControl(display.edit, rtf);
     benchmark::DoNotOptimize(display.edit.GetLineCount() + display.edit.GetFirstVisibleLine());
-    // The work the append leaves to the event loop (layout steps, painting) counts too.
-    QApplication::processEvents();
-    state.PauseTiming();
-    QTextCursor cursor(pDocument);
-    cursor.setPosition(nBefore - 1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    QApplication::processEvents();
-    state.ResumeTiming();
-  }
+  });
   state.counters["undo"] = pDocument->availableUndoSteps();
-  state.counters["chars"] = pDocument->characterCount();
 }
 
 void BM_AppendMessageToDisplay(benchmark::State& state) {

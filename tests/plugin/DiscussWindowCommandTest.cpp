@@ -1,6 +1,7 @@
 // The discussion window's commands, notifications and keys: the option flag, formatting, inserting
 // a file or picture, the format bar's notifications, tooltips, the member list's views, editing
 // the members, the history and the keyboard shortcuts.
+#include "platform/ui/dialogs/Menu.h"
 #include "plugin/colorlis.h"
 #include "tests/embedding/FakeFileObject.h"
 #include "tests/plugin/DiscussWindowFixture.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QMenu>
+#include <QTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -121,6 +124,32 @@ TEST_F(CommandTest, AColourCommandColoursTheSelection) {
   cf.cbSize = sizeof cf;
   input.GetSelectionCharFormat(cf);
   EXPECT_EQ(cf.crTextColor, CColorMenu::GetColor(32785));
+}
+
+TEST_F(CommandTest, TheColourButtonShowsTheMenuUnderItself) {
+  Open();
+  CDiscussRichEdit& input = m_pDlg->GetInputEditor();
+  input.ReplaceSel("blue");
+  input.SetSel(0, 4);
+  CFontToolBar& bar = m_pDlg->GetToolBar();
+  CRect rcButton;
+  bar.GetItemRect(bar.CommandToIndex(32801), &rcButton);
+  bar.ClientToScreen(&rcButton);
+  QPoint ptMenu;
+  QTimer::singleShot(0, [&] {
+    auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (pMenu == nullptr) return;
+    ptMenu = pMenu->pos();
+    QAction* pItem = MenuItemAction(pMenu, 32786, MF_BYCOMMAND);
+    QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pItem).center());
+  });
+  Command(32801);
+  QApplication::processEvents();
+  EXPECT_EQ(ptMenu, QPoint(rcButton.left, rcButton.bottom));
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  input.GetSelectionCharFormat(cf);
+  EXPECT_EQ(cf.crTextColor, CColorMenu::GetColor(32786));
 }
 
 TEST_F(CommandTest, TheFormatBarAppliesAndQueriesTheInputsFormat) {
