@@ -37,6 +37,25 @@ inline constexpr UINT EM_SETOLECALLBACK = WM_USER + 70;   // lParam: IRichEditOl
 // Idempotent; TRUE on success.
 PV_RICHEDIT_API BOOL AfxInitRichEdit();
 
+class CRichEditCtrl;
+
+// Several changes to a control made as one: while the object lives, the control's operations
+// change the text without laying it out, notifying the parent or moving the view; when it goes,
+// the text is laid out once, the view moves as one insertion would move it (ECO_AUTOVSCROLL) and
+// the parent hears what changed. The changes are one step to undo. Operations that read display
+// lines (GetLineCount, LineIndex, GetFirstVisibleLine) see the layout from before the batch.
+class PV_RICHEDIT_API CRichEditBatch {
+ public:
+  explicit CRichEditBatch(CRichEditCtrl& ctrl);
+  ~CRichEditBatch();
+  CRichEditBatch(const CRichEditBatch&) = delete;
+  CRichEditBatch& operator=(const CRichEditBatch&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_pImpl;
+};
+
 class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
  public:
   CRichEditCtrl();

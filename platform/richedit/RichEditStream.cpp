@@ -140,6 +140,25 @@ class CStreamWriter {
 
 }  // namespace
 
+// Declared in this order: the edit block ends first, then the view moves, then the parent hears.
+struct CRichEditBatch::Impl {
+  explicit Impl(CRichEditState* pState, QTextDocument* pDocument)
+      : scope(pState), view(pState), cursor(pDocument) {
+    cursor.beginEditBlock();
+  }
+  ~Impl() { cursor.endEditBlock(); }
+  richedit::COperationScope scope;
+  richedit::CInsertionView view;
+  QTextCursor cursor;
+};
+
+CRichEditBatch::CRichEditBatch(CRichEditCtrl& ctrl) {
+  if (QTextEdit* pEdit = ctrl.GetTextEdit())
+    m_pImpl = std::make_unique<Impl>(ctrl.State(), pEdit->document());
+}
+
+CRichEditBatch::~CRichEditBatch() = default;
+
 long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
   es.dwError = 0;
   QTextEdit* pEdit = GetTextEdit();

@@ -208,5 +208,57 @@ TEST_F(RichEditStreamTest, ACallbackClaimingMoreThanTheBufferIsHeldToIt) {
   EXPECT_EQ(m_edit.GetTextLength(), 4096);
 }
 
+// How often the document reports a change: each report lays the text out again.
+class ChangeCounter {
+ public:
+  explicit ChangeCounter(QTextDocument* pDocument) {
+    QObject::connect(pDocument, &QTextDocument::contentsChange, &m_context,
+                     [this](int, int, int) { ++m_nChanges; });
+  }
+  int Changes() const { return m_nChanges; }
+
+ private:
+  QObject m_context;
+  int m_nChanges = 0;
+};
+
+TEST_F(RichEditStreamTest, LinksOfStreamedTextComeInTheStreamsOwnStep) {
+  m_edit.SetAutoURLDetect(TRUE);
+  ChangeCounter counter(Edit()->document());
+  StreamIn("{\\rtf1 see www.example.org now}", SF_RTF | SFF_SELECTION);
+  EXPECT_EQ(counter.Changes(), 1);
+  QTextCursor cursor(Edit()->document());
+  cursor.setPosition(6);
+  EXPECT_TRUE(cursor.charFormat().isAnchor());
+  EXPECT_EQ(cursor.charFormat().anchorHref(), QStringLiteral("www.example.org"));
+}
+
+TEST_F(RichEditStreamTest, ABatchOfChangesIsOneChangeAndOneStepToUndo) {
+  m_edit.SetAutoURLDetect(TRUE);
+  StreamIn("first", SF_TEXT);
+  ChangeCounter counter(Edit()->document());
+  {
+    CRichEditBatch batch(m_edit);
+    m_edit.SetSel(m_edit.GetTextLength(), -1);
+    StreamIn("{\\rtf1\\par second at www.example.org}", SF_RTF | SFF_SELECTION);
+    m_edit.SetSel(6, 12);
+    PARAFORMAT pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_STARTINDENT;
+    pf.dxStartIndent = 200;
+    m_edit.SetParaFormat(pf);
+    m_edit.SetSel(m_edit.GetTextLength(), -1);
+    StreamIn(" third", SF_TEXT | SFF_SELECTION);
+    EXPECT_EQ(counter.Changes(), 0);  // nothing laid out yet
+  }
+  EXPECT_EQ(counter.Changes(), 1);
+  EXPECT_EQ(m_edit.GetPlainText(), "first\r\nsecond at www.example.org third");
+  QTextCursor cursor(Edit()->document());
+  cursor.setPosition(20);
+  EXPECT_TRUE(cursor.charFormat().isAnchor());
+  m_edit.Undo();
+  EXPECT_EQ(m_edit.GetPlainText(), "first");
+}
+
 }  // namespace
 }  // namespace pvtest
