@@ -565,43 +565,48 @@ void CSendAGMsgDlg::AddMsg(const VARIANT& sender, std::string_view text, const c
   // The header starts a paragraph of its own past the last line: a body that did not end its
   // paragraph gets the paragraph end first, or the header would join the body's last line.
   long nStart = m_edtDisplay.LineIndex(m_edtDisplay.GetLineCount());
-  m_edtDisplay.SetSel(nStart, nStart);
-  if (nStart > 0 && m_edtDisplay.LineLength(nStart) > 0) m_edtDisplay.ReplaceSel("\n");
-  long nSelStart = 0;
-  long nSelEnd = 0;
-  m_edtDisplay.GetSel(nSelStart, nSelEnd);
-  nStart = nSelEnd;
-  MemorySource headerSource{header};
-  EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&headerSource), 0, ReadMemory};
-  // The control repaints what an insertion changed by itself; a repaint of the whole editor
-  // (and its scroll bars) after each piece would only paint the same pixels again.
-  m_edtDisplay.StreamIn(SF_RTF | SFF_SELECTION, es);
-  m_edtDisplay.GetSel(nSelStart, nSelEnd);
-  IndentDisplayRange(nStart, nSelEnd, kHeaderIndent);
-  nStart = nSelEnd;
+  const bool bEndParagraph = nStart > 0 && m_edtDisplay.LineLength(nStart) > 0;
+  {
+    // The message is laid out and scrolled once, when all of it is in.
+    CRichEditBatch batch(m_edtDisplay);
+    m_edtDisplay.SetSel(nStart, nStart);
+    if (bEndParagraph) StreamText(SF_TEXT, "\n");
+    long nSelStart = 0;
+    long nSelEnd = 0;
+    m_edtDisplay.GetSel(nSelStart, nSelEnd);
+    nStart = nSelEnd;
+    StreamText(SF_RTF, header);
+    m_edtDisplay.GetSel(nSelStart, nSelEnd);
+    IndentDisplayRange(nStart, nSelEnd, kHeaderIndent);
+    nStart = nSelEnd;
 
-  const int nFormat = (bRtf ? SF_RTF : SF_TEXT) | SFF_SELECTION;
-  if (lpszFile != nullptr && *lpszFile != '\0') {
-    // A file that cannot be opened adds no body; one that fails while read ends it there.
-    const int fd = TewOpenRegularFile(lpszFile);
-    if (fd >= 0) {
-      FileSource source{fd};
-      EDITSTREAM fileStream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadFile};
-      m_edtDisplay.StreamIn(nFormat, fileStream);
-      ::close(fd);
+    const int nFormat = (bRtf ? SF_RTF : SF_TEXT) | SFF_SELECTION;
+    if (lpszFile != nullptr && *lpszFile != '\0') {
+      // A file that cannot be opened adds no body; one that fails while read ends it there.
+      const int fd = TewOpenRegularFile(lpszFile);
+      if (fd >= 0) {
+        FileSource source{fd};
+        EDITSTREAM fileStream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadFile};
+        m_edtDisplay.StreamIn(nFormat, fileStream);
+        ::close(fd);
+      }
+    } else {
+      StreamText(bRtf ? SF_RTF : SF_TEXT, text.substr(0, std::min(text.find('\0'), text.size())));
     }
-  } else {
-    MemorySource bodySource{text.substr(0, std::min(text.find('\0'), text.size()))};
-    EDITSTREAM bodyStream{reinterpret_cast<DWORD_PTR>(&bodySource), 0, ReadMemory};
-    m_edtDisplay.StreamIn(nFormat, bodyStream);
+    m_edtDisplay.GetSel(nSelStart, nSelEnd);
+    IndentDisplayRange(nStart, nSelEnd, kBodyIndent);
   }
-  m_edtDisplay.GetSel(nSelStart, nSelEnd);
-  IndentDisplayRange(nStart, nSelEnd, kBodyIndent);
 
   // A display scrolled down to its last line shows a page of what came before it.
   if (m_edtDisplay.GetLineCount() == m_edtDisplay.GetFirstVisibleLine() + 1)
     m_edtDisplay.SendMessage(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_PAGEUP), 0), 0);
   m_edtDisplay.SetReadOnly(TRUE);
+}
+
+void CSendAGMsgDlg::StreamText(int nFormat, std::string_view bytes) {
+  MemorySource source{bytes};
+  EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0, ReadMemory};
+  m_edtDisplay.StreamIn(nFormat | SFF_SELECTION, es);
 }
 
 void CSendAGMsgDlg::IndentDisplayRange(long nStart, long nEnd, LONG nIndent) {

@@ -213,6 +213,8 @@ class CSendAGMsgDlg : public CDialog {
   // The tooltip text of a request's control: the first half of its string resource.
   bool TooltipText(const NMHDR* pHeader, UINT uFlags, std::string* pText) const;
   void SetMemberListType(DWORD dwType);
+  // Streams bytes (SF_RTF or SF_TEXT) into the display over its selection.
+  void StreamText(int nFormat, std::string_view bytes);
   // Sets the start indent of the display's range [nStart, nEnd) and leaves the caret at nEnd.
   void IndentDisplayRange(long nStart, long nEnd, LONG nIndent);
   // Fetches up to kRecentMessages item keys of the discussion; the caller clears them.
