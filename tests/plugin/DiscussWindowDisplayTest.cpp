@@ -129,6 +129,24 @@ TEST_F(DisplayTest, BodyFromAFileWholeAndAMissingFileGivesOnlyTheHeader) {
   EXPECT_EQ(paragraphs[5], "");
 }
 
+TEST_F(DisplayTest, ADisplayShowingOnlyItsLastLineScrollsBackAPage) {
+  for (int i = 0; i < 30; ++i) Add("line", LocalTime(10, 0, i));
+  // One line high: the view, scrolled to the bottom, begins at the last line.
+  CRect rc;
+  Display().GetWindowRect(&rc);
+  m_pDlg->ScreenToClient(&rc);
+  rc.bottom = rc.top + 24;
+  Display().MoveWindow(&rc);
+  QApplication::processEvents();
+  Display().SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  ASSERT_EQ(Display().GetFirstVisibleLine() + 1, Display().GetLineCount());
+  // The view follows the message to the bottom, where it would show only the last line: it
+  // goes back a page instead.
+  Add("last", LocalTime(11, 0, 0));
+  EXPECT_LT(Display().GetFirstVisibleLine() + 1, Display().GetLineCount());
+  EXPECT_GT(Display().GetFirstVisibleLine(), 0);
+}
+
 TEST_F(DisplayTest, ClearingRemovesEveryMessageAndStaysReadOnly) {
   Add("one", LocalTime(10, 0, 0));
   Add("two", LocalTime(10, 0, 1));
