@@ -18,11 +18,11 @@
 #include "plugin/colorlis.h"
 #include "tewzip/TewZip.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -37,10 +37,18 @@ constexpr DWORD kInputEventMask = 0x00200000;
 // The format toolbar's slots: seven buttons, then five separators (slots 8 and 10 hold the
 // face-name and point-size boxes).
 constexpr UINT kToolBarSlots[] = {
-    CSendAGMsgDlg::ID_CLEAR_DISPLAY, CSendAGMsgDlg::ID_INSERT_FILE,  CSendAGMsgDlg::ID_BOLD,
-    CSendAGMsgDlg::ID_ITALIC,        CSendAGMsgDlg::ID_UNDERLINE,    CSendAGMsgDlg::ID_TEXT_COLOR,
-    CSendAGMsgDlg::ID_DISCUSS_OPTION, ID_SEPARATOR,                   ID_SEPARATOR,
-    ID_SEPARATOR,                    ID_SEPARATOR,                   ID_SEPARATOR,
+    CSendAGMsgDlg::ID_CLEAR_DISPLAY,
+    CSendAGMsgDlg::ID_INSERT_FILE,
+    CSendAGMsgDlg::ID_BOLD,
+    CSendAGMsgDlg::ID_ITALIC,
+    CSendAGMsgDlg::ID_UNDERLINE,
+    CSendAGMsgDlg::ID_TEXT_COLOR,
+    CSendAGMsgDlg::ID_DISCUSS_OPTION,
+    ID_SEPARATOR,
+    ID_SEPARATOR,
+    ID_SEPARATOR,
+    ID_SEPARATOR,
+    ID_SEPARATOR,
 };
 
 // Tooltip texts: a string resource is read up to this many bytes; narrow requests take at most
@@ -415,9 +423,9 @@ void CSendAGMsgDlg::ToggleMemberPanel() {
 
   if (CWnd* pToggle = GetDlgItem(IDC_PANEL_TOGGLE)) {
     const std::string caption = pToggle->GetWindowText();
-    pToggle->SetWindowText((m_bShowMembers ? ReplaceAll(caption, ">>", "<<")
-                                           : ReplaceAll(caption, "<<", ">>"))
-                               .c_str());
+    pToggle->SetWindowText(
+        (m_bShowMembers ? ReplaceAll(caption, ">>", "<<") : ReplaceAll(caption, "<<", ">>"))
+            .c_str());
   }
   const int nShow = m_bShowMembers ? SW_SHOW : SW_HIDE;
   if (pMembers != nullptr) pMembers->ShowWindow(nShow);
@@ -430,8 +438,9 @@ void CSendAGMsgDlg::ToggleMemberPanel() {
 }
 
 LRESULT CSendAGMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool bRestore = (message == WM_NCLBUTTONDBLCLK && wParam == static_cast<WPARAM>(HTCAPTION)) ||
-                        (message == WM_SYSCOMMAND && wParam == SC_RESTORE);
+  const bool bRestore =
+      (message == WM_NCLBUTTONDBLCLK && wParam == static_cast<WPARAM>(HTCAPTION)) ||
+      (message == WM_SYSCOMMAND && wParam == SC_RESTORE);
   if (bRestore && IsZoomed()) {
     ShowWindow(SW_RESTORE);
     CRect rc;
@@ -458,7 +467,7 @@ LRESULT CSendAGMsgDlg::OnSplitterMoved(WPARAM wParam, LPARAM) {
   CRect rcDisplay = ChildRect(this, &m_edtDisplay);
   CRect rcInput = ChildRect(this, &m_edtInput);
   CRect rcTool = m_wndToolBar.GetSafeHwnd() != nullptr ? ChildRect(this, &m_wndToolBar)
-                                                        : ChildRect(this, pPlace);
+                                                       : ChildRect(this, pPlace);
 
   // Neither editor becomes lower than 50 pixels.
   const int a = d > 0 ? std::min<int>(d, rcInput.Height() - kMinEditorHeight)
@@ -792,9 +801,8 @@ void CSendAGMsgDlg::OnUpdateAlwaysEnabled(CCmdUI*) {}
 
 void CSendAGMsgDlg::OnTextColorMenu() {
   DISCUSS_TRACE("CSendAGMsgDlg::OnTextColorMenu");
-  const int nIndex = m_wndToolBar.GetSafeHwnd() != nullptr
-                         ? m_wndToolBar.CommandToIndex(ID_TEXT_COLOR)
-                         : -1;
+  const int nIndex =
+      m_wndToolBar.GetSafeHwnd() != nullptr ? m_wndToolBar.CommandToIndex(ID_TEXT_COLOR) : -1;
   if (nIndex < 0) return;
   CRect rc;
   m_wndToolBar.GetItemRect(nIndex, &rc);
@@ -862,9 +870,8 @@ bool CSendAGMsgDlg::TooltipText(const NMHDR* pHeader, UINT uFlags, std::string* 
   char buf[kTooltipStringBytes];
   const int nLength = LoadString(nID, buf, sizeof buf);
   // The first half in bytes, cut back to a whole character.
-  *pText = std::string(
-      text::CutToBytes(std::string_view(buf, static_cast<std::size_t>(nLength)),
-                       static_cast<std::size_t>(nLength) / 2));
+  *pText = std::string(text::CutToBytes(std::string_view(buf, static_cast<std::size_t>(nLength)),
+                                        static_cast<std::size_t>(nLength) / 2));
   return true;
 }
 

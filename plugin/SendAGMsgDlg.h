@@ -122,8 +122,8 @@ class CSendAGMsgDlg : public CDialog {
   void AddMsg(const VARIANT& sender, const char* lpszText, const char* lpszFile, std::time_t time,
               BOOL bRtf);
   // The same with a body of known length (it need not end in a zero byte).
-  void AddMsg(const VARIANT& sender, std::string_view text, const char* lpszFile,
-              std::time_t time, BOOL bRtf);
+  void AddMsg(const VARIANT& sender, std::string_view text, const char* lpszFile, std::time_t time,
+              BOOL bRtf);
   // Shows one item (nothing for null). Throws CBodyAccessError when its body cannot be read.
   void AddItemMsg(ITEWPluginData* pItem);
   // Shows the discussion's last stored messages, oldest first, as far as the host's count of

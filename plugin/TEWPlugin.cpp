@@ -108,7 +108,7 @@ Discuss_DocView* CTEWPlugin::CreateDiscuss(VARIANT* id) {
       pView->pDlg = std::move(pDlg);
     } else {
       // Without its window the object could never report that it is gone: it goes now.
-      DISCUSS_PRINT("DISCUSS GUID:", "no window: %s", pDlg->GetLastErrorText().c_str());
+      DISCUSS_PRINT("DISCUSS WINDOW:", "no window: %s", pDlg->GetLastErrorText().c_str());
       pDlg->SetPlugin(nullptr);
     }
   }

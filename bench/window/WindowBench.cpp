@@ -13,14 +13,14 @@
 // Each appended message is taken out again with the timing paused, so every iteration appends to
 // a document of the same size. Displays are built once per size and live until the process ends.
 #include "bench/DocumentAppend.h"
+#include "common/TEWPluginData.h"
 #include "host/HostResources.h"
+#include "platform/com/Date.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "plugin/SendAGMsgDlg.h"
 #include "plugin/TEWPlugin.h"
-#include "common/TEWPluginData.h"
-#include "platform/com/Date.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/VariantText.h"
 
@@ -55,7 +55,8 @@ QString MessageHtml(int n) {
              "<p style=\"margin:0\"><span style=\"color:#0000ff;font-size:9pt\">李明(liming) "
              "12:30:05</span></p><p style=\"margin:0 0 0 10px;color:#000080;font-size:12pt\">Hello "
              "<b>there</b>, <i>see</i> <span style=\"color:#c80000\">this</span> at "
-             "<a href=\"http://www.example.com/%1\">www.example.com/%1</a></p><p style=\"margin:0 0 0 "
+             "<a href=\"http://www.example.com/%1\">www.example.com/%1</a></p><p style=\"margin:0 "
+             "0 0 "
              "10px;color:#000080;font-size:12pt\">and a second line of the message</p>")
       .arg(n);
 }

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QMenu>
-#include <QTimer>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -35,8 +35,9 @@ class CommandTest : public DiscussWindowTest {
   }
   void Command(UINT nID) { m_pDlg->SendMessage(WM_COMMAND, nID, 0); }
   int CountCalls(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(m_host.Log().begin(), m_host.Log().end(),
-                                          [&](const std::string& e) { return e.starts_with(prefix); }));
+    return static_cast<int>(
+        std::count_if(m_host.Log().begin(), m_host.Log().end(),
+                      [&](const std::string& e) { return e.starts_with(prefix); }));
   }
   UINT ButtonStyle(UINT nID) {
     CFontToolBar& bar = m_pDlg->GetToolBar();
@@ -102,8 +103,8 @@ TEST_F(CommandTest, BoldItalicUnderlineToggleTheSelectionAndShowItsState) {
     UINT nID;
     DWORD dwEffect;
   };
-  for (const Effect& e : {Effect{32799, CFE_BOLD}, Effect{32800, CFE_ITALIC},
-                          Effect{32802, CFE_UNDERLINE}}) {
+  for (const Effect& e :
+       {Effect{32799, CFE_BOLD}, Effect{32800, CFE_ITALIC}, Effect{32802, CFE_UNDERLINE}}) {
     EXPECT_FALSE(ButtonStyle(e.nID) & TBBS_CHECKED) << e.nID;
     Command(e.nID);
     CHARFORMAT cf{};
@@ -310,7 +311,8 @@ TEST_F(TooltipTest, ToolsGivenByWindowAndToolsWithoutAnId) {
   EXPECT_EQ(Narrow("ignored", 0, 0), "untouched");
 }
 
-// --- The member list, the members, the history ----------------------------------------------------
+// --- The member list, the members, the history
+// ----------------------------------------------------
 
 TEST_F(CommandTest, MemberListViewModes) {
   Open();

@@ -64,9 +64,8 @@ class DisplayTest : public DiscussWindowTest {
 TEST_F(DisplayTest, TwoMessagesEachAHeaderAt0AndABodyAt200) {
   Add("hello", LocalTime(13, 5, 9));
   Add("world", LocalTime(0, 0, 0));
-  EXPECT_EQ(Paragraphs(Display()),
-            (std::vector<std::string>{"李明(liming) 13:05:09", "hello", "李明(liming) 00:00:00",
-                                      "world"}));
+  EXPECT_EQ(Paragraphs(Display()), (std::vector<std::string>{"李明(liming) 13:05:09", "hello",
+                                                             "李明(liming) 00:00:00", "world"}));
   EXPECT_EQ(LineIndents(Display()), (std::vector<LONG>{0, 200, 0, 200}));
   EXPECT_TRUE(Display().GetOptions() & ECO_READONLY);
 }
@@ -201,7 +200,8 @@ TEST_F(DisplayTest, ANameFillingItsWholeFieldEndsThere) {
   EXPECT_EQ(Paragraphs(Display()).front(), std::string(16, 'N') + "(two) 10:00:00");
 }
 
-// --- Items ----------------------------------------------------------------------------------------
+// --- Items
+// ----------------------------------------------------------------------------------------
 
 using ItemDisplayTest = DisplayTest;
 

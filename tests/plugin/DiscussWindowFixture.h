@@ -16,8 +16,8 @@
 #include "tests/support/VariantText.h"
 
 #include <QApplication>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <ctime>

@@ -195,8 +195,7 @@ struct SplitCase {
   int a;             // how far the editors' boundary moves
 };
 
-class SplitterMoveTest : public DiscussWindowTest,
-                         public testing::WithParamInterface<SplitCase> {};
+class SplitterMoveTest : public DiscussWindowTest, public testing::WithParamInterface<SplitCase> {};
 
 TEST_P(SplitterMoveTest, EditorsShareTheMoveAndEachKeeps50Pixels) {
   const SplitCase& c = GetParam();
@@ -252,11 +251,11 @@ TEST_F(DiscussWindowGrowTest, ControlsFollowTheirEdgesWhenTheWindowGrowsBy100) {
   CSendAGMsgDlg* pDlg = Open();
   ASSERT_NE(pDlg, nullptr);
   const std::map<int, Change> expected{
-      {1, {100, 100, 0, 0}},    {2, {100, 100, 0, 0}},      {1003, {0, 0, 100, 100}},
-      {1002, {0, 100, 100, 0}}, {1184, {0, 100, 100, 0}},   {1020, {0, 100, 100, 0}},
-      {1004, {0, 100, 0, 0}},   {1120, {0, 100, 0, 0}},     {1127, {0, 100, 0, 0}},
-      {1131, {100, 100, 0, 0}}, {1062, {100, 0, 0, 0}},     {1060, {100, 0, 0, 100}},
-      {1061, {0, 0, 0, 0}},     {1116, {0, 0, 0, 0}},       {59392, {0, 100, 100, 0}},
+      {1, {100, 100, 0, 0}},    {2, {100, 100, 0, 0}},    {1003, {0, 0, 100, 100}},
+      {1002, {0, 100, 100, 0}}, {1184, {0, 100, 100, 0}}, {1020, {0, 100, 100, 0}},
+      {1004, {0, 100, 0, 0}},   {1120, {0, 100, 0, 0}},   {1127, {0, 100, 0, 0}},
+      {1131, {100, 100, 0, 0}}, {1062, {100, 0, 0, 0}},   {1060, {100, 0, 0, 100}},
+      {1061, {0, 0, 0, 0}},     {1116, {0, 0, 0, 0}},     {59392, {0, 100, 100, 0}},
   };
   std::map<int, CRect> before;
   for (const auto& [nID, change] : expected) before[nID] = ClientRectOf(pDlg, nID);
