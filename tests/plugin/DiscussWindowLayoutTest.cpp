@@ -3,6 +3,7 @@
 #include "anchorlayout/AnchorLayout.h"
 #include "plugin/TEWEventSink.h"
 #include "tests/plugin/DiscussWindowFixture.h"
+#include "tests/plugin/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,18 @@ TEST_F(DiscussWindowSetupTest, SetsUpEditorsToolbarSplitterAndHostSink) {
   const DWORD dwExtended = pDlg->GetMemberList().GetExtendedStyle();
   EXPECT_TRUE(dwExtended & LVS_EX_GRIDLINES);
   EXPECT_TRUE(dwExtended & LVS_EX_FLATSB);
+}
+
+TEST_F(DiscussWindowSetupTest, SetUpEndsWithTheDiscussionsGuidInTheTrace) {
+  pvtest::CTraceCapture capture("window-setup");
+  ASSERT_NE(Open(), nullptr);
+  const std::string text = capture.Text();
+  const std::size_t nSetUp = text.find(">CSendAGMsgDlg::OnInitDialog (");
+  ASSERT_NE(nSetUp, std::string::npos) << text;
+  const std::size_t nGuid = text.find("DISCUSS GUID:", nSetUp);
+  ASSERT_NE(nGuid, std::string::npos) << text;
+  EXPECT_NE(text.find("GUID: {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}", nGuid), std::string::npos);
+  EXPECT_LT(nGuid, text.find("<CSendAGMsgDlg::OnInitDialog (", nSetUp));
 }
 
 TEST_F(DiscussWindowSetupTest, WithoutTheUsersModuleTheWindowEndsAtOnce) {
