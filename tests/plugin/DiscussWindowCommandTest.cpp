@@ -383,6 +383,17 @@ TEST_F(CommandTest, AltHShowsAndHidesTheHistory) {
   // The history button does the same.
   Command(1004);
   EXPECT_TRUE(history.IsWindowVisible());
+
+  // Moving the window takes the history along, docked under it.
+  const CRect rc = WindowRect(m_pDlg);
+  m_pDlg->SetWindowPos(nullptr, rc.left + 30, rc.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  QApplication::processEvents();
+  const CRect rcNow = WindowRect(m_pDlg);
+  ASSERT_EQ(rcNow.left, rc.left + 30);
+  const CRect rcHistory = WindowRect(&history);
+  EXPECT_EQ(rcHistory.left, rcNow.left);
+  EXPECT_EQ(rcHistory.top, rcNow.bottom);
+  EXPECT_EQ(rcHistory.Width(), rcNow.Width());
 }
 
 // --- The send keys ------------------------------------------------------------------------------
