@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +153,43 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   const fs::path entry = RegistrationFolder() / "{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}.ini";
   EXPECT_NE(ReadFile(entry).find("Path=" + library + "\n"), std::string::npos);
   EXPECT_TRUE(HasLine(run.out, "tewhost: registration " + entry.string(), ""));
+}
+
+// The names of the library's dynamic symbols bound as unique ones (STB_GNU_UNIQUE): the loader
+// never unloads a library that defines one, so the plug-in would outlive the host's dlclose.
+std::vector<std::string> UniqueSymbols(const fs::path& library) {
+  const std::string bytes = ReadFile(library);
+  std::vector<std::string> names;
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return {"(not an ELF file)"};
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  const auto within = [&](std::uint64_t offset, std::uint64_t size) {
+    return offset <= bytes.size() && size <= bytes.size() - offset;
+  };
+  if (header.e_shentsize != sizeof(Elf64_Shdr) ||
+      !within(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)))
+    return {"(no section table)"};
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  std::memcpy(sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+  for (const Elf64_Shdr& section : sections) {
+    if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size()) continue;
+    const Elf64_Shdr& strings = sections[section.sh_link];
+    if (!within(section.sh_offset, section.sh_size) || !within(strings.sh_offset, strings.sh_size))
+      return {"(symbol table out of the file)"};
+    for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol;
+      std::memcpy(&symbol, bytes.data() + section.sh_offset + at, sizeof symbol);
+      if (ELF64_ST_BIND(symbol.st_info) != STB_GNU_UNIQUE) continue;
+      names.push_back(symbol.st_name < strings.sh_size
+                          ? std::string(bytes.c_str() + strings.sh_offset + symbol.st_name)
+                          : std::string("(unnamed)"));
+    }
+  }
+  return names;
+}
+
+TEST_F(HostTest, ThePluginLibraryHasNoSymbolThatKeepsItLoaded) {
+  EXPECT_EQ(UniqueSymbols(Lib("libparlavox.so")), std::vector<std::string>{});
 }
 
 TEST_F(HostTest, TheStoreOfAnEarlierRunIsOpenedAgain) {
