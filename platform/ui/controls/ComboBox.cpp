@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 
 #include <algorithm>
@@ -314,6 +315,53 @@ int CComboBox::InsertString(int nIndex, const char* lpszString) {
   // Adding never selects (Qt selects the first item of a list that was empty).
   if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
   MeasureNewRow(nAt);
+  return nAt;
+}
+
+int CComboBox::InsertItems(int nIndex, std::span<const ComboItem> items) {
+  QComboBox* pBox = GetComboBox();
+  if (!pBox || nIndex < -1 || nIndex > pBox->count()) return CB_ERR;
+  const int nAt = nIndex == -1 ? pBox->count() : nIndex;
+  if (items.empty()) return nAt;
+  const bool bHadSelection = pBox->currentIndex() >= 0;
+  const auto textOf = [](std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  };
+  auto* pModel = qobject_cast<QStandardItemModel*>(pBox->model());
+  if (pModel && pBox->modelColumn() == 0 && pBox->rootModelIndex() == QModelIndex()) {
+    // The rows as the box's insertItem makes them, handed to the model in one go.
+    QList<QStandardItem*> rows;
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const ComboItem& item : items) {
+      auto* pRow = new QStandardItem(textOf(item.text));
+      pRow->setData(QVariant::fromValue<qulonglong>(item.data), Qt::UserRole);
+      rows.append(pRow);
+    }
+    pModel->invisibleRootItem()->insertRows(nAt, rows);
+  } else {
+    int nRow = nAt;
+    for (const ComboItem& item : items)
+      pBox->insertItem(nRow++, textOf(item.text), QVariant::fromValue<qulonglong>(item.data));
+  }
+  if (!bHadSelection && pBox->currentIndex() >= 0) KeepNoSelection(pBox);
+  const int nEnd = nAt + static_cast<int>(items.size());
+  if (!pvui::IsOwnerDrawn(pBox)) return nAt;
+  MeasureNewRow(nAt);
+  // Rows alike take the height the first one got, without asking the owner again for each.
+  pBox = GetComboBox();  // measuring may have changed the box
+  if (!pBox || nEnd > pBox->count()) return nAt;
+  QAbstractItemModel* pRows = pBox->model();
+  const QVariant height = pRows->index(nAt, 0).data(pvui::kItemHeightRole);
+  const bool bAlike = !(GetStyle() & CBS_OWNERDRAWVARIABLE) && height.isValid();
+  for (int nRow = nAt + 1; nRow < nEnd; ++nRow) {
+    if (bAlike) {
+      pRows->setData(pRows->index(nRow, 0), height, pvui::kItemHeightRole);
+      continue;
+    }
+    MeasureNewRow(nRow);
+    pBox = GetComboBox();
+    if (!pBox || nEnd > pBox->count()) break;  // what is left unmeasured stays so
+  }
   return nAt;
 }
 

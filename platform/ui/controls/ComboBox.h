@@ -29,7 +29,9 @@
 #include "platform/ui/kernel/ControlNotify.h"
 #include "platform/ui/kernel/Wnd.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 class CFont;
 class QComboBox;
@@ -75,6 +77,12 @@ struct DELETEITEMSTRUCT {
   DWORD_PTR itemData;
 };
 
+// One item of InsertItems: its text (UTF-8) and its data.
+struct ComboItem {
+  std::string_view text;
+  DWORD_PTR data = 0;
+};
+
 class PV_UI_API CComboBox : public CWnd {
  public:
   // The widget the layer makes for a combo box: a QComboBox that sends the notifications above.
@@ -99,6 +107,11 @@ class PV_UI_API CComboBox : public CWnd {
   int AddString(const char* lpszString);  // at the end; the new index
   // Before nIndex (-1: at the end); the new index, CB_ERR past the end.
   int InsertString(int nIndex, const char* lpszString);
+  // Items with their data before nIndex (-1: at the end), in the order given whatever CBS_SORT
+  // says, as one change of the list: a long list filled at once costs one insertion, not one per
+  // row. The rows are measured as InsertString's are, their data already attached. The index of
+  // the first, CB_ERR past the end.
+  int InsertItems(int nIndex, std::span<const ComboItem> items);
   int DeleteString(UINT nIndex);  // the count left, CB_ERR for a bad index
   void ResetContent();
   int GetCount() const;

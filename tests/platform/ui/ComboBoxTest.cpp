@@ -78,6 +78,10 @@ TEST_F(ComboBoxTest, FindStringMatchesAPrefixAndFindStringExactTheWholeTextIgnor
 
 TEST_F(ComboBoxTest, ItemsSelectionAndDataFollowTheSystemsRules) {
   Make(CBS_DROPDOWNLIST);
+  const ComboItem together[] = {{"x", 0}, {"y", 0}};
+  EXPECT_EQ(m_box.InsertItems(-1, together), 0);
+  EXPECT_EQ(m_box.GetCurSel(), CB_ERR) << "adding never selects";
+  m_box.ResetContent();
   EXPECT_EQ(m_box.AddString("b"), 0);
   EXPECT_EQ(m_box.GetCurSel(), CB_ERR) << "adding never selects";
   EXPECT_EQ(m_box.InsertString(0, "a"), 0);
@@ -480,6 +484,8 @@ TEST_F(ComboBoxTest, TheDroppedListWidensToTheRowsWidthAskedFor) {
 TEST(ComboBoxUnattached, OperationsOnAnObjectWithoutAWindowFailCleanly) {
   CComboBox box;
   EXPECT_EQ(box.AddString("a"), CB_ERR);
+  const ComboItem items[] = {{"a", 0}};
+  EXPECT_EQ(box.InsertItems(-1, items), CB_ERR);
   EXPECT_EQ(box.GetCount(), CB_ERR);
   EXPECT_EQ(box.GetCurSel(), CB_ERR);
   EXPECT_EQ(box.FindString(-1, "a"), CB_ERR);
@@ -499,6 +505,7 @@ class FaceBox : public CComboBox {
   void MeasureItem(MEASUREITEMSTRUCT* pMIS) override {
     EXPECT_EQ(pMIS->CtlType, ODT_COMBOBOX);
     m_measured.push_back(pMIS->itemID);
+    m_measuredData.push_back(static_cast<int>(pMIS->itemData));
     pMIS->itemHeight = 18;
   }
   void DrawItem(DRAWITEMSTRUCT* pDIS) override {
@@ -516,6 +523,7 @@ class FaceBox : public CComboBox {
     m_deleted.push_back(static_cast<int>(pDIS->itemData));
   }
   std::vector<UINT> m_measured;
+  std::vector<int> m_measuredData;
   std::vector<int> m_drawnHeights;
   std::vector<int> m_deleted;
 };
@@ -585,6 +593,46 @@ TEST(ComboBoxOwnerDrawn, AnItemHeightHoldsForEveryRowOfAFixedBoxAndOneRowOfAVari
     for (int n = 0; n < box.GetCount(); ++n) heights.push_back(box.GetItemHeight(n));
     EXPECT_EQ(heights, c.heights);
     EXPECT_EQ(box.SetItemHeight(4, 25) == CB_ERR, (c.dwStyle & CBS_OWNERDRAWVARIABLE) != 0);
+  }
+}
+
+TEST(ComboBoxOwnerDrawn, ItemsInsertedTogetherKeepTheirOrderAndDataAndAreMeasuredAsOthers) {
+  const struct {
+    DWORD dwStyle;
+    std::vector<UINT> measured;  // the rows the owner measured, in order
+    std::vector<int> measuredData;
+  } cases[] = {
+      {CBS_OWNERDRAWFIXED, {0}, {0}},  // only the first row of a box with rows alike
+      {CBS_OWNERDRAWVARIABLE, {0, 0, 1, 3}, {0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dwStyle);
+    CRecordingParent parent;
+    FaceBox box;
+    ASSERT_TRUE(box.Create(CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS | WS_VISIBLE | c.dwStyle,
+                           CRect(0, 0, 150, 22), &parent, 1));
+    const ComboItem first[] = {{"a", 1}, {"z", 2}};
+    const ComboItem last[] = {{"b", 3}};
+    box.AddString("m");
+    EXPECT_EQ(box.InsertItems(0, first), 0);
+    EXPECT_EQ(box.InsertItems(-1, last), 3);
+    EXPECT_EQ(box.InsertItems(5, last), CB_ERR);
+    EXPECT_EQ(box.InsertItems(1, {}), 1);
+    std::vector<std::string> texts(static_cast<size_t>(box.GetCount()));
+    std::vector<DWORD_PTR> data;
+    std::vector<int> heights;
+    for (size_t n = 0; n < texts.size(); ++n) {
+      box.GetLBText(static_cast<int>(n), texts[n]);
+      data.push_back(box.GetItemData(static_cast<int>(n)));
+      heights.push_back(box.GetItemHeight(static_cast<int>(n)));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "z", "m", "b"})) << "not sorted";
+    EXPECT_EQ(data, (std::vector<DWORD_PTR>{1, 2, 0, 3}));
+    EXPECT_EQ(heights, (std::vector<int>{18, 18, 18, 18}));
+    EXPECT_EQ(box.m_measured, c.measured);
+    EXPECT_EQ(box.m_measuredData, c.measuredData) << "rows are measured with their data";
+    box.DestroyWindow();
+    EXPECT_EQ(box.m_deleted, (std::vector<int>{1, 2, 3}));
   }
 }
 
