@@ -8,6 +8,10 @@
 #include <clocale>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,7 +33,90 @@ int EnumFaceProc(const LOGFONT* lpelfe, const TEXTMETRIC*, DWORD dwFontType, LPA
   return 1;
 }
 
+bool SameFont(const LOGFONT& a, const LOGFONT& b) {
+  return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
+         a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline &&
+         a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+         a.lfPitchAndFamily == b.lfPitchAndFamily &&
+         std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// The font the labels are measured in: the pad's default font on its screen context, as it is now
+// (the default font follows the application's).
+bool LabelFont(CDC* pDC, LOGFONT& rFont) {
+  if (pDC == nullptr) return false;
+  CGdiObject* pOld = pDC->SelectStockObject(GetFormatBarDefaultFont());
+  CFont* pFont = pDC->GetCurrentFont();
+  rFont = LOGFONT{};
+  const bool bHave = pFont != nullptr && pFont->GetLogFont(&rFont) != 0;
+  if (pOld != nullptr) pDC->SelectObject(pOld);
+  return bHave;
+}
+
 }  // namespace
+
+// Every format bar lists the same faces: their labels are sorted in the locale and measured once,
+// and again only when the enumeration reports other faces (the system's fonts changed, or another
+// catalog), the collation is another locale's or the default font is another.
+std::shared_ptr<const CFaceNameComboBox::SortedFaces> CFaceNameComboBox::SortFaces(
+    const std::vector<std::unique_ptr<FaceEntry>>& faces) {
+  static std::shared_ptr<const SortedFaces> s_pLast;
+  CDC* pDC = GetFormatBarScreenDC();
+  LOGFONT font{};
+  const bool bMeasurable = LabelFont(pDC, font);
+  const char* pszCollation = std::setlocale(LC_COLLATE, nullptr);
+  const std::string collation = pszCollation != nullptr ? pszCollation : "";
+  const auto sameFaces = [&faces](const SortedFaces& sorted) {
+    return std::equal(faces.begin(), faces.end(), sorted.reported.begin(), sorted.reported.end(),
+                      [](const std::unique_ptr<FaceEntry>& pEntry, const auto& reported) {
+                        return pEntry->name == reported.first && pEntry->script == reported.second;
+                      });
+  };
+  if (s_pLast && sameFaces(*s_pLast) && s_pLast->collation == collation &&
+      s_pLast->pDC == pDC && s_pLast->bMeasured == bMeasurable &&
+      (!bMeasurable || SameFont(s_pLast->font, font)))
+    return s_pLast;
+
+  auto pSorted = std::make_shared<SortedFaces>();
+  pSorted->collation = collation;
+  pSorted->pDC = pDC;
+  pSorted->font = font;
+  pSorted->bMeasured = bMeasurable;
+  // A name reported more than once (in several character sets) tells them apart by script.
+  std::map<std::string, int> reports;
+  for (const auto& pEntry : faces) ++reports[pEntry->name];
+  std::vector<std::string> labels;
+  labels.reserve(faces.size());
+  pSorted->reported.reserve(faces.size());
+  for (const auto& pEntry : faces) {
+    pSorted->reported.emplace_back(pEntry->name, pEntry->script);
+    std::string label = pEntry->name;
+    if (reports[pEntry->name] > 1 && !pEntry->script.empty()) label += " (" + pEntry->script + ")";
+    labels.push_back(std::move(label));
+  }
+  // The labels in the system code page under the locale the pad set; labels that collate alike
+  // keep the enumeration's order.
+  pSorted->order.resize(faces.size());
+  for (std::size_t n = 0; n < faces.size(); ++n) pSorted->order[n] = n;
+  std::stable_sort(pSorted->order.begin(), pSorted->order.end(),
+                   [&labels](std::size_t a, std::size_t b) {
+                     return std::strcoll(labels[a].c_str(), labels[b].c_str()) < 0;
+                   });
+  pSorted->labels.reserve(faces.size());
+  for (std::size_t n : pSorted->order) pSorted->labels.push_back(labels[n]);
+
+  // Face names here are long ("DejaVu Sans Condensed (Central European)"): the dropped list is
+  // made as wide as its longest label, so that the names tell apart, while the box keeps its
+  // width.
+  if (bMeasurable) {
+    CGdiObject* pOld = pDC->SelectStockObject(GetFormatBarDefaultFont());
+    for (const std::string& label : pSorted->labels)
+      pSorted->nWidest = std::max(pSorted->nWidest, pDC->GetTextExtent(label).cx);
+    if (pOld != nullptr) pDC->SelectObject(pOld);
+  }
+  s_pLast = pSorted;
+  return pSorted;
+}
 
 int GetFormatBarFontHeight() {
   return g_nFormatBarFontHeight;
@@ -57,34 +144,22 @@ void CFaceNameComboBox::FillFaces(BYTE nCharSet) {
   lf.lfCharSet = nCharSet;
   EnumFontFamiliesEx(GetFormatBarScreenDC(), &lf, &EnumFaceProc, reinterpret_cast<LPARAM>(this), 0);
 
-  // A name reported more than once (in several character sets) tells them apart by script.
-  std::map<std::string, int> reports;
-  for (const auto& pEntry : m_faces) ++reports[pEntry->name];
-  for (auto& pEntry : m_faces) {
-    std::string label = pEntry->name;
-    if (reports[pEntry->name] > 1 && !pEntry->script.empty()) label += " (" + pEntry->script + ")";
-    const int nIndex = AddString(label.c_str());
-    if (nIndex >= 0) SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pEntry.release()));
+  // A snapshot: the list stays whole while the items are made, whatever happens meanwhile.
+  const std::shared_ptr<const SortedFaces> pSorted = SortFaces(m_faces);
+  std::vector<ComboItem> items;
+  items.reserve(pSorted->labels.size());
+  for (std::size_t n = 0; n < pSorted->labels.size(); ++n) {
+    items.push_back(
+        {pSorted->labels[n], reinterpret_cast<DWORD_PTR>(m_faces[pSorted->order[n]].get())});
   }
-  SetCurrentText(shown.c_str(), FALSE);
+  // The items own their entries from the moment they are in the list.
+  if (InsertItems(-1, items) != CB_ERR) {
+    for (auto& pEntry : m_faces) static_cast<void>(pEntry.release());
+  }
   m_faces.clear();
-  FitListToLabels();
-}
-
-// Face names here are long ("DejaVu Sans Condensed (Central European)"): the dropped list is
-// made as wide as its longest label, so that the names tell apart, while the box keeps its width.
-void CFaceNameComboBox::FitListToLabels() {
-  CDC* pDC = GetFormatBarScreenDC();
-  if (pDC == nullptr) return;
-  CGdiObject* pOld = pDC->SelectStockObject(GetFormatBarDefaultFont());
-  LONG nWidest = 0;
-  std::string label;
-  for (int n = 0; n < GetCount(); ++n) {
-    GetLBText(n, label);
-    nWidest = std::max(nWidest, pDC->GetTextExtent(label).cx);
-  }
-  if (pOld != nullptr) pDC->SelectObject(pOld);
-  SetDroppedWidth(static_cast<UINT>(kLabelIndent + nWidest + kLabelEndRoom));
+  SetCurrentText(shown.c_str(), FALSE);
+  if (pSorted->bMeasured)
+    SetDroppedWidth(static_cast<UINT>(kLabelIndent + pSorted->nWidest + kLabelEndRoom));
 }
 
 void CFaceNameComboBox::AddFace(const LOGFONT& lf, DWORD dwFlags, const char* pszScript) {

@@ -9,6 +9,12 @@
 #include "formatbar/FaceEntry.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 // The character height of the default user-interface font on the pad's screen context: measured
 // by each format bar's construction, read by the face box for its rows' height. 0 until then.
 int GetFormatBarFontHeight();
@@ -39,7 +45,19 @@ class CFaceNameComboBox : public CBarComboBox {
   void DeleteItem(DELETEITEMSTRUCT* lpDeleteItemStruct) override;
 
  private:
-  void FitListToLabels();
+  // The labels of one enumeration in their order, and the width of the widest.
+  struct SortedFaces {
+    std::vector<std::pair<std::string, std::string>> reported;  // name and script, as enumerated
+    std::string collation;                                      // the LC_COLLATE locale sorted in
+    CDC* pDC = nullptr;                                         // measured on, with font
+    LOGFONT font{};
+    bool bMeasured = false;
+    std::vector<std::string> labels;  // sorted
+    std::vector<std::size_t> order;   // for each label, the index of its face in the enumeration
+    LONG nWidest = 0;
+  };
+  static std::shared_ptr<const SortedFaces> SortFaces(
+      const std::vector<std::unique_ptr<FaceEntry>>& faces);
 
   CBitmap m_bmpGlyphs;  // two 16 x 15 glyphs side by side
 };

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -92,6 +95,56 @@ TEST_F(FaceNameComboBoxTest, LabelsCollateInTheLocale) {
   EXPECT_EQ(Labels(),
             (std::vector<std::string>{"Arial (Central European)", "Arial (Western)", "Éclat",
                                       "Geneva", "Roman", "SimSun", "Tahoma", "Times New Roman"}));
+}
+
+// The fixed faces and one more, which makes Tahoma's labels name their scripts.
+class WiderCatalog : public pvtest::FixedCatalog {
+ public:
+  std::vector<FontFaceRecord> ListFaces() const override {
+    std::vector<FontFaceRecord> faces = FixedCatalog::ListFaces();
+    faces.push_back(
+        {"Tahoma", TRUETYPE_FONTTYPE, VARIABLE_PITCH | FF_SWISS, {RUSSIAN_CHARSET}, {}});
+    return faces;
+  }
+};
+
+// Every box lists what the enumeration, the collation and the default font give when it fills,
+// however many boxes filled before it under others.
+TEST_F(FaceNameComboBoxTest, EachFillFollowsTheFacesTheCollationAndTheFontOfItsTime) {
+  m_box.FillFaces(DEFAULT_CHARSET);
+  const std::vector<std::string> fixed = Labels();
+  const int nNarrow = m_box.GetDroppedWidth();
+
+  WiderCatalog wider;
+  SetFontCatalog(&wider);
+  m_box.FillFaces(DEFAULT_CHARSET);
+  EXPECT_NE(IndexOf("Tahoma (Cyrillic)"), CB_ERR);
+  EXPECT_NE(IndexOf("Tahoma (Western)"), CB_ERR);
+  EXPECT_EQ(IndexOf("Tahoma"), CB_ERR);
+  SetFontCatalog(&m_catalog);
+  m_box.FillFaces(DEFAULT_CHARSET);
+  EXPECT_EQ(Labels(), fixed);
+
+  {
+    ScopedCLocale locale(pvtest::kCommaLocale);
+    if (locale.Made()) {
+      m_box.FillFaces(DEFAULT_CHARSET);
+      EXPECT_LT(IndexOf("Éclat"), IndexOf("Geneva")) << "collated in the locale";
+    }
+  }
+  m_box.FillFaces(DEFAULT_CHARSET);
+  EXPECT_EQ(Labels(), fixed) << "by bytes again";
+
+  const QFont before = QApplication::font();
+  QFont larger = before;
+  larger.setPixelSize(3 * QFontInfo(before).pixelSize());
+  QApplication::setFont(larger);
+  m_box.FillFaces(DEFAULT_CHARSET);
+  const int nWide = m_box.GetDroppedWidth();
+  QApplication::setFont(before);
+  EXPECT_GT(nWide, nNarrow) << "the labels measured in the default font as it is";
+  m_box.FillFaces(DEFAULT_CHARSET);
+  EXPECT_EQ(m_box.GetDroppedWidth(), nNarrow);
 }
 
 TEST_F(FaceNameComboBoxTest, FillingAgainKeepsWhatTheBoxShowed) {
