@@ -25,11 +25,15 @@ namespace {
 constexpr char kRowHeightProperty[] = "pvComboRowHeight";
 
 // The box itself, a widget inside it (its edit field) or its dropped list, which is a window of
-// its own.
+// its own, the box's child. Qt makes the list when it is first asked for: it is looked at only
+// for a widget in such a window, so that focus moving elsewhere does not make every box's list.
 bool IsPartOfBox(const QComboBox* pBox, const QWidget* pWidget) {
-  return pWidget &&
-         (pWidget == pBox || pBox->isAncestorOf(pWidget) ||
-          (pBox->view() && (pWidget == pBox->view() || pBox->view()->isAncestorOf(pWidget))));
+  if (!pWidget) return false;
+  if (pWidget == pBox || pBox->isAncestorOf(pWidget)) return true;
+  const QWidget* pWindow = pWidget->window();
+  if (pWindow == pBox->window() || pWindow->parentWidget() != pBox) return false;
+  const QAbstractItemView* pList = pBox->view();
+  return pList && (pWidget == pList || pList->isAncestorOf(pWidget));
 }
 
 // Clears the selection of pBox and leaves the text of an edit field as it was, caret included.

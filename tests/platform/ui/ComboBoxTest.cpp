@@ -423,6 +423,24 @@ TEST_F(ComboBoxTest, TheFocusIsInTheBoxInItsEditFieldAndInItsDroppedList) {
   EXPECT_FALSE(CComboBox().HasFocus());
 }
 
+// Qt makes a box's list when it is first asked for; a template's box that never drops down need
+// not have one, whatever the focus does around it.
+TEST(ComboBoxFocus, FocusMovingElsewhereLeavesTheListOfABoxUnmade) {
+  CRecordingParent parent;
+  QWidget* pBox = CComboBox::CreateControlWidget(parent.Widget());
+  CComboBox::AdoptControlWidget(pBox);
+  auto* pFirst = new QLineEdit(parent.Widget());
+  auto* pSecond = new QLineEdit(parent.Widget());
+  parent.Widget()->show();
+  parent.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parent.Widget()));
+  ASSERT_EQ(pBox->findChild<QAbstractItemView*>(), nullptr) << "Qt made the list beforehand";
+  pFirst->setFocus();
+  pSecond->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), pSecond);
+  EXPECT_EQ(pBox->findChild<QAbstractItemView*>(), nullptr);
+}
+
 TEST_F(ComboBoxTest, TypingEndsTheSelectionAndNeitherLeavingNorEnterChoosesAnItem) {
   Make(CBS_DROPDOWN);
   Fill({"Arial", "Tahoma"});
