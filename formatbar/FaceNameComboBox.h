@@ -2,7 +2,9 @@
 // not raster fonts, sorted by the locale's collation of their labels, each item owning the
 // FaceEntry it shows; a face the enumeration reports in several character sets is listed once
 // per set, labelled "name (script)". TrueType faces carry a mark (the glyph at x = 16 of the
-// host's bitmap 113) before their label.
+// host's bitmap 113) before their label. The sorted labels and the width of the widest are made
+// once for every box of the process, and again when the faces, the collation or the default font
+// differ.
 #pragma once
 
 #include "formatbar/BarComboBox.h"
