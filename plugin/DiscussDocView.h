@@ -9,7 +9,7 @@
 #include <memory>
 
 struct Discuss_DocView {
-  using SinkList = std::list<std::unique_ptr<CDoneEvent>>;
+  using SinkList = std::list<SinkPtr<CDoneEvent>>;
   using SinkPosition = SinkList::iterator;
 
   Discuss_DocView() = default;
@@ -22,8 +22,8 @@ struct Discuss_DocView {
   // object), or lstPending.end().
   SinkPosition FindITEWPluginData(IUnknown* pItem);
 
-  // One sink per item taken from the host's queue and not yet shown, in arrival order; each is
-  // connected to its item.
+  // One sink per item taken from the host's queue and not yet both shown and passed by the
+  // writing walk, in arrival order; each is connected to its item.
   SinkList lstPending;
   // The sinks of the items that the last flush showed; none is connected.
   SinkList lstShown;

@@ -25,6 +25,7 @@ CTEWPlugin::CTEWPlugin() {
 CTEWPlugin::~CTEWPlugin() {
   DISCUSS_TRACE("CTEWPlugin::~CTEWPlugin");
   DeleteAllDiscuss();
+  DeleteSpecialSinks();
   ForgetHostModules();
   GetModuleCount().Unlock();
 }
@@ -122,8 +123,10 @@ BOOL CTEWPlugin::RemoveDiscuss(const GUID* pGuid) {
   Discuss_DocView* pView = m_mapDiscuss.Lookup(*pGuid);
   if (!pView) DISCUSS_RETURN(TRUE);
   if (!pView->lstPending.empty()) {
-    // The record stays so that its pending items can still be saved when they complete.
+    // The record stays so that its pending items can still be saved when they complete; the
+    // next window shows them afresh.
     pView->pDlg.reset();
+    for (auto& pSink : pView->lstPending) pSink->m_bShown = false;
   } else {
     m_mapDiscuss.RemoveKey(*pGuid);
     delete pView;

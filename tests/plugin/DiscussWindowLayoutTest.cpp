@@ -346,8 +346,8 @@ TEST_F(DiscussWindowCloseTest, AltCClosesAndAPendingItemKeepsTheRecord) {
   ASSERT_NE(pDlg, nullptr);
   CTestVariant id(kWindowDiscuss);
   Discuss_DocView* pView = m_pPlugin->FindDiscuss(&id.Get());
-  IUnknown* pItem = MakeItem(0, "pending", 0);
-  pView->lstPending.push_back(std::make_unique<CDoneEvent>(pItem));
+  ITEWPluginData* pItem = MakeItem(0, "pending", 0);
+  pView->lstPending.push_back(pvtest::FollowingSink(m_pPlugin, pItem));
   pItem->Release();
 
   QTest::keyClick(pDlg->GetInputEditor().GetTextEdit(), Qt::Key_C, Qt::AltModifier);

@@ -4,6 +4,7 @@
 // windows the plug-in makes come from the host's template.
 #pragma once
 
+#include "common/TEWPluginData.h"
 #include "host/HostResources.h"
 #include "platform/richedit/RichEditCtrl.h"
 #include "platform/ui/resources/ResourceSource.h"
@@ -13,6 +14,22 @@
 #include <gtest/gtest.h>
 
 namespace pvtest {
+
+// A new data item with one reference, the caller's.
+inline ITEWPluginData* NewDataItem() {
+  return (new CTEWPluginData)->GetPluginDataInterface();
+}
+// A sink of the plug-in following the item, as the record keeps them.
+inline SinkPtr<CDoneEvent> FollowingSink(CTEWPlugin* pPlugin, ITEWPluginData* pItem) {
+  SinkPtr<CDoneEvent> pSink(new CDoneEvent(pPlugin));
+  EXPECT_TRUE(pSink->Advise(pItem));
+  return pSink;
+}
+// The item's reference count now.
+inline ULONG RefsOf(IUnknown* pObject) {
+  pObject->AddRef();
+  return pObject->Release();
+}
 
 class PluginFixture : public testing::Test {
  protected:

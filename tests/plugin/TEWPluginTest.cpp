@@ -3,7 +3,6 @@
 #include "plugin/Parlavox.h"
 #include "plugin/TEWPlugin.h"
 #include "tests/plugin/PluginFixture.h"
-#include "tests/support/FakeDataItem.h"
 #include "tests/support/VariantText.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 namespace {
 
 using pvtest::CTestVariant;
-using pvtest::FakeDataItem;
 using pvtest::PluginFixture;
 
 constexpr char kDiscuss[] = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
@@ -152,15 +150,16 @@ TEST_F(InitializeTest, ASecondInitializeDeletesEveryRecordAndWindow) {
   Discuss_DocView* pA = m_pPlugin->CreateDiscuss(&a);
   ASSERT_NE(pA, nullptr);
   ASSERT_NE(m_pPlugin->CreateDiscuss(&b), nullptr);
-  // A pending item holds on to its item until its record goes.
-  pA->lstPending.push_back(std::make_unique<CDoneEvent>(FakeDataItem::Create()));
-  pA->lstPending.back()->GetSource()->Release();  // the sink's reference is the only one now
-  const int nLiveBefore = FakeDataItem::Live();
+  // A pending sink holds on to its item until its record goes.
+  ITEWPluginData* pItem = pvtest::NewDataItem();
+  pA->lstPending.push_back(pvtest::FollowingSink(m_pPlugin, pItem));
+  EXPECT_EQ(pvtest::RefsOf(pItem), 2u);
 
   ASSERT_EQ(Kestrum()->Initialize(), S_OK);
   EXPECT_TRUE(m_pPlugin->GetDiscussMap().IsEmpty());
   EXPECT_EQ(m_pPlugin->FindDiscuss(&a), nullptr);
-  EXPECT_EQ(FakeDataItem::Live(), nLiveBefore - 1);
+  EXPECT_EQ(pvtest::RefsOf(pItem), 1u);
+  pItem->Release();
 }
 
 // --- The registry
@@ -283,8 +282,8 @@ TEST_F(RegistryTest, ClosingAWindowWithAPendingItemKeepsTheRecordForANewWindow) 
   CTestVariant id(kDiscuss);
   Discuss_DocView* pView = m_pPlugin->CreateDiscuss(&id);
   ASSERT_NE(pView, nullptr);
-  IUnknown* pItem = FakeDataItem::Create();
-  pView->lstPending.push_back(std::make_unique<CDoneEvent>(pItem));
+  ITEWPluginData* pItem = pvtest::NewDataItem();
+  pView->lstPending.push_back(pvtest::FollowingSink(m_pPlugin, pItem));
   pView->posToSave = pView->lstPending.begin();
 
   EXPECT_EQ(m_pPlugin->RemoveDiscuss(&kDiscussGuid), TRUE);
@@ -306,28 +305,29 @@ TEST_F(RegistryTest, ClosingAWindowWithAPendingItemKeepsTheRecordForANewWindow) 
 TEST_F(RegistryTest, FindITEWPluginDataMatchesTheVeryItem) {
   CTestVariant id(kDiscuss);
   Discuss_DocView* pView = m_pPlugin->CreateDiscuss(&id);
-  IUnknown* pFirst = FakeDataItem::Create();
-  IUnknown* pSecond = FakeDataItem::Create();
-  IUnknown* pElsewhere = FakeDataItem::Create();
-  pView->lstPending.push_back(std::make_unique<CDoneEvent>(pFirst));
-  pView->lstPending.push_back(std::make_unique<CDoneEvent>(pSecond));
-  pView->lstPending.push_back(std::make_unique<CDoneEvent>(pSecond));
-  pView->lstShown.push_back(std::make_unique<CDoneEvent>(pElsewhere));
+  ITEWPluginData* pFirst = pvtest::NewDataItem();
+  ITEWPluginData* pSecond = pvtest::NewDataItem();
+  ITEWPluginData* pElsewhere = pvtest::NewDataItem();
+  pView->lstPending.push_back(pvtest::FollowingSink(m_pPlugin, pFirst));
+  pView->lstPending.push_back(pvtest::FollowingSink(m_pPlugin, pSecond));
+  pView->lstPending.push_back(pvtest::FollowingSink(m_pPlugin, pSecond));
+  pView->lstShown.push_back(pvtest::FollowingSink(m_pPlugin, pElsewhere));
+  auto AsUnknown = [](ITEWPluginData* p) { return reinterpret_cast<IUnknown*>(p); };
 
-  EXPECT_TRUE(pView->FindITEWPluginData(pFirst) == pView->lstPending.begin());
-  EXPECT_TRUE(pView->FindITEWPluginData(pSecond) == std::next(pView->lstPending.begin()));
+  EXPECT_TRUE(pView->FindITEWPluginData(AsUnknown(pFirst)) == pView->lstPending.begin());
+  EXPECT_TRUE(pView->FindITEWPluginData(AsUnknown(pSecond)) ==
+              std::next(pView->lstPending.begin()));
   // Only pending sinks count.
-  EXPECT_TRUE(pView->FindITEWPluginData(pElsewhere) == pView->lstPending.end());
+  EXPECT_TRUE(pView->FindITEWPluginData(AsUnknown(pElsewhere)) == pView->lstPending.end());
   EXPECT_TRUE(pView->FindITEWPluginData(nullptr) == pView->lstPending.end());
 
-  const int nLive = FakeDataItem::Live();
-  pFirst->Release();
-  pSecond->Release();
-  pElsewhere->Release();
-  EXPECT_EQ(FakeDataItem::Live(), nLive);                    // the sinks still hold them
+  EXPECT_EQ(pvtest::RefsOf(pSecond), 3u);                    // the sinks hold them
   EXPECT_EQ(m_pPlugin->RemoveDiscuss(&kDiscussGuid), TRUE);  // pending: the record stays
   DestroyPlugin();
-  EXPECT_EQ(FakeDataItem::Live(), nLive - 3);
+  for (ITEWPluginData* pItem : {pFirst, pSecond, pElsewhere}) {
+    EXPECT_EQ(pvtest::RefsOf(pItem), 1u);
+    pItem->Release();
+  }
 }
 
 }  // namespace

@@ -132,6 +132,12 @@ int32_t FakeDataStore::AddStoredItem(IUnknown* item, const GUID& discussion) {
   return key;
 }
 
+bool FakeDataStore::IsFiled(int32_t key) const {
+  for (const auto& [discussion, keys] : m_links)
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return true;
+  return false;
+}
+
 IUnknown* FakeDataStore::StoredItem(int32_t key) const {
   auto it = m_items.find(key);
   return it == m_items.end() ? nullptr : it->second;
@@ -207,10 +213,11 @@ HRESULT FakeDataStore::XStore::DeleteDataItem(VARIANT discussId, VARIANT key) {
   int32_t k;
   if (!KeyOf(key, &k)) return E_INVALIDARG;
   auto link = m_pOwner->m_links.find(DiscussKey(discussId));
-  if (link == m_pOwner->m_links.end()) return E_FAIL;
-  auto pos = std::find(link->second.begin(), link->second.end(), k);
-  if (pos == link->second.end()) return E_FAIL;
-  link->second.erase(pos);
+  const bool bLinked = link != m_pOwner->m_links.end() &&
+                       std::find(link->second.begin(), link->second.end(), k) != link->second.end();
+  // An item filed under no discussion yet (saved, never linked) is the caller's to take back.
+  if (!bLinked && (!m_pOwner->m_items.count(k) || m_pOwner->IsFiled(k))) return E_FAIL;
+  if (bLinked) link->second.erase(std::find(link->second.begin(), link->second.end(), k));
   auto it = m_pOwner->m_items.find(k);
   if (it != m_pOwner->m_items.end()) {
     it->second->Release();

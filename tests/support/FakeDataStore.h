@@ -29,6 +29,8 @@ class FakeDataStore : public FakeObject {
   std::size_t StoredCount() const { return m_items.size(); }
   // The keys filed under the discussion, newest first.
   std::vector<int32_t> KeysOf(const GUID& discussion) const;
+  // Whether the key is filed under any discussion.
+  bool IsFiled(int32_t key) const;
   // Commits so far.
   int Commits() const { return m_nCommits; }
   // Query objects and enumerators not yet released.

@@ -97,6 +97,7 @@ HRESULT FakeHostUserInfo::XUserInfo::GetDiscussInfo(VARIANT discussId, DiscussIn
       "GetDiscussInfo",
       DescribeVariant(discussId) + (info && info->pMembers ? ", members" : ", no members"));
   if (!info) return E_POINTER;
+  m_pOwner->lastDiscussInfoIn = *info;
   if (info->cbSize < sizeof(DiscussInfo)) return E_INVALIDARG;
   if (hr != S_OK) return hr;
   auto it = m_pOwner->discussions.find(DiscussKey(discussId));

@@ -67,6 +67,8 @@ class FakeHostUserInfo : public FakeObject {
   std::map<std::string, FakeDiscussion> discussions;
   FakeDiscussion& AddDiscussion(const GUID& id, std::string title, std::vector<int32_t> members,
                                 int32_t option = 1);
+  // The last record GetDiscussInfo was handed, as the caller had filled it.
+  DiscussInfo lastDiscussInfoIn{};
 
   DECLARE_INTERFACE_MAP()
 
