@@ -47,6 +47,9 @@ class CTEWPlugin : public CPluginBase {
 
   // ---- the host's requests
   HRESULT OnViewData(VARIANT* id) override;
+  HRESULT OnSendData(VARIANT* target, LONG reserved) override;
+  HRESULT OnSendDataNow(VARIANT* first, VARIANT* item) override;
+  HRESULT OnCommand(LONG id) override;
 
   // The record of the discussion that id names, or null. Only a text that starts with a braced
   // GUID names a discussion; what follows the closing brace does not take part.
