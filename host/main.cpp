@@ -9,14 +9,15 @@
 // when every step succeeded; 1 when a step failed (the reason on standard error); 2 for a wrong
 // command line. The command line is the host's own: Qt is given none of it.
 #include "host/HostLog.h"
+#include "host/HostResources.h"
 #include "host/HostSite.h"
 #include "host/ModuleLookup.h"
 #include "host/PluginLoader.h"
 #include "host/RegistrationReader.h"
-#include "host/HostResources.h"
 #include "host/StatusModule.h"
 #include "host/fileobject/FileObjectClass.h"
 #include "host/store/HostStoreManager.h"
+#include "host/store/UserFiles.h"
 #include "host/store/UserFolder.h"
 #include "kestrum/HostModules.h"
 #include "kestrum/PluginHost.h"
@@ -141,6 +142,8 @@ CHostStoreManager* OpenUserStores() {
   std::string error;
   const std::string folder = HostUserFolder(kSignedInUser, &error);
   if (folder.empty()) HostLog(error);
+  // The plug-in writes the files of the messages the user sends there.
+  if (!folder.empty() && !MakeUserFilesFolder(folder, &error)) HostLog(error);
   auto* pStores = new CHostStoreManager(folder);
   std::printf("tewhost: data store %s %s\n",
               pStores->Path().empty() ? "(no file)" : pStores->Path().c_str(),
