@@ -213,6 +213,9 @@ END_MESSAGE_MAP()
 CSendAGMsgDlg::CSendAGMsgDlg() : CDialog(IDD, nullptr) {
   DISCUSS_TRACE("CSendAGMsgDlg::CSendAGMsgDlg");
   VariantInit(&m_varDiscussId);
+  m_evtFile.DoneListeners().Subscribe(this, &CSendAGMsgDlg::DeleteTempFile, &m_guard);
+  m_evtError.DoneListeners().Subscribe(this, &CSendAGMsgDlg::ShowSendError, &m_guard);
+  m_dlgHistory.OnItemActivated.Subscribe(this, &CSendAGMsgDlg::InsertStoredMsg, &m_guard);
 }
 
 CSendAGMsgDlg::~CSendAGMsgDlg() {

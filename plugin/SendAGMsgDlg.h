@@ -167,6 +167,46 @@ class CSendAGMsgDlg : public CDialog {
   static int GetWidestWidth() { return s_nWidestWidth; }
   static void SetWidestWidth(int nWidth) { s_nWidestWidth = nWidth; }
 
+  // ---- composing and sending (SendAGMsgDlgSend.cpp)
+  // The limits of a message: embedded objects, attached bytes in all, the summary, where
+  // streaming the rich text stops, and the rich text a message may not reach.
+  static constexpr LONG kMaxObjects = 50;
+  static constexpr uint64_t kMaxAttachmentBytes = 10485760;
+  static constexpr std::size_t kSummaryBytes = 128;
+  static constexpr std::size_t kRtfStreamStop = 32768;
+  static constexpr std::size_t kRtfLimit = 10240;
+  // Strings: the summary of a message with objects, an empty message, a rich text too long, and
+  // a send the host reported failed (the codes -2 to -7 and -1000 have texts of their own).
+  static constexpr UINT IDS_OBJECT_SUMMARY = 1366;
+  static constexpr UINT IDS_SEND_EMPTY = 1364;
+  static constexpr UINT IDS_SEND_TOO_LONG = 1365;
+  static constexpr UINT IDS_SEND_FAILED = 1355;
+
+  // Nonzero when the input's embedded objects and attached bytes are within the limits;
+  // otherwise the user has been told and the answer is 0.
+  BOOL JudgeOverMaxFileSize();
+  // Done listeners of the file sink and the error sink: the message file of the last send goes;
+  // a failure code is shown.
+  void DeleteTempFile(int32_t nCode, VARIANT* pValue);
+  void ShowSendError(int32_t nCode, VARIANT* pValue);
+  // Listener of the history dialog: the stored item under the key goes into the input at the
+  // selection, in the format the user is typing in.
+  void InsertStoredMsg(const VARIANT* pKey);
+  // The message file of the last send, until its item is done; empty when none.
+  const std::string& GetTempFile() const { return m_strTempFile; }
+
+ protected:
+  // Sends the input as one item through the owner; the button, Ctrl+Enter and Alt+S reach it.
+  void OnOK() override;
+
+ private:
+  // Writes the input's rich text to the message file (zipped when the zip library can) and
+  // gives its path. Not written: nothing is left on disk. Too large: the user has been told.
+  enum class MessageFile { kWritten, kNotWritten, kTooLarge };
+  MessageFile WriteMessageFile(std::string* pPath);
+  // A message box of the window with the error icon.
+  void ShowSendMessage(const std::string& text);
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -6,6 +6,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/ui/gdi/DC.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -126,6 +128,12 @@ class CFakeFileObject final : public CObjectBase {
     HRESULT GetFileSize(LONG* pnSize) override {
       if (pnSize == nullptr) return E_POINTER;
       *pnSize = static_cast<LONG>(m_pOwner->m_strPath.size());
+      if (m_pOwner->m_pClass->Settings().bSizeFromDisk) {
+        m_pOwner->Record("GetFileSize()");
+        struct stat info;
+        *pnSize =
+            ::stat(m_pOwner->m_strPath.c_str(), &info) == 0 ? static_cast<LONG>(info.st_size) : 0;
+      }
       return S_OK;
     }
   } m_xFileObject{this};

@@ -19,6 +19,9 @@ class CFakeFileObjectClass {
     bool bOleObject = true;      // answers IOleObject
     bool bCreate = true;         // the factory makes objects
     bool bClassId = true;        // GetUserClassID succeeds
+    // GetFileSize answers the size of the file at the loaded path (0 when there is none) and
+    // records "GetFileSize()"; otherwise it answers the path's length, unrecorded.
+    bool bSizeFromDisk = false;
   };
 
   CFakeFileObjectClass() : CFakeFileObjectClass(Options{}) {}
