@@ -10,6 +10,14 @@
 
 namespace pvbench {
 
+// Takes out what was appended to the document since it held nBefore characters.
+inline void TakeOutAppended(QTextDocument* pDocument, int nBefore) {
+  QTextCursor cursor(pDocument);
+  cursor.setPosition(nBefore - 1);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
 template <class Append>
 void AppendAndTakeOut(benchmark::State& state, QTextDocument* pDocument, Append append) {
   for (auto _ : state) {
@@ -17,10 +25,7 @@ void AppendAndTakeOut(benchmark::State& state, QTextDocument* pDocument, Append 
     append();
     QApplication::processEvents();
     state.PauseTiming();
-    QTextCursor cursor(pDocument);
-    cursor.setPosition(nBefore - 1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    TakeOutAppended(pDocument, nBefore);
     QApplication::processEvents();
     state.ResumeTiming();
   }
