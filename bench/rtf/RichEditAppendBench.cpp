@@ -62,17 +62,6 @@ void AppendThroughControl(CRichEditCtrl& edit, const std::string& rtf) {
   edit.StreamIn(SF_RTF | SFF_SELECTION, es);
 }
 
-// The application and the displays live until the process ends: destroying widgets after Qt's
-// own statics are gone would crash the exit.
-QApplication& App() {
-  static int argc = 1;
-  static char szName[] = "bench_rtf";
-  static char* argv[] = {szName, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static auto* pApp = new QApplication(argc, argv);
-  return *pApp;
-}
-
 // A message that brings a small picture.
 std::string PictureMessageRtf() {
   QImage image(16, 16, QImage::Format_RGB32);
@@ -125,7 +114,6 @@ struct CDisplay {
 };
 
 CDisplay& DisplayOf(int nMessages, bool bObjects) {
-  App();
   static auto* pDisplays = new std::map<std::pair<int, bool>, CDisplay*>;
   CDisplay*& pDisplay = (*pDisplays)[{nMessages, bObjects}];
   if (pDisplay == nullptr) pDisplay = new CDisplay(nMessages, bObjects);

@@ -1,6 +1,7 @@
 // Reading and writing RTF against Qt's own HTML import and export of the same content, in the
 // same run: a 100 KB document with mixed formatting, and a batch of 1000 short messages; and
 // 1000 messages with a picture each appended to one document, against the same without pictures.
+#include "bench/rtf/RtfBenchSupport.h"
 #include "platform/richedit/rtf/RtfReader.h"
 #include "platform/richedit/rtf/RtfWriter.h"
 
@@ -106,12 +107,7 @@ const std::vector<CContent>& Messages() {
   return messages;
 }
 
-std::unique_ptr<QTextDocument> ReadRtfDocument(const std::string& rtf) {
-  auto document = std::make_unique<QTextDocument>();
-  QTextCursor cursor(document.get());
-  rtf::ReadRtf(cursor, rtf);
-  return document;
-}
+using rtfbench::ReadRtfDocument;
 
 std::unique_ptr<QTextDocument> ReadHtmlDocument(const QString& html) {
   auto document = std::make_unique<QTextDocument>();
