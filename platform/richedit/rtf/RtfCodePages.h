@@ -20,9 +20,32 @@ UINT CodePageOfCharset(int nCharset, UINT nDocumentCodePage);
 // document keeps only the family of its text, and these must be written back with charset 2.
 bool IsSymbolFontFamily(const QString& szFamily);
 
-// Bytes of one run of text in one code page, decoded together so that a double-byte character
-// whose two bytes were written differently (escaped and raw) is still one character. An
-// unsupported page falls back to 1252 so that the text is never lost.
+struct CByteTable;
+struct CPairTable;
+
+// The decoding of one code page, found once and used for many runs. An unsupported page falls
+// back to 1252 so that the text is never lost.
+class CCodePageDecoder {
+ public:
+  explicit CCodePageDecoder(UINT nCodePage = kDefaultAnsiCodePage);
+
+  UINT CodePage() const { return m_nCodePage; }
+  // True when every byte is a character on its own (a single-byte page read from a table): the
+  // pieces of a run may then be decoded as they come. Otherwise the bytes of a run are decoded
+  // together, so that a double-byte character whose two bytes were written differently (escaped
+  // and raw), or a character of several bytes, is still one character.
+  bool ReadsBytesAlone() const { return m_pTable != nullptr; }
+  // True when the page is read from a table made once instead of through iconv every time.
+  bool IsTabulated() const { return m_pTable != nullptr || m_pPairs != nullptr; }
+  void Append(std::string_view bytes, QString* pOut) const;
+
+ private:
+  UINT m_nCodePage;
+  const CByteTable* m_pTable;  // a single-byte page
+  const CPairTable* m_pPairs;  // a double-byte page; both null: through iconv
+};
+
+// Bytes of one run of text in one code page, decoded together.
 void AppendDecoded(UINT nCodePage, std::string_view bytes, QString* pOut);
 
 }  // namespace rtf
