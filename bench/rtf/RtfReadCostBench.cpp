@@ -176,7 +176,7 @@ class CNullSink final : public rtf::IRtfTokenSink {
   void OnGroupClose() override { ++m_nTokens; }
   void OnControlWord(std::string_view, bool, int32_t) override { ++m_nTokens; }
   void OnControlSymbol(char) override { ++m_nTokens; }
-  void OnHexByte(uint8_t) override { ++m_nTokens; }
+  void OnHexBytes(std::string_view) override { ++m_nTokens; }
   void OnText(std::string_view) override { ++m_nTokens; }
   void OnBinary(std::string_view, bool) override { ++m_nTokens; }
   int64_t Tokens() const { return m_nTokens; }

@@ -345,8 +345,8 @@ class CFontTableSink : public rtf::IRtfTokenSink {
     if (m_bInEntry && szWord == "f" && bHasParam) entries.back().nFont = nParam;
   }
   void OnControlSymbol(char) override {}
-  void OnHexByte(uint8_t byte) override {
-    if (m_bInEntry) entries.back().name.push_back(static_cast<char>(byte));
+  void OnHexBytes(std::string_view bytes) override {
+    if (m_bInEntry) entries.back().name.append(bytes);
   }
   void OnText(std::string_view bytes) override {
     if (m_bInEntry) entries.back().name.append(bytes);

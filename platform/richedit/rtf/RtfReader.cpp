@@ -1296,8 +1296,8 @@ void CRtfReader::OnControlWord(std::string_view szWord, bool bHasParam, int32_t 
 void CRtfReader::OnControlSymbol(char ch) {
   m_pState->OnControlSymbol(ch);
 }
-void CRtfReader::OnHexByte(uint8_t byte) {
-  m_pState->OnHexByte(byte);
+void CRtfReader::OnHexBytes(std::string_view bytes) {
+  for (char ch : bytes) m_pState->OnHexByte(static_cast<uint8_t>(ch));
 }
 void CRtfReader::OnText(std::string_view bytes) {
   m_pState->OnText(bytes);

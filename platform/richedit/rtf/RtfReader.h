@@ -56,7 +56,7 @@ class CRtfReader final : private IRtfTokenSink {
   void OnGroupClose() override;
   void OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) override;
   void OnControlSymbol(char ch) override;
-  void OnHexByte(uint8_t byte) override;
+  void OnHexBytes(std::string_view bytes) override;
   void OnText(std::string_view bytes) override;
   void OnBinary(std::string_view bytes, bool bLast) override;
 

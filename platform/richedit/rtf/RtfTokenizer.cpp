@@ -1,17 +1,53 @@
 #include "platform/richedit/rtf/RtfTokenizer.h"
 
+#include "platform/text/CodePage.h"
+
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace rtf {
 
 namespace {
 
+constexpr uint8_t kText = 0, kStop = 1, kLead = 2;
+
 bool IsLetter(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
+}
+
+using CByteClasses = std::array<uint8_t, 256>;
+
+CByteClasses MakeClasses(UINT nCodePage) {
+  CByteClasses classes{};
+  for (int b = 0; b < 256; ++b)
+    if (text::IsLeadByte(nCodePage, static_cast<unsigned char>(b))) classes[b] = kLead;
+  for (char ch : {'\\', '{', '}', '\r', '\n'}) classes[static_cast<unsigned char>(ch)] = kStop;
+  return classes;
+}
+
+const uint8_t* ClassesOf(UINT nCodePage) {
+  static const CByteClasses kSingle = MakeClasses(0);
+  static const CByteClasses k932 = MakeClasses(932), k936 = MakeClasses(936),
+                            k949 = MakeClasses(949), k950 = MakeClasses(950),
+                            k1361 = MakeClasses(1361);
+  switch (nCodePage) {
+    case 932:
+      return k932.data();
+    case 936:
+      return k936.data();
+    case 949:
+      return k949.data();
+    case 950:
+      return k950.data();
+    case 1361:
+      return k1361.data();
+    default:
+      return kSingle.data();
+  }
 }
 
 }  // namespace
@@ -23,7 +59,21 @@ int HexValue(char ch) {
   return -1;
 }
 
+CRtfTokenizer::CRtfTokenizer(IRtfTokenSink* pSink) : m_pSink(pSink), m_pClasses(ClassesOf(0)) {}
+
+void CRtfTokenizer::SetCodePage(UINT nCodePage) {
+  m_pClasses = ClassesOf(nCodePage);
+}
+
+void CRtfTokenizer::FlushHex() {
+  if (m_nHex == 0) return;
+  const std::size_t n = m_nHex;
+  m_nHex = 0;
+  m_pSink->OnHexBytes(std::string_view(m_hex, n));
+}
+
 void CRtfTokenizer::EmitWord() {
+  FlushHex();
   std::string_view szWord(m_szWord, m_nWordLength);
   const bool bHasParam = m_nDigits > 0;
   int64_t nValue = m_bNegative ? -m_nParam : m_nParam;
@@ -37,13 +87,25 @@ void CRtfTokenizer::EmitWord() {
   }
 }
 
-// Hands the longest run of ordinary text starting at i to the sink in one piece.
+// Hands the longest run of ordinary text starting at i to the sink in one piece. A lead byte
+// takes its trail with it; one that ends the chunk leaves the tokenizer waiting for its trail.
 std::size_t CRtfTokenizer::FeedText(std::string_view bytes, std::size_t i) {
+  FlushHex();  // first: the sink may change the code page on them
   const std::size_t nStart = i;
+  const uint8_t* pClasses = m_pClasses;
   while (i < bytes.size()) {
-    const char ch = bytes[i];
-    if (ch == '\\' || ch == '{' || ch == '}' || ch == '\r' || ch == '\n') break;
-    ++i;
+    const uint8_t nClass = pClasses[static_cast<unsigned char>(bytes[i])];
+    if (nClass == kText) {
+      ++i;
+    } else if (nClass == kStop) {
+      break;
+    } else if (i + 1 == bytes.size()) {
+      ++i;
+      m_eState = EState::Trail;
+    } else {
+      const char trail = bytes[i + 1];
+      i += trail == '\r' || trail == '\n' ? 1 : 2;
+    }
   }
   if (i > nStart) m_pSink->OnText(bytes.substr(nStart, i - nStart));
   return i;
@@ -56,9 +118,11 @@ void CRtfTokenizer::Feed(std::string_view bytes) {
     switch (m_eState) {
       case EState::Text:
         if (ch == '{') {
+          FlushHex();
           m_pSink->OnGroupOpen();
           ++i;
         } else if (ch == '}') {
+          FlushHex();
           m_pSink->OnGroupClose();
           ++i;
         } else if (ch == '\\') {
@@ -68,6 +132,14 @@ void CRtfTokenizer::Feed(std::string_view bytes) {
           ++i;
         } else {
           i = FeedText(bytes, i);
+        }
+        break;
+      case EState::Trail:
+        // The trail of a lead byte that ended the previous chunk.
+        m_eState = EState::Text;
+        if (ch != '\r' && ch != '\n') {
+          m_pSink->OnText(bytes.substr(i, 1));
+          ++i;
         }
         break;
       case EState::Backslash:
@@ -82,13 +154,16 @@ void CRtfTokenizer::Feed(std::string_view bytes) {
         } else if (ch == '\'') {
           m_eState = EState::Hex1;
         } else if (ch == '\\' || ch == '{' || ch == '}') {
+          FlushHex();
           m_eState = EState::Text;
           m_pSink->OnText(std::string_view(&bytes[i - 1], 1));
         } else if (ch == '\r' || ch == '\n') {
           // A backslash before a line break is an old spelling of \par.
+          FlushHex();
           m_eState = EState::Text;
           m_pSink->OnControlWord("par", false, 0);
         } else {
+          FlushHex();
           m_eState = EState::Text;
           m_pSink->OnControlSymbol(ch);
         }
@@ -147,11 +222,13 @@ void CRtfTokenizer::Feed(std::string_view bytes) {
         m_eState = EState::Text;
         if (nValue >= 0) {
           ++i;
-          m_pSink->OnHexByte(static_cast<uint8_t>(m_nHexHigh * 16 + nValue));
+          m_hex[m_nHex++] = static_cast<char>(m_nHexHigh * 16 + nValue);
+          if (m_nHex == sizeof m_hex) FlushHex();
         }
         break;
       }
       case EState::Binary: {
+        FlushHex();
         const std::size_t nTake =
             static_cast<std::size_t>(std::min<int64_t>(m_nBinaryLeft, bytes.size() - i));
         const std::string_view piece = bytes.substr(i, nTake);
@@ -163,9 +240,12 @@ void CRtfTokenizer::Feed(std::string_view bytes) {
       }
     }
   }
+  // Escapes are handed on by the chunk at the latest, so that a sink sees every byte it was fed.
+  FlushHex();
 }
 
 bool CRtfTokenizer::Finish() {
+  FlushHex();
   bool bComplete = true;
   switch (m_eState) {
     case EState::Word:
@@ -186,6 +266,7 @@ bool CRtfTokenizer::Finish() {
       bComplete = false;
       break;
     case EState::Text:
+    case EState::Trail:  // a lead byte without its trail was text already
       break;
   }
   m_eState = EState::Text;

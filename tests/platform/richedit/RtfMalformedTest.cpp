@@ -131,7 +131,7 @@ TEST(RtfTokenizerBinary, PassesDataOnAsItArrives) {
     void OnGroupClose() override {}
     void OnControlWord(std::string_view, bool, int32_t) override {}
     void OnControlSymbol(char) override {}
-    void OnHexByte(uint8_t) override {}
+    void OnHexBytes(std::string_view) override {}
     void OnText(std::string_view bytes) override { text.append(bytes); }
     void OnBinary(std::string_view bytes, bool bLast) override {
       nBytes += bytes.size();
@@ -155,6 +155,51 @@ TEST(RtfTokenizerBinary, PassesDataOnAsItArrives) {
   EXPECT_EQ(sink.nLast, 1);
   EXPECT_TRUE(sink.bLastWasLast);
   EXPECT_EQ(sink.text, "ab");
+}
+
+// Records what a tokenizer hands on: text as it comes, escaped bytes as <hh> each, so that the
+// record does not depend on how the pieces were cut.
+struct CRecordingSink final : rtf::IRtfTokenSink {
+  void OnGroupOpen() override { record += '{'; }
+  void OnGroupClose() override { record += '}'; }
+  void OnControlWord(std::string_view szWord, bool, int32_t) override {
+    record += "\\" + std::string(szWord) + ' ';
+  }
+  void OnControlSymbol(char ch) override { record += std::string("\\") + ch; }
+  void OnHexBytes(std::string_view bytes) override {
+    ++nHexPieces;
+    for (char ch : bytes) record += "<" + ToHex(QByteArray(1, ch)) + ">";
+  }
+  void OnText(std::string_view bytes) override { record.append(bytes); }
+  void OnBinary(std::string_view, bool) override {}
+  std::string record;
+  int nHexPieces = 0;
+};
+
+std::string Tokenized(UINT nCodePage, std::string_view input, std::size_t nChunk,
+                      int* pHexPieces = nullptr) {
+  CRecordingSink sink;
+  rtf::CRtfTokenizer tokenizer(&sink);
+  tokenizer.SetCodePage(nCodePage);
+  for (std::size_t i = 0; i < input.size(); i += nChunk) tokenizer.Feed(input.substr(i, nChunk));
+  tokenizer.Finish();
+  if (pHexPieces) *pHexPieces = sink.nHexPieces;
+  return sink.record;
+}
+
+// In a double-byte page a raw lead byte takes the next byte as its trail, a backslash or a brace
+// too, wherever the chunks end; a line break after a lead byte is not taken. Consecutive escapes
+// come in one piece.
+TEST(RtfTokenizerText, DoubleBytePairsAndEscapesInOnePiece) {
+  const std::string input = "\\'41\\'42{\x95\x5c\x93\x7b\x93\x7d}\\par \x95\r\n\\b x";
+  const std::string expected = "<41><42>{\x95\x5c\x93\x7b\x93\x7d}\\par \x95\\b x";
+  int nHexPieces = 0;
+  EXPECT_EQ(Tokenized(932, input, input.size(), &nHexPieces), expected);
+  EXPECT_EQ(nHexPieces, 1);
+  for (std::size_t nChunk : {1u, 2u, 3u, 5u})
+    EXPECT_EQ(Tokenized(932, input, nChunk), expected) << "chunk " << nChunk;
+  // In a single-byte page the same bytes are a control symbol and a group.
+  EXPECT_EQ(Tokenized(1252, input, input.size()), "<41><42>{\x95\\\x93{\x93}}\\par \x95\\b x");
 }
 
 // Pieces of one \bin picture are joined; a \bin that a \u's fallback skips is skipped whole
