@@ -1,6 +1,7 @@
 #include "platform/richedit/rtf/RtfReader.h"
 
 #include "platform/richedit/rtf/RtfCodePages.h"
+#include "platform/richedit/rtf/RtfControlWords.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 #include "platform/richedit/rtf/RtfPicture.h"
 #include "platform/text/CodePage.h"
@@ -12,8 +13,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rtf {
@@ -24,6 +28,7 @@ namespace {
 constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColours = 4096;
 constexpr std::size_t kMaxDestinationText = 64 * 1024;  // a font name, a field code
+constexpr std::size_t kMaxCachedFormats = 4096;
 constexpr qsizetype kMaxEmbeddedBytes = CRtfReader::kMaxEmbeddedBytes;
 constexpr int64_t kPixelBudget = CRtfReader::kPixelBudget;
 constexpr int kMaxPictures = CRtfReader::kMaxPictures;
@@ -47,268 +52,6 @@ enum class EDest : uint8_t {
   ObjData,
 };
 
-enum class EWord : uint8_t {
-  Unknown,
-  Rtf,
-  Ansi,
-  Mac,
-  Pc,
-  Pca,
-  AnsiCpg,
-  Deff,
-  FontTable,
-  ColourTable,
-  Font,
-  Charset,
-  Cpg,
-  Red,
-  Green,
-  Blue,
-  Plain,
-  FontSize,
-  Bold,
-  Italic,
-  Underline,
-  UnderlineNone,
-  Strike,
-  Colour,
-  Highlight,
-  Pard,
-  Par,
-  Line,
-  Tab,
-  LeftIndent,
-  FirstIndent,
-  RightIndent,
-  AlignLeft,
-  AlignCentre,
-  AlignRight,
-  AlignJustify,
-  SpaceAfter,
-  SpaceBefore,
-  Unicode,
-  UnicodeCount,
-  Char,
-  Picture,
-  PngBlip,
-  JpegBlip,
-  DiBitmap,
-  WBitmap,
-  Metafile,
-  EmfBlip,
-  PicW,
-  PicH,
-  PicWGoal,
-  PicHGoal,
-  PicScaleX,
-  PicScaleY,
-  BitsPixel,
-  WidthBytes,
-  Field,
-  FieldInst,
-  FieldResult,
-  Object,
-  ObjClass,
-  ObjData,
-  ObjW,
-  ObjH,
-  Result,
-  PassThrough,
-  SkipDestination,
-  Bin,
-};
-
-struct CWordInfo {
-  EWord eWord;
-  char16_t ch;  // the character of EWord::Char
-};
-
-const std::unordered_map<std::string_view, CWordInfo>& WordTable() {
-  static const std::unordered_map<std::string_view, CWordInfo> table = [] {
-    std::unordered_map<std::string_view, CWordInfo> t;
-    auto add = [&](std::string_view name, EWord e) { t.emplace(name, CWordInfo{e, 0}); };
-    auto chr = [&](std::string_view name, char16_t c) {
-      t.emplace(name, CWordInfo{EWord::Char, c});
-    };
-    add("rtf", EWord::Rtf);
-    add("urtf", EWord::Rtf);
-    add("ansi", EWord::Ansi);
-    add("mac", EWord::Mac);
-    add("pc", EWord::Pc);
-    add("pca", EWord::Pca);
-    add("ansicpg", EWord::AnsiCpg);
-    add("deff", EWord::Deff);
-    add("fonttbl", EWord::FontTable);
-    add("colortbl", EWord::ColourTable);
-    add("f", EWord::Font);
-    add("fcharset", EWord::Charset);
-    add("cpg", EWord::Cpg);
-    add("red", EWord::Red);
-    add("green", EWord::Green);
-    add("blue", EWord::Blue);
-    add("plain", EWord::Plain);
-    add("fs", EWord::FontSize);
-    add("b", EWord::Bold);
-    add("i", EWord::Italic);
-    for (std::string_view name : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
-                                  "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
-                                  "ulthldash", "ululdbwave", "ulw", "ulwave"})
-      add(name, EWord::Underline);
-    add("ulnone", EWord::UnderlineNone);
-    add("strike", EWord::Strike);
-    add("striked", EWord::Strike);
-    add("cf", EWord::Colour);
-    add("highlight", EWord::Highlight);
-    add("cb", EWord::Highlight);
-    add("chcbpat", EWord::Highlight);
-    add("pard", EWord::Pard);
-    add("par", EWord::Par);
-    add("page", EWord::Par);
-    add("sect", EWord::Par);
-    add("row", EWord::Par);
-    add("line", EWord::Line);
-    add("tab", EWord::Tab);
-    chr("cell", u'\t');
-    add("li", EWord::LeftIndent);
-    add("fi", EWord::FirstIndent);
-    add("ri", EWord::RightIndent);
-    add("ql", EWord::AlignLeft);
-    add("qc", EWord::AlignCentre);
-    add("qr", EWord::AlignRight);
-    add("qj", EWord::AlignJustify);
-    add("sa", EWord::SpaceAfter);
-    add("sb", EWord::SpaceBefore);
-    add("u", EWord::Unicode);
-    add("uc", EWord::UnicodeCount);
-    chr("emdash", u'\u2014');
-    chr("endash", u'\u2013');
-    chr("bullet", u'\u2022');
-    chr("lquote", u'\u2018');
-    chr("rquote", u'\u2019');
-    chr("ldblquote", u'\u201c');
-    chr("rdblquote", u'\u201d');
-    chr("emspace", u'\u2003');
-    chr("enspace", u'\u2002');
-    chr("qmspace", u'\u2005');
-    chr("zwj", u'\u200d');
-    chr("zwnj", u'\u200c');
-    chr("ltrmark", u'\u200e');
-    chr("rtlmark", u'\u200f');
-    add("pict", EWord::Picture);
-    add("pngblip", EWord::PngBlip);
-    add("jpegblip", EWord::JpegBlip);
-    add("dibitmap", EWord::DiBitmap);
-    add("wbitmap", EWord::WBitmap);
-    add("wmetafile", EWord::Metafile);
-    add("emfblip", EWord::EmfBlip);
-    add("macpict", EWord::Metafile);
-    add("pmmetafile", EWord::Metafile);
-    add("picw", EWord::PicW);
-    add("pich", EWord::PicH);
-    add("picwgoal", EWord::PicWGoal);
-    add("pichgoal", EWord::PicHGoal);
-    add("picscalex", EWord::PicScaleX);
-    add("picscaley", EWord::PicScaleY);
-    add("wbmbitspixel", EWord::BitsPixel);
-    add("wbmwidthbytes", EWord::WidthBytes);
-    add("field", EWord::Field);
-    add("fldinst", EWord::FieldInst);
-    add("fldrslt", EWord::FieldResult);
-    add("object", EWord::Object);
-    add("objclass", EWord::ObjClass);
-    add("objdata", EWord::ObjData);
-    add("objw", EWord::ObjW);
-    add("objh", EWord::ObjH);
-    add("result", EWord::Result);
-    // Groups whose content is ordinary text for a reader that knows no better.
-    add("shppict", EWord::PassThrough);
-    add("shprslt", EWord::PassThrough);
-    // \upr holds a name twice: in the code page, then in Unicode under \*\ud, which is
-    // skipped as unknown; the code-page spelling is read and decoded like any other.
-    add("upr", EWord::PassThrough);
-    add("bin", EWord::Bin);
-    // Destinations that carry no text of the document.
-    for (std::string_view name : {"stylesheet",
-                                  "info",
-                                  "header",
-                                  "headerl",
-                                  "headerr",
-                                  "headerf",
-                                  "footer",
-                                  "footerl",
-                                  "footerr",
-                                  "footerf",
-                                  "footnote",
-                                  "annotation",
-                                  "atnid",
-                                  "atnauthor",
-                                  "xe",
-                                  "tc",
-                                  "txe",
-                                  "rxe",
-                                  "pn",
-                                  "pnseclvl",
-                                  "listtable",
-                                  "listoverridetable",
-                                  "revtbl",
-                                  "rsidtbl",
-                                  "generator",
-                                  "filetbl",
-                                  "colorschememapping",
-                                  "themedata",
-                                  "datastore",
-                                  "latentstyles",
-                                  "pgdsctbl",
-                                  "template",
-                                  "comment",
-                                  "doccomm",
-                                  "author",
-                                  "operator",
-                                  "title",
-                                  "subject",
-                                  "keywords",
-                                  "buptim",
-                                  "creatim",
-                                  "printim",
-                                  "revtim",
-                                  "nonshppict",
-                                  "falt",
-                                  "panose",
-                                  "fonttype",
-                                  "fontemb",
-                                  "fontfile",
-                                  "private",
-                                  "objalias",
-                                  "objsect",
-                                  "objname",
-                                  "objtime",
-                                  "bkmkstart",
-                                  "bkmkend",
-                                  "shpinst",
-                                  "sp",
-                                  "sn",
-                                  "sv",
-                                  "picprop",
-                                  "blipuid",
-                                  "mmathPr",
-                                  "xmlnstbl",
-                                  "userprops",
-                                  "wgrffmtfilter",
-                                  "fldtype",
-                                  "docvar",
-                                  "ftnsep",
-                                  "ftnsepc",
-                                  "ftncn",
-                                  "aftnsep",
-                                  "aftnsepc",
-                                  "aftncn",
-                                  "background"})
-      add(name, EWord::SkipDestination);
-    return t;
-  }();
-  return table;
-}
-
 struct CCharProps {
   int32_t nFont = -1;  // -1: the document's default font (\deff)
   int32_t nHalfPoints = 24;
@@ -318,6 +61,20 @@ struct CCharProps {
   int32_t nLink = -1;       // index into the reader's links, -1: none
 
   bool operator==(const CCharProps&) const = default;
+};
+
+struct CCharPropsHash {
+  std::size_t operator()(const CCharProps& props) const {
+    const uint64_t nFlags = (props.bBold ? 1u : 0u) | (props.bItalic ? 2u : 0u) |
+                            (props.bUnderline ? 4u : 0u) | (props.bStrike ? 8u : 0u);
+    uint64_t nHash = static_cast<uint32_t>(props.nFont);
+    for (uint64_t nPart : {static_cast<uint64_t>(static_cast<uint32_t>(props.nHalfPoints)), nFlags,
+                           static_cast<uint64_t>(static_cast<uint32_t>(props.nColour)),
+                           static_cast<uint64_t>(static_cast<uint32_t>(props.nBackground)),
+                           static_cast<uint64_t>(static_cast<uint32_t>(props.nLink))})
+      nHash = (nHash ^ nPart) * 0x100000001b3ull;
+    return static_cast<std::size_t>(nHash ^ (nHash >> 29));
+  }
 };
 
 struct CParaProps {
@@ -333,6 +90,7 @@ struct CGroupState {
   int32_t nFallback = 1;  // \uc
   EDest eDest = EDest::Normal;
   int32_t nFieldLink = -1;  // set on a field's group once its instruction named a link
+  UINT nCodePage = kDefaultAnsiCodePage;  // of the group's font, for its text bytes
 };
 
 struct CFont {
@@ -351,6 +109,7 @@ struct CTextBuffer {
       bytes.push_back(ch);
   }
   void Decode(UINT nCodePage) {
+    if (bytes.empty()) return;
     AppendDecoded(nCodePage, bytes, &text);
     bytes.clear();
   }
@@ -359,6 +118,80 @@ struct CTextBuffer {
     text.clear();
   }
 };
+
+// Qt copies a format for every insertion and hashes the copy unless the format it was given
+// already knows its hash; comparing it with another format makes it learn it once.
+template <typename Format>
+void PrepareForDocument(const Format& format) {
+  static const Format other = [] {
+    Format f;
+    f.setProperty(QTextFormat::UserProperty, true);
+    return f;
+  }();
+  [[maybe_unused]] const bool bSame = format == other;
+}
+
+QTextBlockFormat ParagraphFormat(const CParaProps& props) {
+  QTextBlockFormat format;
+  format.setLeftMargin(props.nLeft / static_cast<double>(kTwipsPerPixel));
+  format.setRightMargin(props.nRight / static_cast<double>(kTwipsPerPixel));
+  format.setTextIndent(props.nFirst / static_cast<double>(kTwipsPerPixel));
+  format.setTopMargin(props.nBefore / static_cast<double>(kTwipsPerPixel));
+  format.setBottomMargin(props.nAfter / static_cast<double>(kTwipsPerPixel));
+  format.setAlignment(props.eAlign);
+  return format;
+}
+
+// Character formats by their properties: open addressing over a table that grows with the
+// formats, whose entries never move.
+class CFormatCache {
+ public:
+  const QTextCharFormat* Find(const CCharProps& props, std::size_t nHash) const {
+    if (m_slots.empty()) return nullptr;
+    const std::size_t nMask = m_slots.size() - 1;
+    for (std::size_t i = nHash & nMask;; i = (i + 1) & nMask) {
+      const int32_t nEntry = m_slots[i];
+      if (nEntry < 0) return nullptr;
+      const CEntry& entry = m_entries[static_cast<std::size_t>(nEntry)];
+      if (entry.nHash == nHash && entry.props == props) return &entry.format;
+    }
+  }
+  const QTextCharFormat& Add(const CCharProps& props, std::size_t nHash, QTextCharFormat format) {
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
+    m_entries.push_back(CEntry{props, nHash, std::move(format)});
+    Place(m_entries.size() - 1);
+    return m_entries.back().format;
+  }
+  std::size_t Size() const { return m_entries.size(); }
+  void Clear() {
+    m_entries.clear();
+    m_slots.clear();
+  }
+
+ private:
+  struct CEntry {
+    CCharProps props;
+    std::size_t nHash;
+    QTextCharFormat format;
+  };
+  void Place(std::size_t nEntry) {
+    const std::size_t nMask = m_slots.size() - 1;
+    std::size_t i = m_entries[nEntry].nHash & nMask;
+    while (m_slots[i] >= 0) i = (i + 1) & nMask;
+    m_slots[i] = static_cast<int32_t>(nEntry);
+  }
+  void Grow() {
+    m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), -1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) Place(i);
+  }
+
+  std::deque<CEntry> m_entries;
+  std::vector<int32_t> m_slots;
+};
+
+bool IsControlByte(char ch) {
+  return static_cast<unsigned char>(ch) < 0x20 && ch != '\t';
+}
 
 int32_t ClampTwips(int32_t nValue) {
   return std::clamp(nValue, -kMaxIndentTwips, kMaxIndentTwips);
@@ -421,22 +254,24 @@ QString LinkOfFieldInstruction(const QString& szInst) {
 
 }  // namespace
 
-class CRtfReaderState {
+class CRtfReaderState final : public IRtfTokenSink {
  public:
-  CRtfReaderState(const QTextCursor& cursor, const CRtfObjectFactories* pFactories)
-      : m_cursor(cursor), m_pFactories(pFactories) {
+  CRtfReaderState(QTextCursor&& cursor, const CRtfObjectFactories* pFactories)
+      : m_cursor(std::move(cursor)), m_pFactories(pFactories) {
     m_stack.reserve(CRtfReader::kMaxGroupDepth);
     m_cursor.beginEditBlock();
     if (m_cursor.hasSelection()) m_cursor.removeSelectedText();
+    m_baseBlockFormat = m_cursor.blockFormat();
+    m_blockFormat = m_baseBlockFormat;
   }
 
-  void OnGroupOpen();
-  void OnGroupClose();
-  void OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam);
-  void OnControlSymbol(char ch);
-  void OnHexByte(uint8_t byte);
-  void OnText(std::string_view bytes);
-  void OnBinary(std::string_view bytes, bool bLast);
+  void OnGroupOpen() override;
+  void OnGroupClose() override;
+  void OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) override;
+  void OnControlSymbol(char ch) override;
+  void OnHexBytes(std::string_view bytes) override { AddBytes(bytes, true); }
+  void OnText(std::string_view bytes) override { AddBytes(bytes, false); }
+  void OnBinary(std::string_view bytes, bool bLast) override;
   CRtfReadResult Finish(bool bTokensComplete);
   bool Done() const { return m_bDone; }
   void SetPixelBudget(int64_t nPixels) { m_nPixelsLeft = nPixels; }
@@ -446,26 +281,38 @@ class CRtfReaderState {
  private:
   CGroupState& Top() { return m_stack.back(); }
   bool Ignoring() const {
-    return m_bDone || m_nOverflow > 0 || m_stack.empty() || m_stack.back().eDest == EDest::Skip;
+    if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return true;
+    const EDest eDest = m_stack.back().eDest;
+    return eDest == EDest::Skip;
   }
   UINT CodePageOfFont(int32_t nFont) const;
   UINT CodePageOfFontName(int32_t nFont) const;
-  void AddByte(char ch);
+  void SetFont(CGroupState& state, int32_t nFont);
+  const CCodePageDecoder& DecoderOf(UINT nCodePage);
+  void DecodeRun();
+  void CodePagesChanged();
+  void AddBytes(std::string_view bytes, bool bEscaped);
+  void AddDocumentBytes(const CGroupState& state, std::string_view bytes);
   void AddUnit(char16_t ch);
+  void AddUnits(std::u16string_view units);
   void AddDataNibbles(std::string_view bytes);
   void MarkTooLarge();
   void FlushRun();
-  void BeginContent();
-  void InsertParagraphEnd();
+  void BeginContent(const CParaProps& nextPara);
+  void InsertParagraphEnd(const CParaProps* pUpcoming);
+  QTextBlockFormat BlockFormatFor(const CParaProps& props);
   void BeginInsert();
   void BeginText(const CGroupState& state);
+  void EndParagraph(const CGroupState& state);
   void ApplyParagraph();
   void EndFontEntry();
   void EndDestination(const CGroupState& closed);
   void InsertPicture();
   void BeginObjectResult();
   bool InsertObjectFromFactory();
-  QTextCharFormat FormatOf(const CCharProps& props);
+  const QTextCharFormat& FormatOf(const CCharProps& props);
+  QTextCharFormat MakeFormat(const CCharProps& props) const;
+  void ForgetFormats();
   QString AddImageResource(const QImage& image);
   QString PlaceholderResource();
 
@@ -488,12 +335,21 @@ class CRtfReaderState {
   std::vector<QColor> m_colours;
   std::vector<QString> m_links;
 
-  // The run of document text not yet inserted, all in one character format.
+  // The run of document text not yet inserted, all in one character format and code page. Its
+  // bytes are decoded as they come where each byte is a character, else when the run ends.
   CCharProps m_runProps;
+  CCodePageDecoder m_runDecoder;
+  std::vector<CCodePageDecoder> m_decoders;  // of the pages this document used
   CTextBuffer m_run;
-  bool m_bHaveCachedFormat = false;
-  CCharProps m_cachedProps;
-  QTextCharFormat m_cachedFormat;
+  bool m_bRunSurrogates = false;  // a \u put a surrogate into the run
+  // Every character format made so far, by the properties it was made from: a document uses
+  // few, and the same format object for the same properties is also cheapest for Qt (it tells an
+  // equal format it has stored at once by the properties they share). Formats of links live only
+  // as long as their field is the last one: each field has a link of its own.
+  CFormatCache m_formats;
+  CFormatCache m_linkFormats;
+  CCharProps m_lastFormatProps;
+  const QTextCharFormat* m_pLastFormat = nullptr;
 
   // Paragraphs: a \par is held back until more content follows, so that the final \par of a
   // document becomes the document's own last paragraph instead of an empty extra one.
@@ -502,6 +358,14 @@ class CRtfReaderState {
   bool m_bKeepFinalPar = false;  // a piece, not a whole document: its final \par is kept
   bool m_bParagraphFormatSeen = false;
   CParaProps m_paraProps;
+  // The block format at the cursor as the reader gave it, so that neither a new paragraph nor
+  // an unchanged one asks the document for it again. Paragraph properties are merged into the
+  // format of the block the read began in, and each merge is made once.
+  QTextBlockFormat m_baseBlockFormat;
+  QTextBlockFormat m_blockFormat;
+  bool m_bBlockPropsKnown = false;
+  CParaProps m_blockProps;
+  std::vector<std::pair<CParaProps, QTextBlockFormat>> m_blockFormats;
 
   // Destinations being read.
   int32_t m_nFontEntry = -1;
@@ -535,8 +399,20 @@ UINT CRtfReaderState::CodePageOfFontName(int32_t nFont) const {
   return nCodePage == CP_SYMBOL ? kDefaultAnsiCodePage : nCodePage;
 }
 
-QTextCharFormat CRtfReaderState::FormatOf(const CCharProps& props) {
-  if (m_bHaveCachedFormat && props == m_cachedProps) return m_cachedFormat;
+void CRtfReaderState::SetFont(CGroupState& state, int32_t nFont) {
+  state.cp.nFont = nFont;
+  state.nCodePage = CodePageOfFont(nFont);
+}
+
+// The document's page, its default font or its fonts' charsets changed: every open group's text
+// and the run not yet decoded are in other pages from now on.
+void CRtfReaderState::CodePagesChanged() {
+  DecodeRun();
+  m_runDecoder = DecoderOf(CodePageOfFont(m_runProps.nFont));
+  for (CGroupState& state : m_stack) state.nCodePage = CodePageOfFont(state.cp.nFont);
+}
+
+QTextCharFormat CRtfReaderState::MakeFormat(const CCharProps& props) const {
   QTextCharFormat format;
   const auto it = m_fonts.find(props.nFont < 0 ? m_nDefaultFont : props.nFont);
   if (it != m_fonts.end() && !it->second.szName.isEmpty())
@@ -556,38 +432,93 @@ QTextCharFormat CRtfReaderState::FormatOf(const CCharProps& props) {
     format.setAnchor(true);
     format.setAnchorHref(m_links[props.nLink]);
   }
-  m_cachedProps = props;
-  m_cachedFormat = format;
-  m_bHaveCachedFormat = true;
   return format;
 }
 
+// The reference stays good until the next call.
+const QTextCharFormat& CRtfReaderState::FormatOf(const CCharProps& props) {
+  if (m_pLastFormat && props == m_lastFormatProps) return *m_pLastFormat;
+  const std::size_t nHash = CCharPropsHash()(props);
+  CFormatCache& cache = props.nLink >= 0 ? m_linkFormats : m_formats;
+  const QTextCharFormat* pFormat = cache.Find(props, nHash);
+  if (!pFormat) {
+    if (cache.Size() >= kMaxCachedFormats) cache.Clear();  // a document of very many formats
+    QTextCharFormat format = MakeFormat(props);
+    PrepareForDocument(format);
+    pFormat = &cache.Add(props, nHash, std::move(format));
+  }
+  m_lastFormatProps = props;
+  m_pLastFormat = pFormat;
+  return *pFormat;
+}
+
+// Fonts, colours or the default font changed: formats made before no longer hold.
+void CRtfReaderState::ForgetFormats() {
+  m_formats.Clear();
+  m_linkFormats.Clear();
+  m_pLastFormat = nullptr;
+}
+
+const CCodePageDecoder& CRtfReaderState::DecoderOf(UINT nCodePage) {
+  for (const CCodePageDecoder& decoder : m_decoders)
+    if (decoder.CodePage() == nCodePage) return decoder;
+  return m_decoders.emplace_back(nCodePage);
+}
+
+void CRtfReaderState::DecodeRun() {
+  if (m_run.bytes.empty()) return;
+  m_runDecoder.Append(m_run.bytes, &m_run.text);
+  m_run.bytes.clear();
+}
+
 void CRtfReaderState::FlushRun() {
-  m_run.Decode(CodePageOfFont(m_runProps.nFont));
+  DecodeRun();
   if (m_run.text.isEmpty()) return;
-  RepairSurrogates(&m_run.text);
+  if (m_bRunSurrogates) {
+    RepairSurrogates(&m_run.text);
+    m_bRunSurrogates = false;
+  }
   m_cursor.insertText(m_run.text, FormatOf(m_runProps));
-  m_run.text.clear();
+  m_run.text.resize(0);  // keeps its room for the next run
 }
 
 // Called before anything is added to the document text: a held-back \par becomes real now.
-void CRtfReaderState::BeginContent() {
+void CRtfReaderState::BeginContent(const CParaProps& nextPara) {
   if (m_bParPending) {
     m_bParPending = false;
-    InsertParagraphEnd();
+    InsertParagraphEnd(&nextPara);
   }
 }
 
 // The paragraph mark and the paragraph it opens take the character format given at the \par,
 // so text put into the new paragraph afterwards (typed, or streamed in as plain text) has it.
-void CRtfReaderState::InsertParagraphEnd() {
-  m_cursor.insertBlock(m_cursor.blockFormat(), FormatOf(m_parMarkProps));
+// The new paragraph starts in the properties of the content that opens it (those that come
+// later are merged at its own end), or in those of the paragraph it ends.
+void CRtfReaderState::InsertParagraphEnd(const CParaProps* pUpcoming) {
+  if (pUpcoming && m_bParagraphFormatSeen && !(m_bBlockPropsKnown && *pUpcoming == m_blockProps)) {
+    m_blockFormat = BlockFormatFor(*pUpcoming);
+    m_blockProps = *pUpcoming;
+    m_bBlockPropsKnown = true;
+  }
+  m_cursor.insertBlock(m_blockFormat, FormatOf(m_parMarkProps));
+}
+
+QTextBlockFormat CRtfReaderState::BlockFormatFor(const CParaProps& props) {
+  for (const auto& [known, format] : m_blockFormats)
+    if (known == props) return format;
+  QTextBlockFormat format = m_baseBlockFormat;
+  format.merge(ParagraphFormat(props));
+  PrepareForDocument(format);
+  constexpr std::size_t kMaxBlockFormats = 32;
+  if (m_blockFormats.size() >= kMaxBlockFormats) m_blockFormats.erase(m_blockFormats.begin());
+  m_blockFormats.emplace_back(props, format);
+  return format;
 }
 
 // Before a paragraph end, a picture or an object: the text before it goes in first.
 void CRtfReaderState::BeginInsert() {
   FlushRun();
-  BeginContent();
+  BeginContent(Top().pp);
   m_paraProps = Top().pp;
 }
 
@@ -596,41 +527,55 @@ void CRtfReaderState::BeginText(const CGroupState& state) {
   if (!(state.cp == m_runProps)) {
     FlushRun();
     m_runProps = state.cp;
+    if (m_runDecoder.CodePage() != state.nCodePage) m_runDecoder = DecoderOf(state.nCodePage);
   }
-  BeginContent();
+  if (m_bParPending) BeginContent(state.pp);
   m_paraProps = state.pp;
+}
+
+// \par and its kin.
+void CRtfReaderState::EndParagraph(const CGroupState& state) {
+  BeginInsert();
+  ApplyParagraph();
+  m_bParPending = true;
+  m_parMarkProps = state.cp;
 }
 
 void CRtfReaderState::ApplyParagraph() {
   if (!m_bParagraphFormatSeen) return;
-  QTextBlockFormat format;
-  format.setLeftMargin(m_paraProps.nLeft / static_cast<double>(kTwipsPerPixel));
-  format.setRightMargin(m_paraProps.nRight / static_cast<double>(kTwipsPerPixel));
-  format.setTextIndent(m_paraProps.nFirst / static_cast<double>(kTwipsPerPixel));
-  format.setTopMargin(m_paraProps.nBefore / static_cast<double>(kTwipsPerPixel));
-  format.setBottomMargin(m_paraProps.nAfter / static_cast<double>(kTwipsPerPixel));
-  format.setAlignment(m_paraProps.eAlign);
-  m_cursor.mergeBlockFormat(format);
+  if (m_bBlockPropsKnown && m_blockProps == m_paraProps) return;
+  m_cursor.mergeBlockFormat(ParagraphFormat(m_paraProps));
+  m_blockFormat = BlockFormatFor(m_paraProps);
+  m_blockProps = m_paraProps;
+  m_bBlockPropsKnown = true;
 }
 
-void CRtfReaderState::AddByte(char ch) {
-  const CGroupState& state = Top();
+void CRtfReaderState::AddBytes(std::string_view bytes, bool bEscaped) {
+  if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return;
+  m_bIgnorableNext = false;
+  if (m_nFallbackLeft > 0) {
+    const std::size_t nSkip = std::min<std::size_t>(bytes.size(), m_nFallbackLeft);
+    m_nFallbackLeft -= static_cast<int32_t>(nSkip);
+    bytes.remove_prefix(nSkip);
+  }
+  if (bytes.empty() || Ignoring()) return;
+  CGroupState& state = Top();
   switch (state.eDest) {
     case EDest::Normal:
-      // Control characters other than the tab are not text.
-      if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') return;
-      BeginText(state);
-      m_run.bytes.push_back(ch);
+      AddDocumentBytes(state, bytes);
       break;
     case EDest::FontTable:
-      if (ch == ';') {
-        EndFontEntry();
-      } else if (m_nFontEntry >= 0) {
-        m_fontName.AddByte(ch);
+      for (char ch : bytes) {
+        if (ch == ';') {
+          EndFontEntry();
+        } else if (m_nFontEntry >= 0) {
+          m_fontName.AddByte(ch);
+        }
       }
       break;
     case EDest::ColourTable:
-      if (ch == ';') {
+      for (char ch : bytes) {
+        if (ch != ';') continue;
         if (m_colours.size() < kMaxColours)
           m_colours.push_back(m_colourParts ? QColor(m_red, m_green, m_blue) : QColor());
         m_colourParts = 0;
@@ -639,38 +584,62 @@ void CRtfReaderState::AddByte(char ch) {
       break;
     case EDest::FieldInst:
     case EDest::ObjClass:
-      m_destText.AddByte(ch);
+      for (char ch : bytes) m_destText.AddByte(ch);
       break;
     case EDest::Picture:
     case EDest::ObjData:
-      AddDataNibbles(std::string_view(&ch, 1));
+      if (!bEscaped) AddDataNibbles(bytes);  // escapes are not hex data
       break;
     default:
       break;
   }
 }
 
+// Control characters other than the tab are not text; a piece of nothing else adds nothing.
+void CRtfReaderState::AddDocumentBytes(const CGroupState& state, std::string_view bytes) {
+  std::string filtered;
+  if (std::find_if(bytes.begin(), bytes.end(), IsControlByte) != bytes.end()) {
+    std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(filtered),
+                 [](char ch) { return !IsControlByte(ch); });
+    if (filtered.empty()) return;
+    bytes = filtered;
+  }
+  BeginText(state);
+  if (m_runDecoder.ReadsBytesAlone())
+    m_runDecoder.Append(bytes, &m_run.text);
+  else
+    m_run.bytes.append(bytes);
+}
+
 void CRtfReaderState::AddUnit(char16_t ch) {
+  AddUnits(std::u16string_view(&ch, 1));
+}
+
+void CRtfReaderState::AddUnits(std::u16string_view units) {
   CGroupState& state = Top();
   switch (state.eDest) {
     case EDest::Normal:
-      if (ch < 0x20 && ch != u'\t') return;  // \u1 is no more text than a raw control byte
+      // \u1 is no more text than a raw control byte.
+      if (units.size() == 1 && units[0] < 0x20 && units[0] != u'\t') return;
       BeginText(state);
-      m_run.Decode(CodePageOfFont(m_runProps.nFont));
-      m_run.text.append(QChar(ch));
+      DecodeRun();
+      for (char16_t ch : units) {
+        m_run.text.append(QChar(ch));
+        if (QChar::isSurrogate(ch)) m_bRunSurrogates = true;
+      }
       break;
     case EDest::FontTable:
       if (m_nFontEntry >= 0 &&
           m_fontName.text.size() < static_cast<qsizetype>(kMaxDestinationText)) {
         m_fontName.Decode(CodePageOfFontName(m_nFontEntry));
-        m_fontName.text.append(QChar(ch));
+        for (char16_t ch : units) m_fontName.text.append(QChar(ch));
       }
       break;
     case EDest::FieldInst:
     case EDest::ObjClass:
       if (m_destText.text.size() < static_cast<qsizetype>(kMaxDestinationText)) {
-        m_destText.Decode(CodePageOfFont(state.cp.nFont));
-        m_destText.text.append(QChar(ch));
+        m_destText.Decode(state.nCodePage);
+        for (char16_t ch : units) m_destText.text.append(QChar(ch));
       }
       break;
     default:
@@ -766,7 +735,11 @@ bool CRtfReaderState::InsertObjectFromFactory() {
   IRtfObjectFactory* pFactory = m_pFactories->FindByClass(m_object.szClass);
   if (!pFactory || m_bObjectTooLarge) return false;
   BeginInsert();
-  return pFactory->InsertObject(m_object, m_cursor);
+  const bool bInserted = pFactory->InsertObject(m_object, m_cursor);
+  // What the factory put in is its own affair, paragraphs included.
+  m_blockFormat = m_cursor.blockFormat();
+  m_bBlockPropsKnown = false;
+  return bInserted;
 }
 
 // \result inside an object: skipped when a factory rebuilt the object, read as text otherwise.
@@ -785,10 +758,11 @@ void CRtfReaderState::EndDestination(const CGroupState& closed) {
   switch (closed.eDest) {
     case EDest::FontTable:
       EndFontEntry();
-      m_bHaveCachedFormat = false;
+      ForgetFormats();
+      CodePagesChanged();
       break;
     case EDest::ColourTable:
-      m_bHaveCachedFormat = false;
+      ForgetFormats();
       break;
     case EDest::Picture:
       if (eParent == EDest::Normal) InsertPicture();
@@ -796,17 +770,19 @@ void CRtfReaderState::EndDestination(const CGroupState& closed) {
       m_bPictureTooLarge = false;
       break;
     case EDest::FieldInst: {
-      m_destText.Decode(CodePageOfFont(closed.cp.nFont));
+      m_destText.Decode(closed.nCodePage);
       const QString szLink = LinkOfFieldInstruction(m_destText.text);
       m_destText.Clear();
       if (!szLink.isEmpty() && !m_stack.empty()) {
         m_links.push_back(szLink);
+        m_linkFormats.Clear();
+        if (m_pLastFormat && m_lastFormatProps.nLink >= 0) m_pLastFormat = nullptr;
         Top().nFieldLink = static_cast<int32_t>(m_links.size() - 1);
       }
       break;
     }
     case EDest::ObjClass:
-      m_destText.Decode(CodePageOfFont(closed.cp.nFont));
+      m_destText.Decode(closed.nCodePage);
       m_object.szClass = m_destText.text.trimmed();
       m_destText.Clear();
       break;
@@ -834,6 +810,7 @@ void CRtfReaderState::OnGroupOpen() {
   }
   if (m_stack.empty()) {
     m_stack.emplace_back();
+    m_stack.back().nCodePage = m_nDocumentCodePage;
     m_bFirstWord = true;
     return;
   }
@@ -879,50 +856,10 @@ void CRtfReaderState::OnControlSymbol(char ch) {
     case '-':
       AddUnit(u'\u00ad');
       break;
-    case '|':
-    case ':':
-      break;
     default:
       break;
   }
   m_bIgnorableNext = false;
-}
-
-void CRtfReaderState::OnHexByte(uint8_t byte) {
-  if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return;
-  m_bIgnorableNext = false;
-  if (m_nFallbackLeft > 0) {
-    --m_nFallbackLeft;
-    return;
-  }
-  if (Ignoring()) return;
-  const EDest eDest = Top().eDest;
-  if (eDest == EDest::Picture || eDest == EDest::ObjData) return;  // escapes are not hex data
-  AddByte(static_cast<char>(byte));
-}
-
-void CRtfReaderState::OnText(std::string_view bytes) {
-  if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return;
-  m_bIgnorableNext = false;
-  if (m_nFallbackLeft > 0) {
-    const std::size_t nSkip = std::min<std::size_t>(bytes.size(), m_nFallbackLeft);
-    m_nFallbackLeft -= static_cast<int32_t>(nSkip);
-    bytes.remove_prefix(nSkip);
-  }
-  if (bytes.empty() || Ignoring()) return;
-  CGroupState& state = Top();
-  if (state.eDest == EDest::Picture || state.eDest == EDest::ObjData) {
-    AddDataNibbles(bytes);
-    return;
-  }
-  if (state.eDest == EDest::Normal && state.cp == m_runProps && !m_bParPending) {
-    // The common case: a run of text in the format of the text before it.
-    m_paraProps = state.pp;
-    for (char ch : bytes)
-      if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') m_run.bytes.push_back(ch);
-    return;
-  }
-  for (char ch : bytes) AddByte(ch);
 }
 
 // \bin data arrives in pieces; only a picture or object keeps them, and only up to its limit.
@@ -949,9 +886,8 @@ void CRtfReaderState::OnBinary(std::string_view bytes, bool bLast) {
 
 void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) {
   if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return;
-  const auto& table = WordTable();
-  const auto it = table.find(szWord);
-  const EWord eWord = it == table.end() ? EWord::Unknown : it->second.eWord;
+  const CWordInfo& info = FindControlWord(szWord);
+  const EWord eWord = info.eWord;
   if (m_bFirstWord) {
     m_bFirstWord = false;
     m_result.bRtf = eWord == EWord::Rtf;
@@ -963,18 +899,20 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
     return;
   }
   if (Ignoring()) return;
+  CGroupState& state = Top();
   const bool bIgnorable = m_bIgnorableNext;
   m_bIgnorableNext = false;
-  CGroupState& state = Top();
   const bool bOn = !bHasParam || nParam != 0;
 
   // Words that open a destination decide what the rest of the group is.
   switch (eWord) {
     case EWord::FontTable:
+      FlushRun();  // text before the table is in the fonts known before it
       state.eDest = EDest::FontTable;
       m_nFontEntry = -1;
       return;
     case EWord::ColourTable:
+      FlushRun();
       state.eDest = EDest::ColourTable;
       m_colours.clear();
       m_colourParts = 0;
@@ -1038,25 +976,30 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
 
   switch (eWord) {
     case EWord::Ansi:
-      if (!m_bCodePageSet) m_nDocumentCodePage = 1252;
-      break;
     case EWord::Mac:
-      if (!m_bCodePageSet) m_nDocumentCodePage = 10000;
-      break;
     case EWord::Pc:
-      if (!m_bCodePageSet) m_nDocumentCodePage = 437;
-      break;
     case EWord::Pca:
-      if (!m_bCodePageSet) m_nDocumentCodePage = 850;
+      if (!m_bCodePageSet) {
+        m_nDocumentCodePage = eWord == EWord::Ansi  ? 1252
+                              : eWord == EWord::Mac ? 10000
+                              : eWord == EWord::Pc  ? 437
+                                                    : 850;
+        CodePagesChanged();
+      }
       break;
     case EWord::AnsiCpg:
       if (bHasParam && nParam > 0 && nParam <= 65535) {
         m_nDocumentCodePage = static_cast<UINT>(nParam);
         m_bCodePageSet = true;
+        CodePagesChanged();
       }
       break;
     case EWord::Deff:
-      if (bHasParam) m_nDefaultFont = nParam;
+      if (bHasParam) {
+        m_nDefaultFont = nParam;
+        ForgetFormats();
+        CodePagesChanged();
+      }
       break;
     case EWord::Font:
       if (!bHasParam) break;
@@ -1067,17 +1010,19 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
           m_nFontEntry = nParam;
         }
       } else {
-        state.cp.nFont = nParam;
+        SetFont(state, nParam);
       }
       break;
     case EWord::Charset:
-      if (state.eDest == EDest::FontTable && m_nFontEntry >= 0 && bHasParam)
+      if (state.eDest == EDest::FontTable && m_nFontEntry >= 0 && bHasParam) {
         m_fonts[m_nFontEntry].nCharset = nParam;
+      }
       break;
     case EWord::Cpg:
       if (state.eDest == EDest::FontTable && m_nFontEntry >= 0 && bHasParam && nParam > 0 &&
-          nParam <= 65535)
+          nParam <= 65535) {
         m_fonts[m_nFontEntry].nCodePage = nParam;
+      }
       break;
     case EWord::Red:
       m_red = std::clamp(nParam, 0, 255);
@@ -1095,6 +1040,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       const int32_t nLink = state.cp.nLink;  // a field's result stays a link through \plain
       state.cp = CCharProps();
       state.cp.nLink = nLink;
+      SetFont(state, state.cp.nFont);
       break;
     }
     case EWord::FontSize:
@@ -1126,11 +1072,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       m_bParagraphFormatSeen = true;
       break;
     case EWord::Par:
-      if (state.eDest != EDest::Normal) break;
-      BeginInsert();
-      ApplyParagraph();
-      m_bParPending = true;
-      m_parMarkProps = state.cp;
+      if (state.eDest == EDest::Normal) EndParagraph(state);
       break;
     case EWord::Line:
       AddUnit(u'\u2028');
@@ -1139,7 +1081,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       AddUnit(u'\t');
       break;
     case EWord::Char:
-      AddUnit(it->second.ch);
+      AddUnit(info.ch);
       break;
     case EWord::LeftIndent:
       state.pp.nLeft = ClampTwips(nParam);
@@ -1244,7 +1186,7 @@ CRtfReadResult CRtfReaderState::Finish(bool bTokensComplete) {
   FlushRun();
   if (m_bParPending) {
     m_bParPending = false;
-    if (m_bKeepFinalPar || !m_cursor.atEnd()) InsertParagraphEnd();
+    if (m_bKeepFinalPar || !m_cursor.atEnd()) InsertParagraphEnd(nullptr);
   } else {
     ApplyParagraph();
   }
@@ -1256,8 +1198,9 @@ CRtfReadResult CRtfReaderState::Finish(bool bTokensComplete) {
   return result;
 }
 
-CRtfReader::CRtfReader(const QTextCursor& cursor, const CRtfObjectFactories* pFactories)
-    : m_pState(std::make_unique<CRtfReaderState>(cursor, pFactories)), m_tokenizer(this) {}
+CRtfReader::CRtfReader(QTextCursor cursor, const CRtfObjectFactories* pFactories)
+    : m_pState(std::make_unique<CRtfReaderState>(std::move(cursor), pFactories)),
+      m_tokenizer(m_pState.get()) {}
 
 CRtfReader::~CRtfReader() {
   if (!m_pState->Done()) Finish();
@@ -1284,31 +1227,9 @@ QTextCursor CRtfReader::Cursor() const {
   return m_pState->Cursor();
 }
 
-void CRtfReader::OnGroupOpen() {
-  m_pState->OnGroupOpen();
-}
-void CRtfReader::OnGroupClose() {
-  m_pState->OnGroupClose();
-}
-void CRtfReader::OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) {
-  m_pState->OnControlWord(szWord, bHasParam, nParam);
-}
-void CRtfReader::OnControlSymbol(char ch) {
-  m_pState->OnControlSymbol(ch);
-}
-void CRtfReader::OnHexBytes(std::string_view bytes) {
-  for (char ch : bytes) m_pState->OnHexByte(static_cast<uint8_t>(ch));
-}
-void CRtfReader::OnText(std::string_view bytes) {
-  m_pState->OnText(bytes);
-}
-void CRtfReader::OnBinary(std::string_view bytes, bool bLast) {
-  m_pState->OnBinary(bytes, bLast);
-}
-
 CRtfReadResult ReadRtf(QTextCursor& cursor, std::string_view bytes,
                        const CRtfObjectFactories* pFactories) {
-  CRtfReader reader(cursor, pFactories);
+  CRtfReader reader(std::move(cursor), pFactories);
   reader.Feed(bytes);
   CRtfReadResult result = reader.Finish();
   cursor = reader.Cursor();

@@ -25,7 +25,7 @@ struct CRtfReadResult {
   int nDroppedPictures = 0;  // not drawn: undrawable, over the pixel budget or the limit
 };
 
-class CRtfReader final : private IRtfTokenSink {
+class CRtfReader final {
  public:
   static constexpr int kMaxGroupDepth = 512;
   // The most data one picture or embedded object may carry; larger ones are dropped whole.
@@ -35,7 +35,9 @@ class CRtfReader final : private IRtfTokenSink {
   // Pictures one document may bring, placeholders included; later ones are dropped.
   static constexpr int kMaxPictures = 4096;
 
-  explicit CRtfReader(const QTextCursor& cursor, const CRtfObjectFactories* pFactories = nullptr);
+  // The reader works on its own copy of the cursor; one moved in spares the document a second
+  // cursor to keep up to date while it reads.
+  explicit CRtfReader(QTextCursor cursor, const CRtfObjectFactories* pFactories = nullptr);
   ~CRtfReader();
   CRtfReader(const CRtfReader&) = delete;
   CRtfReader& operator=(const CRtfReader&) = delete;
@@ -52,14 +54,7 @@ class CRtfReader final : private IRtfTokenSink {
   QTextCursor Cursor() const;
 
  private:
-  void OnGroupOpen() override;
-  void OnGroupClose() override;
-  void OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) override;
-  void OnControlSymbol(char ch) override;
-  void OnHexBytes(std::string_view bytes) override;
-  void OnText(std::string_view bytes) override;
-  void OnBinary(std::string_view bytes, bool bLast) override;
-
+  // The state takes the tokens itself, without a call in between.
   std::unique_ptr<CRtfReaderState> m_pState;
   CRtfTokenizer m_tokenizer;
 };
