@@ -265,6 +265,7 @@ class CRtfReaderState final : public IRtfTokenSink {
     m_blockFormat = m_baseBlockFormat;
   }
 
+  void SetTokenizer(CRtfTokenizer* pTokenizer) { m_pTokenizer = pTokenizer; }
   void OnGroupOpen() override;
   void OnGroupClose() override;
   void OnControlWord(std::string_view szWord, bool bHasParam, int32_t nParam) override;
@@ -291,6 +292,7 @@ class CRtfReaderState final : public IRtfTokenSink {
   const CCodePageDecoder& DecoderOf(UINT nCodePage);
   void DecodeRun();
   void CodePagesChanged();
+  void SyncTokenizer();
   void AddBytes(std::string_view bytes, bool bEscaped);
   void AddDocumentBytes(const CGroupState& state, std::string_view bytes);
   void AddUnit(char16_t ch);
@@ -318,6 +320,8 @@ class CRtfReaderState final : public IRtfTokenSink {
 
   QTextCursor m_cursor;
   const CRtfObjectFactories* m_pFactories;
+  CRtfTokenizer* m_pTokenizer = nullptr;
+  UINT m_nTokenizerCodePage = 0;
   CRtfReadResult m_result;
   std::vector<CGroupState> m_stack;
   int m_nOverflow = 0;
@@ -410,6 +414,19 @@ void CRtfReaderState::CodePagesChanged() {
   DecodeRun();
   m_runDecoder = DecoderOf(CodePageOfFont(m_runProps.nFont));
   for (CGroupState& state : m_stack) state.nCodePage = CodePageOfFont(state.cp.nFont);
+  SyncTokenizer();
+}
+
+// The tokenizer pairs the bytes of double-byte characters by the page of the text it reads next.
+void CRtfReaderState::SyncTokenizer() {
+  if (!m_pTokenizer || m_stack.empty()) return;
+  const CGroupState& state = m_stack.back();
+  UINT nCodePage = state.nCodePage;
+  if (state.eDest == EDest::FontTable)
+    nCodePage = m_nFontEntry >= 0 ? CodePageOfFontName(m_nFontEntry) : m_nDocumentCodePage;
+  if (nCodePage == m_nTokenizerCodePage) return;
+  m_nTokenizerCodePage = nCodePage;
+  m_pTokenizer->SetCodePage(nCodePage);
 }
 
 QTextCharFormat CRtfReaderState::MakeFormat(const CCharProps& props) const {
@@ -566,6 +583,8 @@ void CRtfReaderState::AddBytes(std::string_view bytes, bool bEscaped) {
       break;
     case EDest::FontTable:
       for (char ch : bytes) {
+        // The tokenizer keeps the entry's page up to the next word or brace: a page that
+        // changed inside a piece of text would pair bytes differently by where chunks end.
         if (ch == ';') {
           EndFontEntry();
         } else if (m_nFontEntry >= 0) {
@@ -812,6 +831,7 @@ void CRtfReaderState::OnGroupOpen() {
     m_stack.emplace_back();
     m_stack.back().nCodePage = m_nDocumentCodePage;
     m_bFirstWord = true;
+    SyncTokenizer();
     return;
   }
   const CGroupState state = Top();
@@ -833,7 +853,9 @@ void CRtfReaderState::OnGroupClose() {
   if (m_stack.empty()) {
     m_bDone = true;  // whatever follows the document's closing brace is not part of it
     m_result.bComplete = true;
+    return;
   }
+  SyncTokenizer();
 }
 
 void CRtfReaderState::OnControlSymbol(char ch) {
@@ -898,8 +920,17 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
     if (eWord == EWord::Bin && bHasParam && nParam > 0) m_bSkipNextBinary = true;
     return;
   }
-  if (Ignoring()) return;
   CGroupState& state = Top();
+  if (Ignoring()) {
+    // What a skipped group still decides: the font its raw bytes are in (a double-byte
+    // character's trail may look like a brace).
+    if (eWord == EWord::Font && bHasParam) {
+      SetFont(state, nParam);
+      SyncTokenizer();
+    }
+    m_bIgnorableNext = false;
+    return;
+  }
   const bool bIgnorable = m_bIgnorableNext;
   m_bIgnorableNext = false;
   const bool bOn = !bHasParam || nParam != 0;
@@ -910,6 +941,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       FlushRun();  // text before the table is in the fonts known before it
       state.eDest = EDest::FontTable;
       m_nFontEntry = -1;
+      SyncTokenizer();
       return;
     case EWord::ColourTable:
       FlushRun();
@@ -1012,16 +1044,19 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       } else {
         SetFont(state, nParam);
       }
+      SyncTokenizer();
       break;
     case EWord::Charset:
       if (state.eDest == EDest::FontTable && m_nFontEntry >= 0 && bHasParam) {
         m_fonts[m_nFontEntry].nCharset = nParam;
+        SyncTokenizer();
       }
       break;
     case EWord::Cpg:
       if (state.eDest == EDest::FontTable && m_nFontEntry >= 0 && bHasParam && nParam > 0 &&
           nParam <= 65535) {
         m_fonts[m_nFontEntry].nCodePage = nParam;
+        SyncTokenizer();
       }
       break;
     case EWord::Red:
@@ -1041,6 +1076,7 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       state.cp = CCharProps();
       state.cp.nLink = nLink;
       SetFont(state, state.cp.nFont);
+      SyncTokenizer();
       break;
     }
     case EWord::FontSize:
@@ -1200,7 +1236,9 @@ CRtfReadResult CRtfReaderState::Finish(bool bTokensComplete) {
 
 CRtfReader::CRtfReader(QTextCursor cursor, const CRtfObjectFactories* pFactories)
     : m_pState(std::make_unique<CRtfReaderState>(std::move(cursor), pFactories)),
-      m_tokenizer(m_pState.get()) {}
+      m_tokenizer(m_pState.get()) {
+  m_pState->SetTokenizer(&m_tokenizer);
+}
 
 CRtfReader::~CRtfReader() {
   if (!m_pState->Done()) Finish();

@@ -54,7 +54,7 @@ class CRtfReader final {
   QTextCursor Cursor() const;
 
  private:
-  // The state takes the tokens itself, without a call in between.
+  // The state takes the tokens itself: it tells the tokenizer the code page of the text.
   std::unique_ptr<CRtfReaderState> m_pState;
   CRtfTokenizer m_tokenizer;
 };

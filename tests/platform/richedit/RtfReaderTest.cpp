@@ -215,7 +215,48 @@ h})",
             "SurrogatePairUnsignedWithUc0", R"({\rtf1\uc0 \u55357 \u56832 x})", u"\U0001F600x", {}},
         CReadCase{"LoneSurrogateReplaced", R"({\rtf1 \u-10179?a})", u"\ufffda", {}},
         CReadCase{"BinaryDataInTextIsNotText", R"({\rtf1 a\bin3 x}yb})", u"ab", {}},
-        CReadCase{"BinaryZeroLength", R"({\rtf1 a\bin0 b})", u"ab", {}}),
+        CReadCase{"BinaryZeroLength", R"({\rtf1 a\bin0 b})", u"ab", {}},
+        // Raw double-byte text: a lead byte takes the next byte as its trail, even a backslash
+        // or a brace.
+        CReadCase{"RawShiftJisTrailIsBackslash",
+                  R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 )"
+                  "\x95\x5c\x8e\xa6"
+                  R"( end\par})",
+                  u"\u8868\u793a end",
+                  {}},
+        CReadCase{"RawShiftJisTrailIsBrace",
+                  R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 )"
+                  "\x93\xfa\x96\x7b"
+                  R"( end\par\b bold})",
+                  u"\u65e5\u672c end\nbold",
+                  {{.szAt = u"bold", .bBold = true}}},
+        CReadCase{"RawGbkAndBig5TrailBytes",
+                  R"({\rtf1\ansi\ansicpg936{\fonttbl{\f1\fcharset136 PMingLiU;}})"
+                  "\x81\x5c\x81\x7b\x81\x7d"
+                  R"(\f1 )"
+                  "\xa4\x5c"
+                  R"(})",
+                  u"\u4e57\u4e84\u4e87\u4e48",
+                  {}},
+        CReadCase{"RawDoubleByteInSkippedGroupKeepsItsBraces",
+                  R"({\rtf1{\fonttbl{\f0\fcharset128 M;}}\f0 a{\*\comment )"
+                  "\x93\x7b"
+                  R"(}b{\info{\title\f0 )"
+                  "\x93\x7d"
+                  R"(}}c})",
+                  u"abc",
+                  {}},
+        CReadCase{"RawDoubleByteFontName",
+                  R"({\rtf1{\fonttbl{\f0\fcharset128 )"
+                  "\x95\x5c"
+                  R"(;}}\f0 x})",
+                  u"x",
+                  {{.szAt = u"x", .szFamily = u"\u8868"}}},
+        // A line break after a lead byte ends it: the next line's control word stays one.
+        CReadCase{"LeadByteBeforeLineBreak",
+                  "{\\rtf1{\\fonttbl{\\f0\\fcharset128 M;}}\\f0 a\x95\r\n\\par b}",
+                  u"a\ufffd\nb",
+                  {}}),
     [](const testing::TestParamInfo<CReadCase>& info) { return std::string(info.param.szName); });
 
 // \par ends a paragraph; its properties stay until \pard.
@@ -282,11 +323,15 @@ TEST(RtfReader, ReplacesTheSelection) {
 }
 
 // A document fed one byte at a time reads as when fed whole: no token may depend on where a
-// chunk ends.
+// chunk ends, not even the pairing of raw double-byte text (after the ';' of the Shift-JIS
+// entry, 0xc5 is a lead byte of the document's page but a character of the entry's).
 TEST(RtfReader, ChunkedInputReadsLikeWholeInput) {
   const std::string rtf =
-      R"({\rtf1\ansi\ansicpg936\deff0{\fonttbl{\f0\fnil\fcharset134 \'cb\'ce\'cc\'e5;}{\f1 Arial;}})"
-      R"({\colortbl;\red255\green0\blue0;}\pard\li-720\qc\fs-28 \'c4\'e3\'b0A\b\cf1 bold\b0)"
+      R"({\rtf1\ansi\ansicpg936\deff0{\fonttbl{\f0\fnil\fcharset134 \'cb\'ce\'cc\'e5;}{\f1 Arial;})"
+      "{\\f2\\fcharset128 \x95\x5c;\xc5}}"
+      R"({\colortbl;\red255\green0\blue0;}\pard\li-720\qc\fs-28 \'c4\'e3\'b0A)"
+      "\x81\x5c\x81\x7b"
+      R"(\b\cf1 bold\b0)"
       R"( \uc2\u-10179\'aa\'bb\u-8704\'cc\'dd x\par{\*\ignored {deep}}\f1\i tail\bin4 {}\}x)"
       R"({\field{\*\fldinst HYPERLINK "http://a.example/"}{\fldrslt link}}\u20320?})";
   QTextDocument whole;
@@ -301,7 +346,8 @@ TEST(RtfReader, ChunkedInputReadsLikeWholeInput) {
     EXPECT_TRUE(result.bComplete);
     EXPECT_EQ(Describe(chunked), Describe(whole)) << "chunk " << nChunk;
   }
-  EXPECT_EQ(Text(whole), QString::fromUtf16(u"\u4f60\u7646bold\U0001F600 x\ntailxlink\u4f60"));
+  EXPECT_EQ(Text(whole),
+            QString::fromUtf16(u"\u4f60\u7646\u4e57\u4e84bold\U0001F600 x\ntailxlink\u4f60"));
 }
 
 // What a Windows rich edit control writes for a short formatted message.
