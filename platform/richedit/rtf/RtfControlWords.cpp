@@ -110,7 +110,10 @@ constexpr CWordName kWords[] = {
     {"row", EWord::Par},
     {"line", EWord::Line},
     {"tab", EWord::Tab},
-    {"cell", EWord::Char, u'\t'},
+    {"cell", EWord::Cell},
+    {"nestcell", EWord::NestCell},
+    {"nestrow", EWord::NestRow},
+    {"nesttableprops", EWord::NestTableProps},
     {"li", EWord::LeftIndent},
     {"fi", EWord::FirstIndent},
     {"ri", EWord::RightIndent},
@@ -178,7 +181,8 @@ CWordTable::CWordTable() {
        {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
         "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
     Add(name, EWord::Underline);
-  // Destinations that carry no text of the document.
+  // Destinations that carry no text of the document, or only a stand-in for what this reader
+  // reads otherwise (\nonesttables repeats nested tables for readers without them).
   for (std::string_view name : {"stylesheet",
                                 "info",
                                 "header",
@@ -253,7 +257,8 @@ CWordTable::CWordTable() {
                                 "aftnsep",
                                 "aftnsepc",
                                 "aftncn",
-                                "background"})
+                                "background",
+                                "nonesttables"})
     Add(name, EWord::SkipDestination);
 }
 

@@ -50,6 +50,7 @@ enum class EDest : uint8_t {
   Object,
   ObjClass,
   ObjData,
+  NestTableProps,  // a nested row's properties: only its \nestrow counts
 };
 
 struct CCharProps {
@@ -284,7 +285,7 @@ class CRtfReaderState final : public IRtfTokenSink {
   bool Ignoring() const {
     if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return true;
     const EDest eDest = m_stack.back().eDest;
-    return eDest == EDest::Skip;
+    return eDest == EDest::Skip || eDest == EDest::NestTableProps;
   }
   UINT CodePageOfFont(int32_t nFont) const;
   UINT CodePageOfFontName(int32_t nFont) const;
@@ -300,7 +301,7 @@ class CRtfReaderState final : public IRtfTokenSink {
   void AddDataNibbles(std::string_view bytes);
   void MarkTooLarge();
   void FlushRun();
-  void BeginContent(const CParaProps& nextPara);
+  void BeginContent(const CCharProps& next, const CParaProps& nextPara);
   void InsertParagraphEnd(const CParaProps* pUpcoming);
   QTextBlockFormat BlockFormatFor(const CParaProps& props);
   void BeginInsert();
@@ -370,6 +371,11 @@ class CRtfReaderState final : public IRtfTokenSink {
   bool m_bBlockPropsKnown = false;
   CParaProps m_blockProps;
   std::vector<std::pair<CParaProps, QTextBlockFormat>> m_blockFormats;
+
+  // Table cells: what separates the next content from the cell or nested row before it. A row's
+  // end drops them, so that a row has no separator after its last cell.
+  int m_nPendingTabs = 0;
+  bool m_bPendingLine = false;  // a nested row ended inside the cell
 
   // Destinations being read.
   int32_t m_nFontEntry = -1;
@@ -499,12 +505,26 @@ void CRtfReaderState::FlushRun() {
   m_run.text.resize(0);  // keeps its room for the next run
 }
 
-// Called before anything is added to the document text: a held-back \par becomes real now.
-void CRtfReaderState::BeginContent(const CParaProps& nextPara) {
+// Called before anything is added to the document text in the format of next: a held-back \par
+// becomes real now, and the separators of table cells before it.
+void CRtfReaderState::BeginContent(const CCharProps& next, const CParaProps& nextPara) {
   if (m_bParPending) {
     m_bParPending = false;
     InsertParagraphEnd(&nextPara);
   }
+  if (m_nPendingTabs == 0 && !m_bPendingLine) return;
+  QString szSeparators;
+  if (m_bPendingLine) szSeparators += QChar(QChar::LineSeparator);
+  szSeparators += QString(m_nPendingTabs, u'\t');
+  m_nPendingTabs = 0;
+  m_bPendingLine = false;
+  if (next == m_runProps) {
+    DecodeRun();
+    m_run.text += szSeparators;
+    return;
+  }
+  FlushRun();
+  m_cursor.insertText(szSeparators, FormatOf(next));
 }
 
 // The paragraph mark and the paragraph it opens take the character format given at the \par,
@@ -535,7 +555,8 @@ QTextBlockFormat CRtfReaderState::BlockFormatFor(const CParaProps& props) {
 // Before a paragraph end, a picture or an object: the text before it goes in first.
 void CRtfReaderState::BeginInsert() {
   FlushRun();
-  BeginContent(Top().pp);
+  BeginContent(Top().cp, Top().pp);
+  FlushRun();
   m_paraProps = Top().pp;
 }
 
@@ -546,12 +567,14 @@ void CRtfReaderState::BeginText(const CGroupState& state) {
     m_runProps = state.cp;
     if (m_runDecoder.CodePage() != state.nCodePage) m_runDecoder = DecoderOf(state.nCodePage);
   }
-  if (m_bParPending) BeginContent(state.pp);
+  if (m_bParPending || m_nPendingTabs > 0 || m_bPendingLine) BeginContent(state.cp, state.pp);
   m_paraProps = state.pp;
 }
 
 // \par and its kin.
 void CRtfReaderState::EndParagraph(const CGroupState& state) {
+  m_nPendingTabs = 0;
+  m_bPendingLine = false;
   BeginInsert();
   ApplyParagraph();
   m_bParPending = true;
@@ -923,10 +946,13 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
   CGroupState& state = Top();
   if (Ignoring()) {
     // What a skipped group still decides: the font its raw bytes are in (a double-byte
-    // character's trail may look like a brace).
+    // character's trail may look like a brace), the end of a nested row.
     if (eWord == EWord::Font && bHasParam) {
       SetFont(state, nParam);
       SyncTokenizer();
+    } else if (eWord == EWord::NestRow && state.eDest == EDest::NestTableProps) {
+      m_nPendingTabs = 0;
+      m_bPendingLine = true;
     }
     m_bIgnorableNext = false;
     return;
@@ -991,6 +1017,9 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
         BeginObjectResult();
       else
         state.eDest = EDest::Skip;
+      return;
+    case EWord::NestTableProps:
+      state.eDest = state.eDest == EDest::Normal ? EDest::NestTableProps : EDest::Skip;
       return;
     case EWord::PassThrough:
       return;
@@ -1109,6 +1138,21 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       break;
     case EWord::Par:
       if (state.eDest == EDest::Normal) EndParagraph(state);
+      break;
+    case EWord::Cell:
+      // A cell's end: its separator waits for the next cell's content, and the end of a nested
+      // row inside the cell is the end of the cell too.
+      if (state.eDest != EDest::Normal) break;
+      m_bPendingLine = false;
+      ++m_nPendingTabs;
+      break;
+    case EWord::NestCell:
+      if (state.eDest == EDest::Normal) ++m_nPendingTabs;
+      break;
+    case EWord::NestRow:
+      if (state.eDest != EDest::Normal) break;
+      m_nPendingTabs = 0;
+      m_bPendingLine = true;
       break;
     case EWord::Line:
       AddUnit(u'\u2028');

@@ -256,6 +256,27 @@ h})",
         CReadCase{"LeadByteBeforeLineBreak",
                   "{\\rtf1{\\fonttbl{\\f0\\fcharset128 M;}}\\f0 a\x95\r\n\\par b}",
                   u"a\ufffd\nb",
+                  {}},
+        // Table rows are one paragraph each, their cells apart by tabs and nothing after the
+        // last; a nested table's cells are cells too, and its fallback for other readers is not
+        // read beside them.
+        CReadCase{"TableRowsWithoutTrailingTab",
+                  R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl A\cell B\cell\row)"
+                  R"(\trowd\cellx1000\cellx2000\pard\intbl\cell D\cell\row\pard after\par})",
+                  u"A\tB\n\tD\nafter",
+                  {}},
+        CReadCase{"NestedTableCellsStayApart",
+                  R"({\rtf1\ansi\trowd\cellx5000\pard\intbl\itap2 A\nestcell B\nestcell)"
+                  R"({\*\nesttableprops\trowd\cellx2000\cellx4000\nestrow}{\nonesttables A B\par})"
+                  R"(\pard\intbl\itap1 C\cell\row})",
+                  u"A\tB\u2028C",
+                  {}},
+        CReadCase{"NestedTableOfTwoRows",
+                  R"({\rtf1\trowd\cellx5000\cellx9000\pard\intbl\itap2 A\nestcell B\nestcell)"
+                  R"({\*\nesttableprops\trowd\cellx1\cellx2\nestrow}C\nestcell D\nestcell)"
+                  R"({\*\nesttableprops\trowd\cellx1\cellx2\nestrow}{\nonesttables\par x})"
+                  R"(\pard\intbl\itap1\cell E\cell\row})",
+                  u"A\tB\u2028C\tD\tE",
                   {}}),
     [](const testing::TestParamInfo<CReadCase>& info) { return std::string(info.param.szName); });
 
