@@ -139,6 +139,7 @@ constexpr CWordName kWords[] = {
     {"zwnj", EWord::Char, u'\u200c'},
     {"ltrmark", EWord::Char, u'\u200e'},
     {"rtlmark", EWord::Char, u'\u200f'},
+    {"chftn", EWord::FootnoteMark},
     {"pict", EWord::Picture},
     {"pngblip", EWord::PngBlip},
     {"jpegblip", EWord::JpegBlip},

@@ -52,6 +52,7 @@ enum class EWord : uint8_t {
   Unicode,
   UnicodeCount,
   Char,
+  FootnoteMark,
   Picture,
   PngBlip,
   JpegBlip,

@@ -376,6 +376,7 @@ class CRtfReaderState final : public IRtfTokenSink {
   // end drops them, so that a row has no separator after its last cell.
   int m_nPendingTabs = 0;
   bool m_bPendingLine = false;  // a nested row ended inside the cell
+  int m_nFootnotes = 0;
 
   // Destinations being read.
   int32_t m_nFontEntry = -1;
@@ -1162,6 +1163,11 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       break;
     case EWord::Char:
       AddUnit(info.ch);
+      break;
+    case EWord::FootnoteMark:
+      // The mark in the text shows the footnote's number; the footnote's own copy of it is in
+      // the footnote, which is not shown.
+      if (state.eDest == EDest::Normal) AddUnits(QString::number(++m_nFootnotes).toStdU16String());
       break;
     case EWord::LeftIndent:
       state.pp.nLeft = ClampTwips(nParam);

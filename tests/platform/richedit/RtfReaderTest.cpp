@@ -277,6 +277,12 @@ h})",
                   R"({\*\nesttableprops\trowd\cellx1\cellx2\nestrow}{\nonesttables\par x})"
                   R"(\pard\intbl\itap1\cell E\cell\row})",
                   u"A\tB\u2028C\tD\tE",
+                  {}},
+        // A footnote's mark shows its number; the footnote itself is not shown.
+        CReadCase{"FootnoteMarksShowTheirNumbers",
+                  R"({\rtf1\ansi one\chftn{\footnote\chftn The note.} two{\super\chftn})"
+                  R"({\footnote{\super\chftn} Another.}\par})",
+                  u"one1 two2",
                   {}}),
     [](const testing::TestParamInfo<CReadCase>& info) { return std::string(info.param.szName); });
 
