@@ -169,9 +169,10 @@ constexpr CWordName kWords[] = {
     // Groups whose content is ordinary text for a reader that knows no better.
     {"shppict", EWord::PassThrough},
     {"shprslt", EWord::PassThrough},
-    // \upr holds a name twice: in the code page, then in Unicode under \*\ud, which is
-    // skipped as unknown; the code-page spelling is read and decoded like any other.
-    {"upr", EWord::PassThrough},
+    // \upr holds a text twice: in the code page, then in Unicode under \*\ud; the Unicode
+    // spelling is read and the other skipped.
+    {"upr", EWord::Upr},
+    {"ud", EWord::Ud},
     {"bin", EWord::Bin},
 };
 

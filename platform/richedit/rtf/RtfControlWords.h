@@ -78,6 +78,8 @@ enum class EWord : uint8_t {
   ObjH,
   Result,
   PassThrough,
+  Upr,
+  Ud,
   SkipDestination,
   Bin,
 };

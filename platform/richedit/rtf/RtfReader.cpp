@@ -51,6 +51,8 @@ enum class EDest : uint8_t {
   ObjClass,
   ObjData,
   NestTableProps,  // a nested row's properties: only its \nestrow counts
+  Upr,             // a text in two spellings: its groups are UprAlt
+  UprAlt,          // one spelling: skipped, unless \ud makes it the Unicode one
 };
 
 struct CCharProps {
@@ -90,7 +92,8 @@ struct CGroupState {
   CParaProps pp;
   int32_t nFallback = 1;  // \uc
   EDest eDest = EDest::Normal;
-  int32_t nFieldLink = -1;  // set on a field's group once its instruction named a link
+  EDest eUprOuter = EDest::Normal;  // where an \upr's Unicode spelling goes
+  int32_t nFieldLink = -1;          // set on a field's group once its instruction named a link
   UINT nCodePage = kDefaultAnsiCodePage;  // of the group's font, for its text bytes
 };
 
@@ -285,7 +288,8 @@ class CRtfReaderState final : public IRtfTokenSink {
   bool Ignoring() const {
     if (m_bDone || m_nOverflow > 0 || m_stack.empty()) return true;
     const EDest eDest = m_stack.back().eDest;
-    return eDest == EDest::Skip || eDest == EDest::NestTableProps;
+    return eDest == EDest::Skip || eDest == EDest::Upr || eDest == EDest::UprAlt ||
+           eDest == EDest::NestTableProps;
   }
   UINT CodePageOfFont(int32_t nFont) const;
   UINT CodePageOfFontName(int32_t nFont) const;
@@ -858,7 +862,8 @@ void CRtfReaderState::OnGroupOpen() {
     SyncTokenizer();
     return;
   }
-  const CGroupState state = Top();
+  CGroupState state = Top();
+  if (state.eDest == EDest::Upr) state.eDest = EDest::UprAlt;
   m_stack.push_back(state);
 }
 
@@ -947,9 +952,13 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
   CGroupState& state = Top();
   if (Ignoring()) {
     // What a skipped group still decides: the font its raw bytes are in (a double-byte
-    // character's trail may look like a brace), the end of a nested row.
+    // character's trail may look like a brace), the Unicode spelling of an \upr, the end of a
+    // nested row.
     if (eWord == EWord::Font && bHasParam) {
       SetFont(state, nParam);
+      SyncTokenizer();
+    } else if (eWord == EWord::Ud && state.eDest == EDest::UprAlt) {
+      state.eDest = state.eUprOuter;
       SyncTokenizer();
     } else if (eWord == EWord::NestRow && state.eDest == EDest::NestTableProps) {
       m_nPendingTabs = 0;
@@ -1021,6 +1030,19 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
       return;
     case EWord::NestTableProps:
       state.eDest = state.eDest == EDest::Normal ? EDest::NestTableProps : EDest::Skip;
+      return;
+    case EWord::Upr:
+      if (state.eDest == EDest::Normal || state.eDest == EDest::FontTable) {
+        state.eUprOuter = state.eDest;
+        state.eDest = EDest::Upr;
+      } else {
+        state.eDest = EDest::Skip;
+      }
+      return;
+    case EWord::Ud:
+      // Outside an \upr, a Unicode spelling is the only one: read as the text around it.
+      if (state.eDest != EDest::Normal && state.eDest != EDest::FontTable)
+        state.eDest = EDest::Skip;
       return;
     case EWord::PassThrough:
       return;

@@ -283,7 +283,18 @@ h})",
                   R"({\rtf1\ansi one\chftn{\footnote\chftn The note.} two{\super\chftn})"
                   R"({\footnote{\super\chftn} Another.}\par})",
                   u"one1 two2",
-                  {}}),
+                  {}},
+        // \upr: the Unicode spelling under \*\ud wins over the code-page one.
+        CReadCase{"UprReadsTheUnicodeSpelling",
+                  R"({\rtf1 a{\upr{caf? }{\*\ud{caf\u233 ? }}}b})",
+                  u"acaf\u00e9 b",
+                  {}},
+        // The space after \u233 ends the word and the '?' stands in for it: nothing is left.
+        CReadCase{"UprWithoutSpaceAfterTheFallback",
+                  R"({\rtf1 a{\upr{caf? }{\*\ud{caf\u233 ?}}}b})",
+                  u"acaf\u00e9b",
+                  {}},
+        CReadCase{"LoneUdIsRead", R"({\rtf1 x{\*\ud{\u233 ?}}y})", u"x\u00e9y", {}}),
     [](const testing::TestParamInfo<CReadCase>& info) { return std::string(info.param.szName); });
 
 // \par ends a paragraph; its properties stay until \pard.
