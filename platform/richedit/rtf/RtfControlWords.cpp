@@ -99,6 +99,7 @@ constexpr CWordName kWords[] = {
     {"ulnone", EWord::UnderlineNone},
     {"strike", EWord::Strike},
     {"striked", EWord::Strike},
+    {"v", EWord::Hidden},
     {"cf", EWord::Colour},
     {"highlight", EWord::Highlight},
     {"cb", EWord::Highlight},

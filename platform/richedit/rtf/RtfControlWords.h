@@ -30,6 +30,7 @@ enum class EWord : uint8_t {
   Underline,
   UnderlineNone,
   Strike,
+  Hidden,
   Colour,
   Highlight,
   Pard,

@@ -2,6 +2,7 @@
 
 #include "platform/richedit/rtf/RtfCodePages.h"
 #include "platform/richedit/rtf/RtfControlWords.h"
+#include "platform/richedit/rtf/RtfHiddenText.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 #include "platform/richedit/rtf/RtfPicture.h"
 #include "platform/text/CodePage.h"
@@ -58,7 +59,7 @@ enum class EDest : uint8_t {
 struct CCharProps {
   int32_t nFont = -1;  // -1: the document's default font (\deff)
   int32_t nHalfPoints = 24;
-  bool bBold = false, bItalic = false, bUnderline = false, bStrike = false;
+  bool bBold = false, bItalic = false, bUnderline = false, bStrike = false, bHidden = false;
   int32_t nColour = -1;     // index into the colour table, -1: automatic
   int32_t nBackground = 0;  // index into the colour table, 0: none
   int32_t nLink = -1;       // index into the reader's links, -1: none
@@ -69,7 +70,8 @@ struct CCharProps {
 struct CCharPropsHash {
   std::size_t operator()(const CCharProps& props) const {
     const uint64_t nFlags = (props.bBold ? 1u : 0u) | (props.bItalic ? 2u : 0u) |
-                            (props.bUnderline ? 4u : 0u) | (props.bStrike ? 8u : 0u);
+                            (props.bUnderline ? 4u : 0u) | (props.bStrike ? 8u : 0u) |
+                            (props.bHidden ? 16u : 0u);
     uint64_t nHash = static_cast<uint32_t>(props.nFont);
     for (uint64_t nPart : {static_cast<uint64_t>(static_cast<uint32_t>(props.nHalfPoints)), nFlags,
                            static_cast<uint64_t>(static_cast<uint32_t>(props.nColour)),
@@ -305,6 +307,8 @@ class CRtfReaderState final : public IRtfTokenSink {
   void AddDataNibbles(std::string_view bytes);
   void MarkTooLarge();
   void FlushRun();
+  void AddHidden(const QString& text);
+  void FlushHidden();
   void BeginContent(const CCharProps& next, const CParaProps& nextPara);
   void InsertParagraphEnd(const CParaProps* pUpcoming);
   QTextBlockFormat BlockFormatFor(const CParaProps& props);
@@ -359,6 +363,11 @@ class CRtfReaderState final : public IRtfTokenSink {
   CFormatCache m_linkFormats;
   CCharProps m_lastFormatProps;
   const QTextCharFormat* m_pLastFormat = nullptr;
+
+  // Hidden text not yet inserted: runs in one format become one object character.
+  QString m_hiddenText;
+  QTextCharFormat m_hiddenFormat;
+  bool m_bHiddenShown = false;  // the document was told how to show hidden text
 
   // Paragraphs: a \par is held back until more content follows, so that the final \par of a
   // document becomes the document's own last paragraph instead of an empty extra one.
@@ -506,12 +515,40 @@ void CRtfReaderState::FlushRun() {
     RepairSurrogates(&m_run.text);
     m_bRunSurrogates = false;
   }
-  m_cursor.insertText(m_run.text, FormatOf(m_runProps));
+  if (m_runProps.bHidden) {
+    AddHidden(m_run.text);
+  } else {
+    FlushHidden();
+    m_cursor.insertText(m_run.text, FormatOf(m_runProps));
+  }
   m_run.text.resize(0);  // keeps its room for the next run
 }
 
+// Hidden runs in one format, with nothing shown between them and inside one group of hidden text,
+// make one object character; the writer writes each as one group, which reads back as one.
+void CRtfReaderState::AddHidden(const QString& text) {
+  const QTextCharFormat& format = FormatOf(m_runProps);
+  if (!m_hiddenText.isEmpty() && !(format == m_hiddenFormat)) FlushHidden();
+  if (m_hiddenText.isEmpty()) m_hiddenFormat = format;
+  m_hiddenText += text;
+}
+
+void CRtfReaderState::FlushHidden() {
+  if (m_hiddenText.isEmpty()) return;
+  if (!m_bHiddenShown) {
+    ShowHiddenTextAsNothing(m_cursor.document());
+    m_bHiddenShown = true;
+  }
+  QTextCharFormat format = m_hiddenFormat;
+  format.setObjectType(kHiddenTextObjectType);
+  format.setProperty(kHiddenTextProperty, m_hiddenText);
+  m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+  m_hiddenText.clear();
+}
+
 // Called before anything is added to the document text in the format of next: a held-back \par
-// becomes real now, and the separators of table cells before it.
+// becomes real now, and the separators of table cells before it. Separators are always shown,
+// even before hidden text, so that cells never run together.
 void CRtfReaderState::BeginContent(const CCharProps& next, const CParaProps& nextPara) {
   if (m_bParPending) {
     m_bParPending = false;
@@ -523,13 +560,16 @@ void CRtfReaderState::BeginContent(const CCharProps& next, const CParaProps& nex
   szSeparators += QString(m_nPendingTabs, u'\t');
   m_nPendingTabs = 0;
   m_bPendingLine = false;
-  if (next == m_runProps) {
+  if (next == m_runProps && !next.bHidden) {
     DecodeRun();
     m_run.text += szSeparators;
     return;
   }
   FlushRun();
-  m_cursor.insertText(szSeparators, FormatOf(next));
+  FlushHidden();
+  CCharProps shown = next;
+  shown.bHidden = false;
+  m_cursor.insertText(szSeparators, FormatOf(shown));
 }
 
 // The paragraph mark and the paragraph it opens take the character format given at the \par,
@@ -537,6 +577,7 @@ void CRtfReaderState::BeginContent(const CCharProps& next, const CParaProps& nex
 // The new paragraph starts in the properties of the content that opens it (those that come
 // later are merged at its own end), or in those of the paragraph it ends.
 void CRtfReaderState::InsertParagraphEnd(const CParaProps* pUpcoming) {
+  FlushHidden();
   if (pUpcoming && m_bParagraphFormatSeen && !(m_bBlockPropsKnown && *pUpcoming == m_blockProps)) {
     m_blockFormat = BlockFormatFor(*pUpcoming);
     m_blockProps = *pUpcoming;
@@ -560,8 +601,11 @@ QTextBlockFormat CRtfReaderState::BlockFormatFor(const CParaProps& props) {
 // Before a paragraph end, a picture or an object: the text before it goes in first.
 void CRtfReaderState::BeginInsert() {
   FlushRun();
-  BeginContent(Top().cp, Top().pp);
+  CCharProps shown = Top().cp;
+  shown.bHidden = false;  // pictures and objects are shown in hidden text too
+  BeginContent(shown, Top().pp);
   FlushRun();
+  FlushHidden();
   m_paraProps = Top().pp;
 }
 
@@ -576,8 +620,13 @@ void CRtfReaderState::BeginText(const CGroupState& state) {
   m_paraProps = state.pp;
 }
 
-// \par and its kin.
+// \par and its kin. A paragraph mark in hidden text is hidden too: it stays in the hidden text
+// and the paragraphs around it are shown as one.
 void CRtfReaderState::EndParagraph(const CGroupState& state) {
+  if (state.cp.bHidden) {
+    AddUnit(u'\u2029');
+    return;
+  }
   m_nPendingTabs = 0;
   m_bPendingLine = false;
   BeginInsert();
@@ -884,6 +933,11 @@ void CRtfReaderState::OnGroupClose() {
     m_result.bComplete = true;
     return;
   }
+  if (closed.cp.bHidden && !Top().cp.bHidden && closed.eDest == EDest::Normal) {
+    // A group of hidden text is one object character of its own, as the writer writes one.
+    FlushRun();
+    FlushHidden();
+  }
   SyncTokenizer();
 }
 
@@ -1149,6 +1203,9 @@ void CRtfReaderState::OnControlWord(std::string_view szWord, bool bHasParam, int
     case EWord::Strike:
       state.cp.bStrike = bOn;
       break;
+    case EWord::Hidden:
+      state.cp.bHidden = bOn;
+      break;
     case EWord::Colour:
       state.cp.nColour = bHasParam ? std::max(nParam, -1) : -1;
       break;
@@ -1298,6 +1355,7 @@ CRtfReadResult CRtfReaderState::Finish(bool bTokensComplete) {
   } else {
     ApplyParagraph();
   }
+  FlushHidden();
   m_cursor.endEditBlock();
   m_bDone = true;
   m_stack.clear();

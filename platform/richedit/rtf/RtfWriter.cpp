@@ -1,6 +1,7 @@
 #include "platform/richedit/rtf/RtfWriter.h"
 
 #include "platform/richedit/rtf/RtfCodePages.h"
+#include "platform/richedit/rtf/RtfHiddenText.h"
 #include "platform/richedit/rtf/RtfObjectFactory.h"
 #include "platform/richedit/rtf/RtfPicture.h"
 
@@ -93,6 +94,7 @@ class CRtfWriter {
   void EmitPicture(const QImage& image, QSize shown);
   void EmitImage(const QTextImageFormat& format);
   bool EmitObject(const QTextCharFormat& format);
+  void EmitHidden(const QTextCharFormat& format);
   void Flush();
 
   const QTextDocument& m_document;
@@ -464,6 +466,22 @@ bool CRtfWriter::EmitObject(const QTextCharFormat& format) {
   return true;
 }
 
+// Hidden text goes back as it came, in a \v group of the object character's format; its
+// paragraph marks are hidden too.
+void CRtfWriter::EmitHidden(const QTextCharFormat& format) {
+  const QString szText = HiddenTextOf(format);
+  if (szText.isEmpty()) return;
+  Open();
+  PutWord("v");
+  for (QChar ch : szText) {
+    if (ch == QChar::ParagraphSeparator)
+      PutWord("par");
+    else
+      PutTextChar(ch.unicode());
+  }
+  Close();
+}
+
 void CRtfWriter::EndParagraph() {
   SetLink(QString());
   PutWord("par");
@@ -520,6 +538,8 @@ bool CRtfWriter::Write(bool bFinalPar) {
         PutTextChar(ch.unicode());
       } else if (format.isImageFormat()) {
         EmitImage(format.toImageFormat());
+      } else if (IsHiddenText(format)) {
+        EmitHidden(format);
       } else if (format.objectType() == QTextFormat::NoObject) {
         PutTextChar(ch.unicode());  // the character itself, standing for no object
       } else if (!EmitObject(format)) {
