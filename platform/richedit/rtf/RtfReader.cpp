@@ -14,7 +14,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -125,12 +124,11 @@ struct CTextBuffer {
   }
 };
 
-// Qt copies a format for every insertion and hashes the copy unless the format it was given
-// already knows its hash; comparing it with another format makes it learn it once.
-template <typename Format>
-void PrepareForDocument(const Format& format) {
-  static const Format other = [] {
-    Format f;
+// Qt copies a character format for every insertion and hashes the copy unless the format it was
+// given already knows its hash; comparing it with another format makes it learn it once.
+void PrepareForDocument(const QTextCharFormat& format) {
+  static const QTextCharFormat other = [] {
+    QTextCharFormat f;
     f.setProperty(QTextFormat::UserProperty, true);
     return f;
   }();
@@ -149,7 +147,7 @@ QTextBlockFormat ParagraphFormat(const CParaProps& props) {
 }
 
 // Character formats by their properties: open addressing over a table that grows with the
-// formats, whose entries never move.
+// formats. An entry stays where it is until the next one is added.
 class CFormatCache {
  public:
   const QTextCharFormat* Find(const CCharProps& props, std::size_t nHash) const {
@@ -191,9 +189,15 @@ class CFormatCache {
     for (std::size_t i = 0; i < m_entries.size(); ++i) Place(i);
   }
 
-  std::deque<CEntry> m_entries;
+  std::vector<CEntry> m_entries;
   std::vector<int32_t> m_slots;
 };
+
+// The decoder of the default page, found once: every reader starts with it.
+const CCodePageDecoder& DefaultDecoder() {
+  static const CCodePageDecoder decoder(kDefaultAnsiCodePage);
+  return decoder;
+}
 
 bool IsControlByte(char ch) {
   return static_cast<unsigned char>(ch) < 0x20 && ch != '\t';
@@ -351,7 +355,7 @@ class CRtfReaderState final : public IRtfTokenSink {
   // The run of document text not yet inserted, all in one character format and code page. Its
   // bytes are decoded as they come where each byte is a character, else when the run ends.
   CCharProps m_runProps;
-  CCodePageDecoder m_runDecoder;
+  CCodePageDecoder m_runDecoder = DefaultDecoder();
   std::vector<CCodePageDecoder> m_decoders;  // of the pages this document used
   CTextBuffer m_run;
   bool m_bRunSurrogates = false;  // a \u put a surrogate into the run
@@ -383,6 +387,7 @@ class CRtfReaderState final : public IRtfTokenSink {
   QTextBlockFormat m_blockFormat;
   bool m_bBlockPropsKnown = false;
   CParaProps m_blockProps;
+  bool m_bBlockFormatStale = false;  // m_blockProps changed; made when a paragraph needs it
   std::vector<std::pair<CParaProps, QTextBlockFormat>> m_blockFormats;
 
   // Table cells: what separates the next content from the cell or nested row before it. A row's
@@ -579,9 +584,13 @@ void CRtfReaderState::BeginContent(const CCharProps& next, const CParaProps& nex
 void CRtfReaderState::InsertParagraphEnd(const CParaProps* pUpcoming) {
   FlushHidden();
   if (pUpcoming && m_bParagraphFormatSeen && !(m_bBlockPropsKnown && *pUpcoming == m_blockProps)) {
-    m_blockFormat = BlockFormatFor(*pUpcoming);
     m_blockProps = *pUpcoming;
     m_bBlockPropsKnown = true;
+    m_bBlockFormatStale = true;
+  }
+  if (m_bBlockFormatStale) {
+    m_blockFormat = BlockFormatFor(m_blockProps);
+    m_bBlockFormatStale = false;
   }
   m_cursor.insertBlock(m_blockFormat, FormatOf(m_parMarkProps));
 }
@@ -591,7 +600,6 @@ QTextBlockFormat CRtfReaderState::BlockFormatFor(const CParaProps& props) {
     if (known == props) return format;
   QTextBlockFormat format = m_baseBlockFormat;
   format.merge(ParagraphFormat(props));
-  PrepareForDocument(format);
   constexpr std::size_t kMaxBlockFormats = 32;
   if (m_blockFormats.size() >= kMaxBlockFormats) m_blockFormats.erase(m_blockFormats.begin());
   m_blockFormats.emplace_back(props, format);
@@ -639,9 +647,9 @@ void CRtfReaderState::ApplyParagraph() {
   if (!m_bParagraphFormatSeen) return;
   if (m_bBlockPropsKnown && m_blockProps == m_paraProps) return;
   m_cursor.mergeBlockFormat(ParagraphFormat(m_paraProps));
-  m_blockFormat = BlockFormatFor(m_paraProps);
   m_blockProps = m_paraProps;
   m_bBlockPropsKnown = true;
+  m_bBlockFormatStale = true;
 }
 
 void CRtfReaderState::AddBytes(std::string_view bytes, bool bEscaped) {
@@ -835,6 +843,7 @@ bool CRtfReaderState::InsertObjectFromFactory() {
   // What the factory put in is its own affair, paragraphs included.
   m_blockFormat = m_cursor.blockFormat();
   m_bBlockPropsKnown = false;
+  m_bBlockFormatStale = false;
   return bInserted;
 }
 
