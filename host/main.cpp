@@ -10,6 +10,8 @@
 // command line. The command line is the host's own: Qt is given none of it.
 #include "host/HostLog.h"
 #include "host/HostResources.h"
+#include "host/directory/DemoDirectory.h"
+#include "host/directory/HostDirectory.h"
 #include "host/HostSite.h"
 #include "host/ModuleLookup.h"
 #include "host/PluginLoader.h"
@@ -33,6 +35,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -149,6 +152,21 @@ CHostStoreManager* OpenUserStores() {
               pStores->Path().empty() ? "(no file)" : pStores->Path().c_str(),
               pStores->IsOpen() ? "opened" : "unusable, see the log");
   return pStores;
+}
+
+// The signed-in user's directory, seeded with the demo's users and discussions when it is new.
+std::unique_ptr<CHostDirectory> OpenDirectory(std::string* pError) {
+  const std::string folder = HostUserFolder(kSignedInUser, pError);
+  if (folder.empty()) return nullptr;
+  std::unique_ptr<CHostDirectory> pDirectory =
+      CHostDirectory::Open(DirectoryPathIn(folder), pError);
+  if (!pDirectory) return nullptr;
+  if (pDirectory->IsNew() && !SeedDemoDirectory(*pDirectory, kSignedInUser, pError))
+    return nullptr;
+  std::printf("tewhost: directory %s %s, %zu users, %zu discussions\n",
+              pDirectory->Path().c_str(), pDirectory->IsNew() ? "made" : "opened",
+              pDirectory->Users().size(), pDirectory->Discussions().size());
+  return pDirectory;
 }
 
 // The host's side of one plug-in: its modules and its site. Built before the plug-in and gone
@@ -292,6 +310,12 @@ int Run(std::string pluginPath) {
   std::printf("tewhost: registration %s\n", pEntry->strFile.c_str());
   std::printf("tewhost:   CLSID %s, ProgID %s\n", GuidToString(pEntry->clsid).c_str(),
               pEntry->strProgId.c_str());
+
+  // The directory before the plug-in: a file the host may not use ends the run here, before
+  // anything could be written to it.
+  std::string directoryError;
+  const std::unique_ptr<CHostDirectory> pDirectory = OpenDirectory(&directoryError);
+  if (!pDirectory) return Fail(directoryError);
 
   int nStatus = 0;
   std::string storeProblem;

@@ -62,8 +62,9 @@ class CFd {
 
 }  // namespace
 
-bool PrepareStoreFiles(const std::string& path, CStoreFiles* pFiles, std::string* pError) {
-  const std::string store = "the data store " + path;
+bool PrepareStoreFiles(const std::string& path, CStoreFiles* pFiles, std::string* pError,
+                       const char* szWhat) {
+  const std::string store = std::string(szWhat) + " " + path;
   const std::string folder = FolderOf(path);
   *pFiles = CStoreFiles();
 

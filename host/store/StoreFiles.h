@@ -24,8 +24,10 @@ struct CStoreFiles {
 
 // Checks the database at path and its logs, makes a missing database, and takes away rights of
 // others. False, with the reason (a whole sentence naming the file) in *pError, when the store
-// must not be opened.
-bool PrepareStoreFiles(const std::string& path, CStoreFiles* pFiles, std::string* pError);
+// must not be opened. szWhat names the file in that sentence ("the data store", "the directory"):
+// the host keeps more than one database of the user under the same rules.
+bool PrepareStoreFiles(const std::string& path, CStoreFiles* pFiles, std::string* pError,
+                       const char* szWhat = "the data store");
 
 // What a refused database leaves: the file made by PrepareStoreFiles is removed again.
 void RemoveCreatedStore(const std::string& path, const CStoreFiles& files);

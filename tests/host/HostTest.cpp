@@ -251,6 +251,33 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
 }
 
 // Paths that lead to no library: each is refused with what it is, before anything is loaded.
+TEST_F(HostTest, ANewProfileGetsTheDemoDirectoryAndAForeignOneStopsTheHost) {
+  const fs::path directory = m_root / "data/tewhost/88/directory.sqlite";
+  RunResult run = RunHost({});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: directory " + directory.string(),
+                      " made, 12 users, 2 discussions"))
+      << run.out;
+  run = RunHost({});
+  EXPECT_TRUE(HasLine(run.out, "tewhost: directory " + directory.string(),
+                      " opened, 12 users, 2 discussions"))
+      << run.out;
+
+  fs::remove(directory);
+  fs::remove(directory.string() + "-wal");
+  fs::remove(directory.string() + "-shm");
+  std::ofstream(directory) << "a note of another program\n";
+  ::chmod(directory.c_str(), 0600);
+  run = RunHost({});
+  EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("tewhost: error: the directory " + directory.string() +
+                         " is not a database"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFile(directory), "a note of another program\n");
+  EXPECT_EQ(run.out.find("CreateInstance"), std::string::npos) << "stopped before the plug-in";
+}
+
 TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
   fs::create_directories(m_root / "folder");
   fs::create_symlink(m_root / "loop-b", m_root / "loop-a");
