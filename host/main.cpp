@@ -16,8 +16,10 @@
 #include "host/ModuleLookup.h"
 #include "host/PluginLoader.h"
 #include "host/RegistrationReader.h"
-#include "host/StatusModule.h"
 #include "host/fileobject/FileObjectClass.h"
+#include "host/modules/MemberPicker.h"
+#include "host/modules/ModuleSet.h"
+#include "host/modules/StatusModule.h"
 #include "host/store/HostStoreManager.h"
 #include "host/store/UserFiles.h"
 #include "host/store/UserFolder.h"
@@ -169,31 +171,34 @@ std::unique_ptr<CHostDirectory> OpenDirectory(std::string* pError) {
   return pDirectory;
 }
 
-// The host's side of one plug-in: its modules and its site. Built before the plug-in and gone
-// after it, so every pointer the plug-in holds stays valid while it lives.
+// The host's side of one plug-in: the session, its modules and the site. Built before the plug-in
+// and gone after it, so every pointer the plug-in holds stays valid while it lives.
 struct CHostServices {
   CHostResources resources{FindResourceFolder()};
-  CStatusModule* pStatus = new CStatusModule(kSignedInUser, resources.Handle());
-  CModuleLookup* pLookup = new CModuleLookup;
+  CQtMemberPicker picker;
+  CHostSession session;
   CHostStoreManager* pStores = OpenUserStores();
+  std::unique_ptr<CModuleSet> pModules;
   CHostSite* pSite = nullptr;
 
   // plugin: the class id of the plug-in the site is for; its data store is that owner's.
-  explicit CHostServices(const CLSID& plugin) {
+  CHostServices(const CLSID& plugin, CHostDirectory* pDirectory) {
+    session.pDirectory = pDirectory;
+    session.nSelfUin = kSignedInUser;
+    session.hResources = resources.Handle();
+    session.pPicker = &picker;
+    pModules = std::make_unique<CModuleSet>(&session, pStores);
     // The host's own windows load from its module as well.
     AfxSetResourceHandle(resources.Handle());
-    pLookup->AddModule(GUID_HostStatus, pStatus->GetInterface(GUID_HostStatus));
-    pLookup->AddModule(GUID_HostStoreManager, pStores->GetInterface(GUID_HostStoreManager));
     ComPtr<ITEWPluginDataStore> pStore;
     pStores->GetStore(plugin, pStore.Put());
-    pSite = new CHostSite(pLookup, pStore.Get());
+    pSite = new CHostSite(pModules->Lookup(), pStore.Get());
   }
   ~CHostServices() {
     AfxSetResourceHandle(nullptr);
     pSite->ExternalRelease();
-    pLookup->ExternalRelease();
+    pModules.reset();
     pStores->ExternalRelease();
-    pStatus->ExternalRelease();
   }
   CHostServices(const CHostServices&) = delete;
   CHostServices& operator=(const CHostServices&) = delete;
@@ -249,9 +254,9 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host) {
   int nStatus = 0;
   hr = pPlugin->Initialize();
   Step("Initialize", hr);
-  ReportModuleRequests(*host.pLookup);
+  ReportModuleRequests(*host.pModules->Lookup());
   std::printf("tewhost:   status module answered GetSelfStatus %d time(s)\n",
-              host.pStatus->GetSelfStatusCalls());
+              host.pModules->Status()->GetSelfStatusCalls());
   if (hr != S_OK) nStatus = Fail("Initialize failed: " + HresultText(hr));
 
   if (nStatus == 0) {
@@ -320,7 +325,7 @@ int Run(std::string pluginPath) {
   int nStatus = 0;
   std::string storeProblem;
   {
-    CHostServices host(pEntry->clsid);
+    CHostServices host(pEntry->clsid, pDirectory.get());
     ComPtr<IClassFactory> pFactory;
     HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
     Step("DllGetClassObject(IClassFactory)", hr);
