@@ -20,6 +20,7 @@
 #include "host/modules/MemberPicker.h"
 #include "host/modules/ModuleSet.h"
 #include "host/modules/StatusModule.h"
+#include "host/network/ItemQueues.h"
 #include "host/store/HostStoreManager.h"
 #include "host/store/UserFiles.h"
 #include "host/store/UserFolder.h"
@@ -177,6 +178,7 @@ struct CHostServices {
   CHostResources resources{FindResourceFolder()};
   CQtMemberPicker picker;
   CHostSession session;
+  CItemQueues queues;
   CHostStoreManager* pStores = OpenUserStores();
   std::unique_ptr<CModuleSet> pModules;
   CHostSite* pSite = nullptr;
@@ -192,7 +194,7 @@ struct CHostServices {
     AfxSetResourceHandle(resources.Handle());
     ComPtr<ITEWPluginDataStore> pStore;
     pStores->GetStore(plugin, pStore.Put());
-    pSite = new CHostSite(pModules->Lookup(), pStore.Get());
+    pSite = new CHostSite(pModules->Lookup(), pStore.Get(), &queues);
   }
   ~CHostServices() {
     AfxSetResourceHandle(nullptr);

@@ -4,6 +4,8 @@
 #include "host/directory/HostDirectory.h"
 #include "kestrum/Records.h"
 
+#include "tests/host/TestFolder.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,24 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr GUID kDiscussion = GuidLiteral("{11111111-2222-3333-4444-555555555555}");
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class DirectoryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("parlavox-directory-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
-
   std::string Path() const { return (m_folder / "directory.sqlite").string(); }
 
   std::unique_ptr<CHostDirectory> OpenOrFail() {
@@ -58,7 +44,8 @@ class DirectoryTest : public testing::Test {
     return directory;
   }
 
-  fs::path m_folder;
+  pvtest::CTestFolder m_testFolder{"directory"};
+  const fs::path& m_folder = m_testFolder.Path();
 };
 
 TEST_F(DirectoryTest, ANewProfileIsSeededWithUsersAndTwoDiscussionsOfTheSignedInUser) {
@@ -234,12 +221,12 @@ TEST_F(DirectoryTest, AFileThatIsNotTheDirectoryIsNamedAndLeftAlone) {
     fs::remove(Path());
     c.fnMake(Path());
     ::chmod(Path().c_str(), 0600);
-    const std::string before = ReadAll(Path());
+    const std::string before = pvtest::ReadFileBytes(Path());
     std::string error;
     EXPECT_FALSE(CHostDirectory::Open(Path(), &error)) << c.szName;
     EXPECT_NE(error.find(Path()), std::string::npos) << error;
     EXPECT_NE(error.find(c.szReason), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(Path()), before) << c.szName;
+    EXPECT_EQ(pvtest::ReadFileBytes(Path()), before) << c.szName;
     EXPECT_FALSE(fs::exists(Path() + "-wal")) << c.szName;
   }
   fs::remove(Path());

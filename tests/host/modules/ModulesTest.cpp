@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include "tests/host/TestFolder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -134,11 +136,6 @@ END_INTERFACE_MAP()
 class ModulesTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("parlavox-modules-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
     std::string error;
     m_pDirectory = CHostDirectory::Open((m_folder / "directory.sqlite").string(), &error);
     ASSERT_TRUE(m_pDirectory) << error;
@@ -159,7 +156,6 @@ class ModulesTest : public testing::Test {
   void TearDown() override {
     m_pModules.reset();
     m_pDirectory.reset();
-    fs::remove_all(m_folder);
   }
 
   template <class I>
@@ -182,7 +178,8 @@ class ModulesTest : public testing::Test {
     return pRecorder;
   }
 
-  fs::path m_folder;
+  pvtest::CTestFolder m_testFolder{"modules"};
+  const fs::path& m_folder = m_testFolder.Path();
   CHostResources m_resources{FindResourceFolder()};
   std::unique_ptr<CHostDirectory> m_pDirectory;
   CScriptedPicker m_picker;
