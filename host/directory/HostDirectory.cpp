@@ -194,8 +194,19 @@ bool CHostDirectory::Fail(int rc, const char* szWhat, std::string* pError) const
   return false;
 }
 
+int CHostDirectory::AddObserver(Observer observer) {
+  m_observers.emplace_back(++m_nLastObserver, std::move(observer));
+  return m_nLastObserver;
+}
+
+void CHostDirectory::RemoveObserver(int nObserver) {
+  std::erase_if(m_observers, [nObserver](const auto& entry) { return entry.first == nObserver; });
+}
+
 void CHostDirectory::Notify(const CDirectoryChange& change) const {
-  for (const Observer& observer : m_observers) observer(change);
+  // An observer may add or remove observers: the ones of this moment are called.
+  const std::vector<std::pair<int, Observer>> observers = m_observers;
+  for (const auto& [nObserver, observer] : observers) observer(change);
 }
 
 bool CHostDirectory::PutUser(const CDirectoryUser& user, std::string* pError) {

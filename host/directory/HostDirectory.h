@@ -88,8 +88,10 @@ class CHostDirectory {
   std::vector<CDirectoryDiscussion> Discussions() const;  // in the order they were added
 
   using Observer = std::function<void(const CDirectoryChange&)>;
-  // Each observer hears of every change made after it was added, in the order added.
-  void AddObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
+  // Each observer hears of every change made after it was added, in the order added, until it is
+  // removed by the number AddObserver gave.
+  int AddObserver(Observer observer);
+  void RemoveObserver(int nObserver);
 
  private:
   CHostDirectory(std::string path, sqlite3* pDb, bool bNew);
@@ -100,7 +102,8 @@ class CHostDirectory {
   std::string m_strPath;
   sqlite3* m_pDb;
   bool m_bNew;
-  std::vector<Observer> m_observers;
+  std::vector<std::pair<int, Observer>> m_observers;
+  int m_nLastObserver = 0;
 };
 
 // The signed-in user's directory file in the user's folder (with its trailing slash).

@@ -39,6 +39,7 @@ END_INTERFACE_MAP()
 CEventsModule::CEventsModule() = default;
 
 CEventsModule::~CEventsModule() {
+  if (m_pWatched) m_pWatched->RemoveObserver(m_nObserver);
   // A sink's teardown may call back into this object: it goes while the object is whole.
   m_point.DisconnectAll();
 }
@@ -53,7 +54,8 @@ HRESULT CEventsModule::XContainer::FindConnectionPoint(REFIID riid, IConnectionP
 
 void CEventsModule::Watch(CHostDirectory* pDirectory, int32_t nSelfUin) {
   m_nSelfUin = nSelfUin;
-  pDirectory->AddObserver(
+  m_pWatched = pDirectory;
+  m_nObserver = pDirectory->AddObserver(
       [this, pDirectory](const CDirectoryChange& change) { OnDirectoryChange(change, pDirectory); });
 }
 

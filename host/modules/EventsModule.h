@@ -30,7 +30,8 @@ class CEventsModule : public CCmdTarget {
   CEventsModule();
   ~CEventsModule() override;
 
-  // Fires the directory's changes (events 2, 5, 7, 9; event 3 for nSelfUin's own state).
+  // Fires the directory's changes (events 2, 5, 7, 9; event 3 for nSelfUin's own state) until
+  // the module goes; the directory must outlive the module.
   void Watch(CHostDirectory* pDirectory, int32_t nSelfUin);
 
   // The events; each returns the number of sinks that took it.
@@ -69,4 +70,6 @@ class CEventsModule : public CCmdTarget {
 
   CConnectionPoint m_point{&m_xContainer, IID_HostEventInterface};
   int32_t m_nSelfUin = 0;
+  CHostDirectory* m_pWatched = nullptr;
+  int m_nObserver = 0;
 };

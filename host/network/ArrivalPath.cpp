@@ -66,10 +66,12 @@ void CArrivalPath::OnMessageFile(uint64_t nId, const CIncomingFile& file) {
   auto it = m_incomplete.find(nId);
   if (it == m_incomplete.end())
     return HostLog("a file of message " + std::to_string(nId) + " is dropped: no message waits for it");
-  if (file.rtf.size() > kMaxArchiveBytes)
+  if (file.rtf.size() > kMaxArchiveBytes || file.archive.size() > kMaxArchiveBytes)
     return HostLog("a file of message " + std::to_string(nId) + " is dropped: it is too large");
   std::string error;
-  const std::string path = WriteReceivedBody(m_userFolder, file.rtf, &error);
+  const std::string path = file.archive.empty()
+                               ? WriteReceivedBody(m_userFolder, file.rtf, &error)
+                               : WriteReceivedArchive(m_userFolder, file.archive, &error);
   if (path.empty()) return HostLog("a file of message " + std::to_string(nId) + ": " + error);
   SetText(it->second.Get(), &ITEWPluginData::SetFiles, path);
 }

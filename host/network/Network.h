@@ -37,9 +37,11 @@ struct CIncomingMessage {
 };
 
 // A file that belongs to an arrived message: the message's body as RTF in which the file or
-// picture is embedded. The peer's name for it is only shown, never used as a path.
+// picture is embedded, or that body already compressed (the archive a sender's plug-in made).
+// Whatever name the peer gave the file is only shown, never used as a path.
 struct CIncomingFile {
   std::string rtf;
+  std::string archive;  // used when not empty, instead of rtf
 };
 
 class INetworkEvents {

@@ -74,3 +74,11 @@ std::string WriteReceivedBody(const std::string& userFolder, const std::string& 
   ::chmod(archive.c_str(), 0600);
   return archive;
 }
+
+std::string WriteReceivedArchive(const std::string& userFolder, const std::string& archive,
+                                 std::string* pError) {
+  const std::string folder = userFolder + "received";
+  if (!MakeReceivedFolder(folder, pError)) return {};
+  const std::string path = folder + "/" + RandomName() + ".zip";
+  return WriteNew(path, archive, pError) ? path : std::string();
+}

@@ -9,3 +9,7 @@
 // its path, the file an item's Files names. Empty, with the reason, when it cannot be written.
 std::string WriteReceivedBody(const std::string& userFolder, const std::string& rtf,
                               std::string* pError);
+// Writes an archive as it came ("<random>.zip", 0600) and returns its path; its content is read
+// by the plug-in's unpacking, which checks it.
+std::string WriteReceivedArchive(const std::string& userFolder, const std::string& archive,
+                                 std::string* pError);

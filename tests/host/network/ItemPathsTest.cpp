@@ -317,7 +317,7 @@ TEST_F(ItemPathsTest, AnArrivalInPartsGetsItsFileThenCompletesWithItsDoneEvent) 
   pItem->GetState(&nState);
   EXPECT_LT(nState, 4);
 
-  arrivals.OnMessageFile(7, {"{\\rtf1 the picture}"});
+  arrivals.OnMessageFile(7, {"{\\rtf1 the picture}", {}});
   CVariantHolder files;
   pItem->GetFiles(&files.v);
   ASSERT_EQ(files.v.vt, VT_BSTR);
@@ -349,7 +349,7 @@ TEST_F(ItemPathsTest, ArrivalsTheHostDoesNotExpectAreDroppedAndLogged) {
   arrivals.OnMessage({1, kOther, 10001, "", false, "x", true});
   arrivals.OnMessage({2, kTalk, 10002, "", false, "not a member", true});
   arrivals.OnMessage({3, kTalk, 10001, "", false, std::string(kMaxBodyBytes + 1, 'a'), true});
-  arrivals.OnMessageFile(99, {"{\\rtf1 x}"});
+  arrivals.OnMessageFile(99, {"{\\rtf1 x}", {}});
   arrivals.OnMessageComplete(99);
   arrivals.OnMemberState(55555, kStateAway);
   SetHostLogHook({});
@@ -366,7 +366,7 @@ TEST_F(ItemPathsTest, ArrivalsTheHostDoesNotExpectAreDroppedAndLogged) {
   fs::create_symlink(m_folder / "elsewhere", m_folder / "received");
   arrivals.OnMessage({4, kTalk, 10001, "", true, "", false});
   SetHostLogHook([&](const std::string& line) { log.push_back(line); });
-  arrivals.OnMessageFile(4, {"{\\rtf1 x}"});
+  arrivals.OnMessageFile(4, {"{\\rtf1 x}", {}});
   SetHostLogHook({});
   EXPECT_TRUE(fs::is_empty(m_folder / "elsewhere"));
   EXPECT_NE(log.back().find("link"), std::string::npos) << log.back();
