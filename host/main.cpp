@@ -2,12 +2,15 @@
 // creates the plug-in through its class factory, gives it a site with the host's modules, drives
 // it through start-up, and unloads it again, reporting each step with its result.
 //
-//   tewhost [--plugin PATH | --plugin=PATH]
+//   tewhost [--user N] [--profile DIR] [--plugin PATH | --plugin=PATH] [--once] [--help]
 //
 // Without --plugin the library is looked for beside the host (../lib/libparlavox.so from the
-// host's folder, which is the layout of both the build tree and an install prefix). Exit status 0
-// when every step succeeded; 1 when a step failed (the reason on standard error); 2 for a wrong
-// command line. The command line is the host's own: Qt is given none of it.
+// host's folder, which is the layout of both the build tree and an install prefix). With a
+// display and without --once the host then runs: the embedded network up, the directory's
+// discussions opened, until the last window closes. Without a display, or with --once, it
+// unloads the plug-in right after start-up. Exit status 0 when every step succeeded; 1 when a
+// step failed (the reason on standard error); 2 for a wrong command line. The command line is the
+// host's own: Qt is given none of it.
 #include "host/HostLog.h"
 #include "host/HostResources.h"
 #include "host/directory/DemoDirectory.h"
@@ -20,7 +23,12 @@
 #include "host/modules/MemberPicker.h"
 #include "host/modules/ModuleSet.h"
 #include "host/modules/StatusModule.h"
+#include "host/PluginDriver.h"
+#include "host/modules/EventsModule.h"
+#include "host/network/ArrivalPath.h"
+#include "host/network/EmbeddedNetwork.h"
 #include "host/network/ItemQueues.h"
+#include "host/network/SendPath.h"
 #include "host/store/HostStoreManager.h"
 #include "host/store/UserFiles.h"
 #include "host/store/UserFolder.h"
@@ -33,8 +41,12 @@
 #include "platform/ui/resources/ResourceSource.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <climits>
@@ -47,8 +59,10 @@
 
 namespace {
 
-// The number of the user this host signs in.
-constexpr LONG kSignedInUser = 88;
+// The number of the user this host signs in unless told otherwise.
+constexpr LONG kDefaultUser = 88;
+// The embedded network's seed for a person's run; any value would do.
+constexpr uint32_t kNetworkSeed = 20240101;
 
 std::string HresultText(HRESULT hr) {
   struct Name {
@@ -102,7 +116,8 @@ void EnsureRuntimeFolder() {
   ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
-constexpr const char* kUsage = "usage: tewhost [--plugin PATH]";
+constexpr const char* kUsage =
+    "usage: tewhost [--user N] [--profile DIR] [--plugin PATH] [--once] [--help]";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tewhost: %s\n%s\n", why.c_str(), kUsage);
@@ -112,41 +127,86 @@ int Usage(const std::string& why) {
 // The host's own options, read before anything of Qt sees the command line.
 struct CCommandLine {
   std::string pluginPath;  // empty: the default library
+  LONG nUser = kDefaultUser;
+  std::string profile;  // empty: the XDG data folder
+  bool bOnce = false;
   bool bHelp = false;
 };
+
+// The value of an option given as "--name VALUE" or "--name=VALUE" at argv[*pI]; nullopt when
+// argv[*pI] is not that option. An empty value is an empty view.
+std::optional<std::string_view> OptionValue(int argc, char** argv, int* pI, std::string_view name,
+                                            bool* pMissing) {
+  const std::string_view arg = argv[*pI];
+  *pMissing = false;
+  if (arg == name) {
+    if (*pI + 1 >= argc) {
+      *pMissing = true;
+      return std::string_view();
+    }
+    return std::string_view(argv[++*pI]);
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')
+    return arg.substr(name.size() + 1);
+  return std::nullopt;
+}
 
 // Reads argv into pLine. Nothing when the command line is good; otherwise the exit status of the
 // usage error, which is written.
 std::optional<int> ParseCommandLine(int argc, char** argv, CCommandLine* pLine) {
-  constexpr std::string_view kPlugin = "--plugin", kPluginIs = "--plugin=";
-  bool bPluginGiven = false;
+  bool bPluginGiven = false, bUserGiven = false, bProfileGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    std::string_view value;
-    if (arg == kPlugin) {
-      if (i + 1 >= argc) return Usage("--plugin needs a path");
-      value = argv[++i];
-    } else if (arg.starts_with(kPluginIs)) {
-      value = arg.substr(kPluginIs.size());
+    bool bMissing = false;
+    if (std::optional<std::string_view> value = OptionValue(argc, argv, &i, "--plugin", &bMissing)) {
+      if (bMissing) return Usage("--plugin needs a path");
+      if (value->empty()) return Usage("--plugin was given an empty path");
+      if (bPluginGiven) return Usage("--plugin was given twice");
+      bPluginGiven = true;
+      pLine->pluginPath = *value;
+    } else if ((value = OptionValue(argc, argv, &i, "--user", &bMissing))) {
+      if (bMissing) return Usage("--user needs a user number");
+      if (bUserGiven) return Usage("--user was given twice");
+      char* pEnd = nullptr;
+      const std::string number(*value);
+      const long nUser = std::strtol(number.c_str(), &pEnd, 10);
+      if (number.empty() || *pEnd != '\0' || nUser <= 0 || nUser > 0x7FFFFFFF)
+        return Usage("--user " + number + " is not a user number (1 to 2147483647)");
+      bUserGiven = true;
+      pLine->nUser = LONG(nUser);
+    } else if ((value = OptionValue(argc, argv, &i, "--profile", &bMissing))) {
+      if (bMissing || value->empty()) return Usage("--profile needs a folder");
+      if (bProfileGiven) return Usage("--profile was given twice");
+      bProfileGiven = true;
+      pLine->profile = *value;
+    } else if (arg == "--once") {
+      pLine->bOnce = true;
     } else if (arg == "--help" || arg == "-h") {
       pLine->bHelp = true;
-      continue;
     } else {
       return Usage("unknown argument " + std::string(arg));
     }
-    if (value.empty()) return Usage("--plugin was given an empty path");
-    if (bPluginGiven) return Usage("--plugin was given twice");
-    bPluginGiven = true;
-    pLine->pluginPath = value;
   }
   return std::nullopt;
 }
 
+// The profile folder takes the place of the XDG data folder for everything the host keeps.
+// Empty when it can be used; otherwise why not.
+std::string UseProfile(const std::string& profile) {
+  if (::mkdir(profile.c_str(), 0700) != 0 && errno != EEXIST)
+    return "the profile folder " + profile + " cannot be made: " + std::strerror(errno);
+  char szResolved[PATH_MAX];
+  if (!::realpath(profile.c_str(), szResolved))
+    return "the profile folder " + profile + " cannot be used: " + std::strerror(errno);
+  ::setenv("XDG_DATA_HOME", szResolved, 1);
+  return {};
+}
+
 // The signed-in user's data stores, in the user's folder. A store that cannot be used is said
 // in the log; the host goes on, the plug-in's store calls fail, and the run ends in failure.
-CHostStoreManager* OpenUserStores() {
+CHostStoreManager* OpenUserStores(LONG nUser) {
   std::string error;
-  const std::string folder = HostUserFolder(kSignedInUser, &error);
+  const std::string folder = HostUserFolder(nUser, &error);
   if (folder.empty()) HostLog(error);
   // The plug-in writes the files of the messages the user sends there.
   if (!folder.empty() && !MakeUserFilesFolder(folder, &error)) HostLog(error);
@@ -158,13 +218,13 @@ CHostStoreManager* OpenUserStores() {
 }
 
 // The signed-in user's directory, seeded with the demo's users and discussions when it is new.
-std::unique_ptr<CHostDirectory> OpenDirectory(std::string* pError) {
-  const std::string folder = HostUserFolder(kSignedInUser, pError);
+std::unique_ptr<CHostDirectory> OpenDirectory(LONG nUser, std::string* pError) {
+  const std::string folder = HostUserFolder(nUser, pError);
   if (folder.empty()) return nullptr;
   std::unique_ptr<CHostDirectory> pDirectory =
       CHostDirectory::Open(DirectoryPathIn(folder), pError);
   if (!pDirectory) return nullptr;
-  if (pDirectory->IsNew() && !SeedDemoDirectory(*pDirectory, kSignedInUser, pError))
+  if (pDirectory->IsNew() && !SeedDemoDirectory(*pDirectory, nUser, pError))
     return nullptr;
   std::printf("tewhost: directory %s %s, %zu users, %zu discussions\n",
               pDirectory->Path().c_str(), pDirectory->IsNew() ? "made" : "opened",
@@ -172,38 +232,66 @@ std::unique_ptr<CHostDirectory> OpenDirectory(std::string* pError) {
   return pDirectory;
 }
 
-// The host's side of one plug-in: the session, its modules and the site. Built before the plug-in
-// and gone after it, so every pointer the plug-in holds stays valid while it lives.
+// The host's side of one plug-in: the session, its modules, its network and item paths, and the
+// site. Built before the plug-in and gone after it, so every pointer the plug-in holds stays valid
+// while it lives.
 struct CHostServices {
   CHostResources resources{FindResourceFolder()};
   CQtMemberPicker picker;
   CHostSession session;
   CItemQueues queues;
-  CHostStoreManager* pStores = OpenUserStores();
+  CHostStoreManager* pStores;
   std::unique_ptr<CModuleSet> pModules;
+  std::unique_ptr<CEmbeddedNetwork> pNetwork;
+  std::unique_ptr<CSendPath> pSend;
+  std::unique_ptr<CArrivalPath> pArrivals;
   CHostSite* pSite = nullptr;
+  bool bNetworkUp = false;
 
   // plugin: the class id of the plug-in the site is for; its data store is that owner's.
-  CHostServices(const CLSID& plugin, CHostDirectory* pDirectory) {
+  CHostServices(const CLSID& plugin, CHostDirectory* pDirectory, LONG nUser, bool bQuiet)
+      : pStores(OpenUserStores(nUser)) {
     session.pDirectory = pDirectory;
-    session.nSelfUin = kSignedInUser;
+    session.nSelfUin = nUser;
     session.hResources = resources.Handle();
     session.pPicker = &picker;
     pModules = std::make_unique<CModuleSet>(&session, pStores);
+    pNetwork = std::make_unique<CEmbeddedNetwork>(pDirectory, nUser, kNetworkSeed, bQuiet);
+    pSend = std::make_unique<CSendPath>(&session, pNetwork.get());
+    std::string error;
+    pArrivals = std::make_unique<CArrivalPath>(&session, &queues, HostUserFolder(nUser, &error));
     // The host's own windows load from its module as well.
     AfxSetResourceHandle(resources.Handle());
     ComPtr<ITEWPluginDataStore> pStore;
     pStores->GetStore(plugin, pStore.Put());
-    pSite = new CHostSite(pModules->Lookup(), pStore.Get(), &queues);
+    pSite = new CHostSite(pModules->Lookup(), pStore.Get(), &queues, pSend.get());
   }
   ~CHostServices() {
+    StopNetwork();
     AfxSetResourceHandle(nullptr);
     pSite->ExternalRelease();
+    pNetwork.reset();  // its pending calls go before the paths they would reach
+    pSend.reset();
+    pArrivals.reset();
     pModules.reset();
     pStores->ExternalRelease();
   }
   CHostServices(const CHostServices&) = delete;
   CHostServices& operator=(const CHostServices&) = delete;
+
+  void StartNetwork() {
+    pNetwork->Start(pArrivals.get());
+    bNetworkUp = true;
+    if (session.pEvents)
+      session.pEvents->FireNetwork(true, LONG(session.pDirectory->Users().size() - 1));
+    std::printf("tewhost: embedded network up%s\n", pNetwork->IsQuiet() ? ", quiet" : "");
+  }
+  void StopNetwork() {
+    if (!bNetworkUp) return;
+    pNetwork->Stop();
+    bNetworkUp = false;
+    if (session.pEvents) session.pEvents->FireNetwork(false, 0);
+  }
 
   IKestrumHost* Site() { return static_cast<IKestrumHost*>(pSite->GetInterface(IID_IKestrumHost)); }
 
@@ -237,8 +325,31 @@ void ReportProperties(const CHostSite& site) {
   }
 }
 
+// What the host does once the user is signed in, before the plug-in is unloaded.
+enum class RunMode {
+  kOnce,         // nothing: start-up, then unloading
+  kInteractive,  // the directory's discussions opened, until the last window closes
+};
+
+// Opens every discussion of the directory and runs Qt's loop until the last window closes. A
+// plug-in that shows no window leaves nothing to close: the host then ends at once.
+void RunInteractive(CHostServices& host) {
+  const std::vector<CDirectoryDiscussion> discussions = host.session.pDirectory->Discussions();
+  for (const CDirectoryDiscussion& discussion : discussions)
+    host.session.pPlugin->ViewDiscussion(discussion.id);
+  std::printf("tewhost: %zu discussion(s) opened; the host runs until its last window closes\n",
+              discussions.size());
+  QTimer::singleShot(0, qApp, [] {
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+      if (pWidget->isVisible()) return;
+    std::printf("tewhost: the plug-in shows no window; the host ends\n");
+    QApplication::quit();
+  });
+  QApplication::exec();
+}
+
 // Drives a created plug-in from Attach to Detach. Returns 0, or the exit status of a failure.
-int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host) {
+int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host, RunMode mode) {
   BSTR bstrName = nullptr;
   HRESULT hr = pPlugin->GetModuleName(&bstrName);
   Step("GetModuleName", hr);
@@ -268,9 +379,18 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host) {
     if (hr != S_OK) nStatus = Fail("OnPluginInitialize failed: " + HresultText(hr));
   }
   if (nStatus == 0) {
-    hr = pPlugin->OnSetUser(kSignedInUser);
-    Step(("OnSetUser(" + std::to_string(kSignedInUser) + ")").c_str(), hr);
+    hr = pPlugin->OnSetUser(host.session.nSelfUin);
+    Step(("OnSetUser(" + std::to_string(host.session.nSelfUin) + ")").c_str(), hr);
     if (FAILED(hr)) nStatus = Fail("OnSetUser failed: " + HresultText(hr));
+  }
+  if (nStatus == 0) {
+    CPluginDriver driver(pPlugin);
+    host.session.pPlugin = &driver;
+    host.StartNetwork();
+    if (host.session.pEvents) host.session.pEvents->FireDirectoryLoaded();
+    if (mode == RunMode::kInteractive) RunInteractive(host);
+    host.StopNetwork();
+    host.session.pPlugin = nullptr;
   }
 
   hr = pPlugin->Detach();
@@ -281,7 +401,7 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host) {
   return nStatus;
 }
 
-int Run(std::string pluginPath) {
+int Run(std::string pluginPath, LONG nUser, RunMode mode) {
   char szResolved[PATH_MAX];
   if (::realpath(pluginPath.c_str(), szResolved)) pluginPath = szResolved;
   CPluginLibrary library;
@@ -321,13 +441,13 @@ int Run(std::string pluginPath) {
   // The directory before the plug-in: a file the host may not use ends the run here, before
   // anything could be written to it.
   std::string directoryError;
-  const std::unique_ptr<CHostDirectory> pDirectory = OpenDirectory(&directoryError);
+  const std::unique_ptr<CHostDirectory> pDirectory = OpenDirectory(nUser, &directoryError);
   if (!pDirectory) return Fail(directoryError);
 
   int nStatus = 0;
   std::string storeProblem;
   {
-    CHostServices host(pEntry->clsid, pDirectory.get());
+    CHostServices host(pEntry->clsid, pDirectory.get(), nUser, mode == RunMode::kOnce);
     ComPtr<IClassFactory> pFactory;
     HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
     Step("DllGetClassObject(IClassFactory)", hr);
@@ -344,7 +464,7 @@ int Run(std::string pluginPath) {
     pObject.Reset();
     if (!pPlugin) return Fail("the object is not a Kestrum plug-in");
 
-    nStatus = DrivePlugin(pPlugin.Get(), host);
+    nStatus = DrivePlugin(pPlugin.Get(), host, mode);
     const ULONG nLeft = pPlugin.Detach()->Release();
     std::printf("tewhost: %-34s %u reference(s) left\n", "Release", nLeft);
     storeProblem = host.StoreProblem();  // once the plug-in has done with its store
@@ -391,11 +511,18 @@ int main(int argc, char** argv) {
   const std::string pluginPath =
       commandLine.pluginPath.empty() ? DefaultPluginPath() : commandLine.pluginPath;
 
+  if (!commandLine.profile.empty())
+    if (const std::string why = UseProfile(commandLine.profile); !why.empty()) return Fail(why);
+
   // The one application object, before any window of the host or the plug-in. Without a display
-  // the windows are made off screen, so that the host still runs where nothing can show them.
+  // the windows are made off screen, so that the host still runs where nothing can show them;
+  // nobody could use it there, so it only starts and unloads the plug-in.
   if (!HasEnvironment("QT_QPA_PLATFORM") && !HasEnvironment("DISPLAY") &&
       !HasEnvironment("WAYLAND_DISPLAY"))
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string_view platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+  const bool bDisplay = platform != "offscreen" && platform != "minimal";
+  const RunMode mode = commandLine.bOnce || !bDisplay ? RunMode::kOnce : RunMode::kInteractive;
   EnsureRuntimeFolder();
   // Qt reads options of its own from the command line ("-plugin" among them); it gets only the
   // program's name, so that the host's options never reach it.
@@ -406,5 +533,5 @@ int main(int argc, char** argv) {
   // no file can be attached or read from a received message.
   if (const HRESULT hr = RegisterFileObjectClass(); FAILED(hr))
     HostLog("the attached-file class could not be registered: " + HresultText(hr));
-  return Run(pluginPath);
+  return Run(pluginPath, commandLine.nUser, mode);
 }

@@ -278,6 +278,23 @@ TEST_F(HostTest, ANewProfileGetsTheDemoDirectoryAndAForeignOneStopsTheHost) {
   EXPECT_EQ(run.out.find("CreateInstance"), std::string::npos) << "stopped before the plug-in";
 }
 
+TEST_F(HostTest, AnotherUserSignsInWithTheProfileGiven) {
+  const fs::path profile = m_root / "profile";
+  const RunResult run = RunHost({"--user", "4242", "--profile=" + profile.string(), "--once"});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: directory " +
+                                   (profile / "tewhost/4242/directory.sqlite").string(),
+                      " made, 12 users, 2 discussions"))
+      << run.out;
+  EXPECT_TRUE(HasLine(run.out,
+                      "tewhost: data store " + (profile / "tewhost/4242/datastore.sqlite").string(),
+                      " opened"))
+      << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: OnSetUser(4242) ", "S_OK (0x00000000)")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: embedded network up, quiet", "")) << run.out;
+  EXPECT_FALSE(fs::exists(StoreFile())) << "nothing in the XDG data folder";
+}
+
 TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
   fs::create_directories(m_root / "folder");
   fs::create_symlink(m_root / "loop-b", m_root / "loop-a");
@@ -504,12 +521,21 @@ TEST_F(HostTest, AWrongCommandLineIsAUsageError) {
       {{"--plugin", ""}, "--plugin was given an empty path"},
       {{"--plugin="}, "--plugin was given an empty path"},
       {{"--plugin", "/a.so", "--plugin=/b.so"}, "--plugin was given twice"},
+      {{"--user"}, "--user needs a user number"},
+      {{"--user", "0"}, "--user 0 is not a user number (1 to 2147483647)"},
+      {{"--user=12ab"}, "--user 12ab is not a user number (1 to 2147483647)"},
+      {{"--user", "99999999999"}, "--user 99999999999 is not a user number (1 to 2147483647)"},
+      {{"--user", "5", "--user", "6"}, "--user was given twice"},
+      {{"--profile"}, "--profile needs a folder"},
+      {{"--profile="}, "--profile needs a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.szWhy);
     const RunResult run = RunHost(c.args);
     EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_EQ(run.err, std::string("tewhost: ") + c.szWhy + "\nusage: tewhost [--plugin PATH]\n");
+    EXPECT_EQ(run.err, std::string("tewhost: ") + c.szWhy +
+                           "\nusage: tewhost [--user N] [--profile DIR] [--plugin PATH] [--once] "
+                           "[--help]\n");
     EXPECT_EQ(run.out, "");
   }
 }
