@@ -2,13 +2,15 @@
 // creates the plug-in through its class factory, gives it a site with the host's modules, drives
 // it through start-up, and unloads it again, reporting each step with its result.
 //
-//   tewhost [--user N] [--profile DIR] [--plugin PATH | --plugin=PATH] [--once] [--help]
+//   tewhost [--user N] [--profile DIR] [--plugin PATH | --plugin=PATH] [--once]
+//           [--script FILE|-] [--help]
 //
 // Without --plugin the library is looked for beside the host (../lib/libparlavox.so from the
 // host's folder, which is the layout of both the build tree and an install prefix). With a
 // display and without --once the host then runs: the embedded network up, the directory's
 // discussions opened, until the last window closes. Without a display, or with --once, it
-// unloads the plug-in right after start-up. Exit status 0 when every step succeeded; 1 when a
+// unloads the plug-in right after start-up. With --script it runs the script (host/script)
+// headless, the network quiet, then unloads. Exit status 0 when every step succeeded; 1 when a
 // step failed (the reason on standard error); 2 for a wrong command line. The command line is the
 // host's own: Qt is given none of it.
 #include "host/HostLog.h"
@@ -29,6 +31,9 @@
 #include "host/network/EmbeddedNetwork.h"
 #include "host/network/ItemQueues.h"
 #include "host/network/SendPath.h"
+#include "host/script/ScriptParser.h"
+#include "host/script/ScriptRunner.h"
+#include "tewzip/TewZip.h"
 #include "host/store/HostStoreManager.h"
 #include "host/store/UserFiles.h"
 #include "host/store/UserFolder.h"
@@ -117,7 +122,8 @@ void EnsureRuntimeFolder() {
 }
 
 constexpr const char* kUsage =
-    "usage: tewhost [--user N] [--profile DIR] [--plugin PATH] [--once] [--help]";
+    "usage: tewhost [--user N] [--profile DIR] [--plugin PATH] [--once] [--script FILE|-] "
+    "[--help]";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tewhost: %s\n%s\n", why.c_str(), kUsage);
@@ -130,6 +136,7 @@ struct CCommandLine {
   LONG nUser = kDefaultUser;
   std::string profile;  // empty: the XDG data folder
   bool bOnce = false;
+  std::string script;  // empty: none; "-": standard input
   bool bHelp = false;
 };
 
@@ -154,7 +161,7 @@ std::optional<std::string_view> OptionValue(int argc, char** argv, int* pI, std:
 // Reads argv into pLine. Nothing when the command line is good; otherwise the exit status of the
 // usage error, which is written.
 std::optional<int> ParseCommandLine(int argc, char** argv, CCommandLine* pLine) {
-  bool bPluginGiven = false, bUserGiven = false, bProfileGiven = false;
+  bool bPluginGiven = false, bUserGiven = false, bProfileGiven = false, bScriptGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     bool bMissing = false;
@@ -179,6 +186,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CCommandLine* pLine) 
       if (bProfileGiven) return Usage("--profile was given twice");
       bProfileGiven = true;
       pLine->profile = *value;
+    } else if ((value = OptionValue(argc, argv, &i, "--script", &bMissing))) {
+      if (bMissing || value->empty()) return Usage("--script needs a file (or - for standard input)");
+      if (bScriptGiven) return Usage("--script was given twice");
+      bScriptGiven = true;
+      pLine->script = *value;
     } else if (arg == "--once") {
       pLine->bOnce = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -245,6 +257,7 @@ struct CHostServices {
   std::unique_ptr<CEmbeddedNetwork> pNetwork;
   std::unique_ptr<CSendPath> pSend;
   std::unique_ptr<CArrivalPath> pArrivals;
+  ComPtr<ITEWPluginDataStore> pPluginStore;
   CHostSite* pSite = nullptr;
   bool bNetworkUp = false;
 
@@ -262,14 +275,14 @@ struct CHostServices {
     pArrivals = std::make_unique<CArrivalPath>(&session, &queues, HostUserFolder(nUser, &error));
     // The host's own windows load from its module as well.
     AfxSetResourceHandle(resources.Handle());
-    ComPtr<ITEWPluginDataStore> pStore;
-    pStores->GetStore(plugin, pStore.Put());
-    pSite = new CHostSite(pModules->Lookup(), pStore.Get(), &queues, pSend.get());
+    pStores->GetStore(plugin, pPluginStore.Put());
+    pSite = new CHostSite(pModules->Lookup(), pPluginStore.Get(), &queues, pSend.get());
   }
   ~CHostServices() {
     StopNetwork();
     AfxSetResourceHandle(nullptr);
     pSite->ExternalRelease();
+    pPluginStore.Reset();
     pNetwork.reset();  // its pending calls go before the paths they would reach
     pSend.reset();
     pArrivals.reset();
@@ -329,7 +342,48 @@ void ReportProperties(const CHostSite& site) {
 enum class RunMode {
   kOnce,         // nothing: start-up, then unloading
   kInteractive,  // the directory's discussions opened, until the last window closes
+  kScript,       // the script's commands
 };
+
+// The script of a run, parsed before anything runs.
+std::vector<CScriptCommand> g_script;
+
+// Reads and parses the script; nothing when it is good, otherwise the exit status (2), with the
+// reason written.
+std::optional<int> ReadScript(const std::string& path) {
+  constexpr std::size_t kMaxScriptBytes = 16u << 20;
+  std::string text;
+  std::FILE* pFile = path == "-" ? stdin : nullptr;
+  int fd = -1;
+  if (!pFile) {
+    fd = TewOpenRegularFile(path.c_str());
+    if (fd >= 0) pFile = ::fdopen(fd, "rb");
+  }
+  if (!pFile) {
+    std::fprintf(stderr, "tewhost: the script %s cannot be read: %s\n", path.c_str(),
+                 std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return 2;
+  }
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;) {
+    text.append(buffer, n);
+    if (text.size() > kMaxScriptBytes) {
+      std::fprintf(stderr, "tewhost: the script %s is larger than 16 MiB\n", path.c_str());
+      if (pFile != stdin) std::fclose(pFile);
+      return 2;
+    }
+  }
+  if (pFile != stdin) std::fclose(pFile);
+  std::string error;
+  std::optional<std::vector<CScriptCommand>> commands = ParseScript(text, &error);
+  if (!commands) {
+    std::fprintf(stderr, "tewhost: script %s\n", error.c_str());
+    return 2;
+  }
+  g_script = std::move(*commands);
+  return std::nullopt;
+}
 
 // Opens every discussion of the directory and runs Qt's loop until the last window closes. A
 // plug-in that shows no window leaves nothing to close: the host then ends at once.
@@ -389,6 +443,12 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host, RunMode mode) {
     host.StartNetwork();
     if (host.session.pEvents) host.session.pEvents->FireDirectoryLoaded();
     if (mode == RunMode::kInteractive) RunInteractive(host);
+    if (mode == RunMode::kScript) {
+      CScriptHost script{host.session.pDirectory, host.pNetwork.get(), &host.queues,
+                         host.pPluginStore.Get(), host.Site(), host.session.nSelfUin};
+      std::string error;
+      if (RunScript(g_script, script, &error) != 0) nStatus = Fail("script " + error);
+    }
     host.StopNetwork();
     host.session.pPlugin = nullptr;
   }
@@ -447,7 +507,7 @@ int Run(std::string pluginPath, LONG nUser, RunMode mode) {
   int nStatus = 0;
   std::string storeProblem;
   {
-    CHostServices host(pEntry->clsid, pDirectory.get(), nUser, mode == RunMode::kOnce);
+    CHostServices host(pEntry->clsid, pDirectory.get(), nUser, mode != RunMode::kInteractive);
     ComPtr<IClassFactory> pFactory;
     HRESULT hr = library.m_pfnGetClassObject(pEntry->clsid, IID_IClassFactory, pFactory.PutVoid());
     Step("DllGetClassObject(IClassFactory)", hr);
@@ -511,6 +571,13 @@ int main(int argc, char** argv) {
   const std::string pluginPath =
       commandLine.pluginPath.empty() ? DefaultPluginPath() : commandLine.pluginPath;
 
+  if (!commandLine.script.empty()) {
+    if (const std::optional<int> nScriptError = ReadScript(commandLine.script)) return *nScriptError;
+    if (!g_script.empty() && g_script[0].kind == CScriptCommand::kSignIn)
+      commandLine.nUser = g_script[0].nUin;
+    // Scripts run where nobody looks: off screen, whatever display there is.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   if (!commandLine.profile.empty())
     if (const std::string why = UseProfile(commandLine.profile); !why.empty()) return Fail(why);
 
@@ -522,7 +589,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string_view platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   const bool bDisplay = platform != "offscreen" && platform != "minimal";
-  const RunMode mode = commandLine.bOnce || !bDisplay ? RunMode::kOnce : RunMode::kInteractive;
+  const RunMode mode = !commandLine.script.empty()         ? RunMode::kScript
+                       : commandLine.bOnce || !bDisplay ? RunMode::kOnce
+                                                        : RunMode::kInteractive;
   EnsureRuntimeFolder();
   // Qt reads options of its own from the command line ("-plugin" among them); it gets only the
   // program's name, so that the host's options never reach it.

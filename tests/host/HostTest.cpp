@@ -295,6 +295,56 @@ TEST_F(HostTest, AnotherUserSignsInWithTheProfileGiven) {
   EXPECT_FALSE(fs::exists(StoreFile())) << "nothing in the XDG data folder";
 }
 
+TEST_F(HostTest, AScriptDrivesTheHostAndItsMembersToTheEnd) {
+  const fs::path script = m_root / "talk.tew";
+  std::ofstream(script) << R"(signin 4242
+user 10001 "张伟张伟张伟张伟" "研发部" face 3 state online
+discussion talk "项目" members 4242,10001,10002 option 0
+print user 10001
+expect "user 10001 \"张伟张伟张\" \"研发部\" face 3 online"
+say talk 10001 "你好"
+print queue talk
+expect "queued 1: from 10001 \"你好\" plain \"你好\" files none state 4"
+say-file talk 10002 "a file" "../../etc/report.txt" "hello" after 100
+print queue talk
+expect "queued 2: from 10002 \"a file\" plain \"a file\" files none state 1"
+wait 300
+print queue talk
+expect "/tewhost/4242/received/"
+state 10002 away
+rename 10002 "Robert"
+print user 10002
+expect "\"Robert\" \"市场部\" face 2 away"
+answer -5
+send talk "hi there"
+send talk "again"
+print sent
+expect "sent 1: \"hi there\" done -5\nsent 2: \"again\" done 0"
+print discussion talk
+expect "members 4242,10001,10002 option 0 queued 3"
+)";
+  RunResult run = RunHost({"--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: OnSetUser(4242) ", "S_OK (0x00000000)")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: dlclose", "done")) << run.out;
+  // The file went where the host chose, whatever name the member gave it.
+  EXPECT_FALSE(fs::exists(m_root / "data/tewhost/etc"));
+
+  std::ofstream(script) << "say talk 10001 \"hi\"\n";
+  run = RunHost({"--script=" + script.string()});
+  EXPECT_EQ(run.nExitStatus, 2);
+  EXPECT_EQ(run.err, "tewhost: script line 1: no discussion is named talk\n");
+  EXPECT_EQ(run.out, "") << "nothing ran";
+
+  std::ofstream(script) << "print user 88\nexpect \"Nobody\"\nprint user 1\n";
+  run = RunHost({"--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("tewhost: error: script line 2: expected \"Nobody\""), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(HasLine(run.out, "user 88 \"我\"", "online")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: dlclose", "done")) << "unloaded all the same";
+}
+
 TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
   fs::create_directories(m_root / "folder");
   fs::create_symlink(m_root / "loop-b", m_root / "loop-a");
@@ -528,6 +578,7 @@ TEST_F(HostTest, AWrongCommandLineIsAUsageError) {
       {{"--user", "5", "--user", "6"}, "--user was given twice"},
       {{"--profile"}, "--profile needs a folder"},
       {{"--profile="}, "--profile needs a folder"},
+      {{"--script"}, "--script needs a file (or - for standard input)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.szWhy);
@@ -535,7 +586,7 @@ TEST_F(HostTest, AWrongCommandLineIsAUsageError) {
     EXPECT_EQ(run.nExitStatus, 2);
     EXPECT_EQ(run.err, std::string("tewhost: ") + c.szWhy +
                            "\nusage: tewhost [--user N] [--profile DIR] [--plugin PATH] [--once] "
-                           "[--help]\n");
+                           "[--script FILE|-] [--help]\n");
     EXPECT_EQ(run.out, "");
   }
 }

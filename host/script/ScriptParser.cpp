@@ -1,0 +1,281 @@
+#include "host/script/ScriptParser.h"
+
+#include "host/directory/HostDirectory.h"
+#include "kestrum/Records.h"
+
+#include <charconv>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+constexpr int kMaxLines = 100000;
+constexpr int kMaxWaitMs = 600000;
+
+// Splits a line into words and quoted texts; false with the reason for an unclosed quote.
+bool SplitLine(const std::string& line, std::vector<std::string>* pWords, std::string* pError) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool bClosed = false;
+      while (i < line.size()) {
+        const char c = line[i++];
+        if (c == '"') {
+          bClosed = true;
+          break;
+        }
+        if (c == '\\' && i < line.size()) {
+          const char e = line[i++];
+          word += e == 'n' ? '\n' : e;
+        } else {
+          word += c;
+        }
+      }
+      if (!bClosed) {
+        *pError = "a quoted text is not closed";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        word += line[i++];
+    }
+    pWords->push_back(std::move(word));
+  }
+  return true;
+}
+
+bool ToInt(const std::string& word, int64_t nLow, int64_t nHigh, int64_t* pValue) {
+  int64_t n = 0;
+  const auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
+  if (ec != std::errc() || p != word.data() + word.size() || n < nLow || n > nHigh) return false;
+  *pValue = n;
+  return true;
+}
+
+class CLineParser {
+ public:
+  CLineParser(std::vector<std::string> words, std::map<std::string, GUID>* pLabels)
+      : m_words(std::move(words)), m_pLabels(pLabels) {}
+
+  bool AtEnd() const { return m_nNext >= m_words.size(); }
+  std::string Error() const { return m_error; }
+
+  bool Word(std::string* pWord, const char* szWhat) {
+    if (AtEnd()) return Fail(std::string(szWhat) + " is missing");
+    *pWord = m_words[m_nNext++];
+    return true;
+  }
+  bool Peek(const char* szWord) const { return !AtEnd() && m_words[m_nNext] == szWord; }
+  bool User(int32_t* pUin) {
+    std::string word;
+    int64_t n = 0;
+    if (!Word(&word, "a user number")) return false;
+    if (!ToInt(word, 1, 0x7FFFFFFF, &n)) return Fail(word + " is not a user number");
+    *pUin = int32_t(n);
+    return true;
+  }
+  bool Number(int64_t nLow, int64_t nHigh, const char* szWhat, int64_t* pValue) {
+    std::string word;
+    if (!Word(&word, szWhat)) return false;
+    if (!ToInt(word, nLow, nHigh, pValue))
+      return Fail(word + " is not " + szWhat + " (" + std::to_string(nLow) + " to " +
+                  std::to_string(nHigh) + ")");
+    return true;
+  }
+  bool State(int32_t* pState) {
+    std::string word;
+    if (!Word(&word, "a state")) return false;
+    if (word == "online") *pState = kStateOnline;
+    else if (word == "offline") *pState = kStateOffline;
+    else if (word == "away") *pState = kStateAway;
+    else return Fail(word + " is not online, away or offline");
+    return true;
+  }
+  // A discussion already named; with bDefine a new label is bound to a new GUID.
+  bool Discussion(GUID* pId, bool bDefine) {
+    std::string word;
+    if (!Word(&word, "a discussion")) return false;
+    if (word.starts_with("{")) {
+      if (!GuidFromString(word, pId)) return Fail(word + " is not a GUID");
+      return true;
+    }
+    auto it = m_pLabels->find(word);
+    if (it != m_pLabels->end()) {
+      *pId = it->second;
+      return true;
+    }
+    if (!bDefine) return Fail("no discussion is named " + word);
+    CoCreateGuid(pId);
+    (*m_pLabels)[word] = *pId;
+    return true;
+  }
+  bool Members(std::vector<int32_t>* pMembers) {
+    std::string word;
+    if (!Word(&word, "the members")) return false;
+    std::stringstream list(word);
+    for (std::string item; std::getline(list, item, ',');) {
+      int64_t n = 0;
+      if (!ToInt(item, 1, 0x7FFFFFFF, &n)) return Fail(item + " is not a user number");
+      if (pMembers->size() >= kDiscussMemberCapacity)
+        return Fail("a discussion has at most " + std::to_string(kDiscussMemberCapacity) +
+                    " members");
+      pMembers->push_back(int32_t(n));
+    }
+    if (pMembers->empty()) return Fail("a discussion needs members");
+    return true;
+  }
+  bool After(int* pMs) {
+    if (!Peek("after")) return true;
+    ++m_nNext;
+    int64_t n = 0;
+    if (!Number(0, kMaxWaitMs, "a delay in milliseconds", &n)) return false;
+    *pMs = int(n);
+    return true;
+  }
+  bool End() {
+    if (AtEnd()) return true;
+    return Fail("unexpected " + m_words[m_nNext]);
+  }
+  bool Fail(std::string why) {
+    if (m_error.empty()) m_error = std::move(why);
+    return false;
+  }
+
+ private:
+  std::vector<std::string> m_words;
+  std::size_t m_nNext = 1;  // after the command's name
+  std::map<std::string, GUID>* m_pLabels;
+  std::string m_error;
+};
+
+bool ParseUser(CLineParser& p, CScriptCommand* c) {
+  if (!p.User(&c->nUin) || !p.Word(&c->text, "a name")) return false;
+  if (!p.AtEnd() && !p.Peek("face") && !p.Peek("state")) {
+    c->bHasSecond = true;
+    p.Word(&c->second, "a second text");
+  }
+  while (!p.AtEnd()) {
+    std::string key;
+    p.Word(&key, "face or state");
+    int64_t n = 0;
+    if (key == "face") {
+      if (!p.Number(0, kHostFaceCount - 1, "a face", &n)) return false;
+      c->nFace = int(n);
+      c->bHasFace = true;
+    } else if (key == "state") {
+      if (!p.State(&c->nState)) return false;
+      c->bHasState = true;
+    } else {
+      return p.Fail("unexpected " + key);
+    }
+  }
+  return true;
+}
+
+bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
+  using K = CScriptCommand;
+  int64_t n = 0;
+  if (name == "signin") return (c->kind = K::kSignIn, p.User(&c->nUin) && p.End());
+  if (name == "user") return (c->kind = K::kUser, ParseUser(p, c));
+  if (name == "discussion") {
+    c->kind = K::kDiscussion;
+    if (!p.Discussion(&c->discussion, true) || !p.Word(&c->text, "a title")) return false;
+    std::string key;
+    if (!p.Word(&key, "members") || key != "members") return p.Fail("members is missing");
+    if (!p.Members(&c->members)) return false;
+    if (p.Peek("option")) {
+      p.Word(&key, "option");
+      if (!p.Number(0, 1, "an option flag", &n)) return false;
+      c->nOption = int32_t(n);
+    }
+    return p.End();
+  }
+  if (name == "state") return (c->kind = K::kState, p.User(&c->nUin) && p.State(&c->nState) && p.End());
+  if (name == "rename")
+    return (c->kind = K::kRename, p.User(&c->nUin) && p.Word(&c->text, "a name") && p.End());
+  if (name == "say" || name == "say-rtf") {
+    c->kind = name == "say" ? K::kSay : K::kSayRtf;
+    return p.Discussion(&c->discussion, false) && p.User(&c->nUin) && p.Word(&c->text, "a text") &&
+           p.End();
+  }
+  if (name == "say-file")
+    return (c->kind = K::kSayFile,
+            p.Discussion(&c->discussion, false) && p.User(&c->nUin) && p.Word(&c->text, "a text") &&
+                p.Word(&c->second, "a file name") && p.Word(&c->content, "the file's content") &&
+                p.After(&c->nMs) && p.End());
+  if (name == "say-picture")
+    return (c->kind = K::kSayPicture, p.Discussion(&c->discussion, false) && p.User(&c->nUin) &&
+                                          p.Word(&c->text, "a text") && p.After(&c->nMs) &&
+                                          p.End());
+  if (name == "answer") {
+    c->kind = K::kAnswer;
+    if (!p.Number(-1000, 0, "a done code", &n)) return false;
+    if (n == -1 || (n < -7 && n != -1000))
+      return p.Fail(std::to_string(n) + " is not a done code of the host (0, -2 to -7, -1000)");
+    c->nCode = int32_t(n);
+    return p.End();
+  }
+  if (name == "send")
+    return (c->kind = K::kSend,
+            p.Discussion(&c->discussion, false) && p.Word(&c->text, "a text") && p.End());
+  if (name == "wait") {
+    c->kind = K::kWait;
+    if (!p.Number(0, kMaxWaitMs, "a wait in milliseconds", &n)) return false;
+    c->nMs = int(n);
+    return p.End();
+  }
+  if (name == "print") {
+    std::string what;
+    if (!p.Word(&what, "what to print")) return false;
+    if (what == "user") return (c->kind = K::kPrintUser, p.User(&c->nUin) && p.End());
+    if (what == "sent") return (c->kind = K::kPrintSent, p.End());
+    if (what == "discussion" || what == "queue" || what == "messages") {
+      c->kind = what == "discussion" ? K::kPrintDiscussion
+                : what == "queue"    ? K::kPrintQueue
+                                     : K::kPrintMessages;
+      return p.Discussion(&c->discussion, false) && p.End();
+    }
+    return p.Fail("print knows user, discussion, queue, messages and sent, not " + what);
+  }
+  if (name == "expect")
+    return (c->kind = K::kExpect, p.Word(&c->text, "the expected text") && p.End());
+  return p.Fail("unknown command " + name);
+}
+
+}  // namespace
+
+std::optional<std::vector<CScriptCommand>> ParseScript(const std::string& text,
+                                                      std::string* pError) {
+  std::vector<CScriptCommand> commands;
+  std::map<std::string, GUID> labels;
+  std::stringstream lines(text);
+  int nLine = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++nLine;
+    const auto fail = [&](const std::string& why) {
+      *pError = "line " + std::to_string(nLine) + ": " + why;
+      return std::nullopt;
+    };
+    if (nLine > kMaxLines) return fail("a script has at most " + std::to_string(kMaxLines) + " lines");
+    if (line.size() > kMaxLineBytes) return fail("the line is longer than 64 KiB");
+    std::vector<std::string> words;
+    std::string why;
+    if (!SplitLine(line, &words, &why)) return fail(why);
+    if (words.empty() || words[0].starts_with("#")) continue;
+    CScriptCommand command;
+    command.nLine = nLine;
+    CLineParser parser(words, &labels);
+    if (!ParseLine(parser, words[0], &command)) return fail(parser.Error());
+    if (command.kind == CScriptCommand::kSignIn && !commands.empty())
+      return fail("signin must be the script's first command");
+    commands.push_back(std::move(command));
+  }
+  return commands;
+}

@@ -1,0 +1,73 @@
+// The host's scripts (tewhost --script FILE): one command a line, read whole before anything
+// runs. Words are separated by blanks; a text with blanks is written in double quotes, in which
+// \" is a quote, \\ a backslash and \n a line break. A line that is empty or starts with # is
+// nothing. Discussions are named by their braced GUID or by a label a discussion command gave.
+//
+//   signin N                                  the user to sign in as (first command only)
+//   user N "name" ["second"] [face F] [state S]        add or change a user
+//   discussion LABEL|{GUID} "title" members N,N,... [option 0|1]   add or change a discussion
+//   state N online|away|offline               a member's state changes (through the network)
+//   rename N "name"                           a member's name changes (through the network)
+//   say D N "text"                            a message of member N arrives
+//   say-rtf D N "rtf"                         the same with an RTF body
+//   say-file D N "text" "file name" "content" [after MS]    a message with a file: incomplete,
+//                                             the file MS later (default 0), then complete
+//   say-picture D N "text" [after MS]         the same with a picture
+//   answer CODE                               the next send is done with CODE (0, -2..-7, -1000)
+//   send D "text"                             the signed-in user's text, handed to the host's
+//                                             SendData as the plug-in hands its items
+//   wait MS                                   the event loop runs MS milliseconds
+//   print user N | print discussion D | print queue D | print messages D | print sent
+//   expect "text"                             the last print must contain the text
+//
+// Bounds: numbers are 32-bit user numbers above 0, faces below the host's count, at most
+// kDiscussMemberCapacity members, waits of at most 600000 ms, lines of at most 64 KiB, at most
+// 100000 lines.
+#pragma once
+
+#include "platform/com/Guid.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CScriptCommand {
+  enum Kind {
+    kSignIn,
+    kUser,
+    kDiscussion,
+    kState,
+    kRename,
+    kSay,
+    kSayRtf,
+    kSayFile,
+    kSayPicture,
+    kAnswer,
+    kSend,
+    kWait,
+    kPrintUser,
+    kPrintDiscussion,
+    kPrintQueue,
+    kPrintMessages,
+    kPrintSent,
+    kExpect,
+  } kind = kWait;
+  int nLine = 0;
+  int32_t nUin = 0;            // the user of the command
+  GUID discussion{};           // the discussion of the command
+  std::string text;            // name, title, message text, RTF, expected text
+  std::string second;          // second text; a file's name
+  std::string content;         // a file's content
+  int nFace = 0;
+  int32_t nState = 0;
+  int32_t nOption = 1;
+  int nMs = 0;                 // wait, file delay
+  int32_t nCode = 0;
+  bool bHasSecond = false, bHasFace = false, bHasState = false;
+  std::vector<int32_t> members;
+};
+
+// The commands, or nullopt with "line N: why" in *pError.
+std::optional<std::vector<CScriptCommand>> ParseScript(const std::string& text,
+                                                      std::string* pError);

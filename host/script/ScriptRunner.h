@@ -1,0 +1,27 @@
+// Runs a parsed script (ScriptParser.h) against the signed-in host: the directory, the embedded
+// network (quiet: members act only as the script says), the queues, the plug-in's data store and
+// the plug-in. Each command's immediate effects (a member's message queued and announced, a
+// done code) are in before the next command runs; what is delayed needs a wait. Prints go to
+// standard output, one value a line; a command that fails or an expect that does not hold is
+// named with its line.
+#pragma once
+
+#include "host/directory/HostDirectory.h"
+#include "host/network/EmbeddedNetwork.h"
+#include "host/network/ItemQueues.h"
+#include "host/script/ScriptParser.h"
+#include "kestrum/PluginDataStore.h"
+#include "kestrum/PluginHost.h"
+
+struct CScriptHost {
+  CHostDirectory* pDirectory = nullptr;
+  CEmbeddedNetwork* pNetwork = nullptr;
+  CItemQueues* pQueues = nullptr;
+  ITEWPluginDataStore* pStore = nullptr;  // may be null: print messages then fails
+  IKestrumHost* pSite = nullptr;  // the plug-in's site: sends go where the plug-in's go
+  int32_t nSelfUin = 0;
+};
+
+// 0 when every command ran and every expect held; 1 otherwise, with "line N: why" in *pError.
+int RunScript(const std::vector<CScriptCommand>& commands, CScriptHost& host,
+              std::string* pError);

@@ -1,0 +1,81 @@
+// Scripts are read whole first: what each command takes, and the line and reason of what it
+// refuses.
+#include "host/script/ScriptParser.h"
+#include "kestrum/Records.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptParserTest, CommandsAreReadWithTheirArguments) {
+  std::string error;
+  const auto commands = ParseScript(
+      "signin 4242\n"
+      "# a comment\n"
+      "\n"
+      "user 10001 \"张 伟\" \"研发部\" face 3 state away\n"
+      "user 10002 Bob\n"
+      "discussion talk \"a \\\"title\\\"\" members 4242,10001 option 0\n"
+      "say-file talk 10001 \"t\" \"r.txt\" \"line\\nline\" after 250\n"
+      "say {11111111-2222-3333-4444-555555555555} 10001 hi\n"
+      "answer -1000\n"
+      "print queue talk\n"
+      "expect \"from 10001\"\n",
+      &error);
+  ASSERT_TRUE(commands) << error;
+  ASSERT_EQ(commands->size(), 9u);
+  const CScriptCommand& user = (*commands)[1];
+  EXPECT_EQ(user.kind, CScriptCommand::kUser);
+  EXPECT_EQ(user.nLine, 4);
+  EXPECT_EQ(user.text, "张 伟");
+  EXPECT_EQ(user.second, "研发部");
+  EXPECT_TRUE(user.bHasFace && user.bHasState);
+  EXPECT_EQ(user.nFace, 3);
+  EXPECT_EQ(user.nState, kStateAway);
+  EXPECT_FALSE((*commands)[2].bHasSecond);
+  const CScriptCommand& discussion = (*commands)[3];
+  EXPECT_EQ(discussion.text, "a \"title\"");
+  EXPECT_EQ(discussion.members, (std::vector<int32_t>{4242, 10001}));
+  EXPECT_EQ(discussion.nOption, 0);
+  const CScriptCommand& file = (*commands)[4];
+  EXPECT_EQ(file.discussion, discussion.discussion) << "the label names the discussion";
+  EXPECT_EQ(file.content, "line\nline");
+  EXPECT_EQ(file.nMs, 250);
+  EXPECT_EQ((*commands)[5].discussion, GuidLiteral("{11111111-2222-3333-4444-555555555555}"));
+  EXPECT_EQ((*commands)[6].nCode, -1000);
+}
+
+TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
+  std::string members = "discussion big \"x\" members ";
+  for (uint32_t i = 1; i <= kDiscussMemberCapacity + 1; ++i) members += std::to_string(i) + ",";
+  const struct {
+    std::string script;
+    const char* szError;
+  } cases[] = {
+      {"user 1 a\nfly 3\n", "line 2: unknown command fly"},
+      {"user 0 a\n", "line 1: 0 is not a user number"},
+      {"user 1 a face 12\n", "line 1: 12 is not a face (0 to 11)"},
+      {"user 1 a state asleep\n", "line 1: asleep is not online, away or offline"},
+      {"user 1 \"a\n", "line 1: a quoted text is not closed"},
+      {"say talk 1 hi\n", "line 1: no discussion is named talk"},
+      {"say {1234} 1 hi\n", "line 1: {1234} is not a GUID"},
+      {"discussion t \"x\" members 1,b\n", "line 1: b is not a user number"},
+      {members, "line 1: a discussion has at most 10240 members"},
+      {"discussion t \"x\"\n", "line 1: members is missing"},
+      {"wait 600001\n", "line 1: 600001 is not a wait in milliseconds (0 to 600000)"},
+      {"answer -1\n", "line 1: -1 is not a done code of the host (0, -2 to -7, -1000)"},
+      {"answer -8\n", "line 1: -8 is not a done code of the host (0, -2 to -7, -1000)"},
+      {"print everything\n", "line 1: print knows user, discussion, queue, messages and sent, not everything"},
+      {"expect\n", "line 1: the expected text is missing"},
+      {"wait 5 more\n", "line 1: unexpected more"},
+      {"user 1 a\nsignin 5\n", "line 2: signin must be the script's first command"},
+      {std::string(70000, 'x') + "\n", "line 1: the line is longer than 64 KiB"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.script, &error)) << c.szError;
+    EXPECT_EQ(error, c.szError);
+  }
+}
+
+}  // namespace
