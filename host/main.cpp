@@ -391,8 +391,10 @@ void RunInteractive(CHostServices& host) {
   const std::vector<CDirectoryDiscussion> discussions = host.session.pDirectory->Discussions();
   for (const CDirectoryDiscussion& discussion : discussions)
     host.session.pPlugin->ViewDiscussion(discussion.id);
-  std::printf("tewhost: %zu discussion(s) opened; the host runs until its last window closes\n",
-              discussions.size());
+  std::printf(
+      "tewhost: the plug-in was asked to open %zu discussion(s); the host runs until its last "
+      "window closes\n",
+      discussions.size());
   QTimer::singleShot(0, qApp, [] {
     for (QWidget* pWidget : QApplication::topLevelWidgets())
       if (pWidget->isVisible()) return;
