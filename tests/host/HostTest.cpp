@@ -304,12 +304,17 @@ print user 10001
 expect "user 10001 \"张伟张伟张\" \"研发部\" face 3 online"
 say talk 10001 "你好"
 print queue talk
-expect "queued 1: from 10001 \"你好\" plain \"你好\" files none state 4"
+expect "queued none"
+print messages talk
+expect "message 1: from 10001 \"你好\" plain \"你好\" files none state 4"
 say-file talk 10002 "a file" "../../etc/report.txt" "hello" after 100
 print queue talk
-expect "queued 2: from 10002 \"a file\" plain \"a file\" files none state 1"
+expect "queued 1: from 10002 \"a file\" plain \"a file\" files none state 1"
 wait 300
 print queue talk
+expect "queued none"
+print messages talk
+expect "message 2: from 10002 \"a file\" plain \"a file\" files "
 expect "/tewhost/4242/received/"
 state 10002 away
 rename 10002 "Robert"
@@ -321,7 +326,7 @@ send talk "again"
 print sent
 expect "sent 1: \"hi there\" done -5\nsent 2: \"again\" done 0"
 print discussion talk
-expect "members 4242,10001,10002 option 0 queued 3"
+expect "members 4242,10001,10002 option 0 queued 0"
 )";
   RunResult run = RunHost({"--script", script.string()});
   EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
