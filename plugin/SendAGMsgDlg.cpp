@@ -208,6 +208,9 @@ ON_UPDATE_COMMAND_UI(ID_DISCUSS_OPTION, OnUpdateDiscussOption)
 ON_NOTIFY(FBN_APPLYFORMAT, AFX_IDW_TOOLBAR, OnApplyFormat)
 ON_NOTIFY(FBN_QUERYFORMAT, AFX_IDW_TOOLBAR, OnQueryFormat)
 ON_NOTIFY(NM_RETURN, AFX_IDW_TOOLBAR, OnToolBarReturn)
+ON_NOTIFY(NM_DBLCLK, IDC_MEMBERS, OnMembersDblClk)
+ON_NOTIFY(NM_RCLICK, IDC_MEMBERS, OnMembersRClick)
+ON_CBN_DROPDOWN(IDC_MEMBER_COMBO, FillMemberCombo)
 END_MESSAGE_MAP()
 
 CSendAGMsgDlg::CSendAGMsgDlg() : CDialog(IDD, nullptr) {
@@ -261,6 +264,8 @@ BOOL CSendAGMsgDlg::OnInitDialog() {
   // The host's events about users and discussions reach the window through its own sink.
   m_pEventSink = new CTEWEventSink;
   m_pEventSink->Addvise(GetModule(&GUID_HostEvents));
+  m_pEventSink->OnStatusChange().Subscribe(this, &CSendAGMsgDlg::OnObjectStatusChange, &m_guard);
+  m_pEventSink->OnProfileChange().Subscribe(this, &CSendAGMsgDlg::OnObjectProfileChange, &m_guard);
 
   m_pUserInfo = static_cast<IHostUserInfo*>(GetModule(&GUID_HostUserInfo));
   m_pUserInfo2 = static_cast<IHostUserInfo2*>(GetModule(&GUID_HostUserInfo2));
@@ -293,6 +298,7 @@ BOOL CSendAGMsgDlg::OnInitDialog() {
   PositionToolBar();
   ReadDiscussFlag();
   if (m_wndToolBar.GetSafeHwnd() != nullptr) m_wndToolBar.OnUpdateCmdUI(this, TRUE);
+  RefreshDiscuss();
   LoadRecentMsgs();
 
   // A new window opens a little apart from the last one, 390 pixels wide.
@@ -309,6 +315,7 @@ BOOL CSendAGMsgDlg::OnInitDialog() {
 
   SetupAnchors();
   ToggleMemberPanel();
+  SetMemberImages();
 
   SetTimer(kFlagTimer, kTimerPeriod);
   SetTimer(kMemberTimer, kTimerPeriod);
@@ -321,6 +328,7 @@ BOOL CSendAGMsgDlg::OnInitDialog() {
   if (m_lstMembers.GetSafeHwnd() != nullptr)
     m_lstMembers.SetExtendedStyle(m_lstMembers.GetExtendedStyle() | LVS_EX_GRIDLINES |
                                   LVS_EX_FLATSB);
+  FillUsersToList();
 
   GUID guid{};
   if (DiscussGuidOf(m_varDiscussId, &guid))
@@ -501,6 +509,8 @@ void CSendAGMsgDlg::OnTimer(UINT_PTR nIDEvent) {
     ReadDiscussFlag();
     if (m_wndToolBar.GetSafeHwnd() != nullptr) m_wndToolBar.OnUpdateCmdUI(this, TRUE);
   }
+  // An open drop-down list is not rebuilt under the user.
+  if (nIDEvent == kMemberTimer && !IsMemberComboActive()) RefreshDiscuss();
   CDialog::OnTimer(nIDEvent);
 }
 
@@ -533,6 +543,10 @@ void CSendAGMsgDlg::OnDestroy() {
   m_wndSplitter.Unbind();
   m_pLayout.reset();
   if (CTEWEventSink* pSink = std::exchange(m_pEventSink, nullptr)) {
+    SEHTranslator::Guard([&] {
+      pSink->OnStatusChange().Unsubscribe(this, &CSendAGMsgDlg::OnObjectStatusChange);
+      pSink->OnProfileChange().Unsubscribe(this, &CSendAGMsgDlg::OnObjectProfileChange);
+    });
     SEHTranslator::Guard([&] { pSink->Unadvise(); });
     SEHTranslator::Guard([&] { pSink->ExternalRelease(); });
   }

@@ -292,4 +292,60 @@ class CSendAGMsgDlg : public CDialog {
   IHostUserInfo2* m_pUserInfo2 = nullptr;  // borrowed from the host
 
   static int s_nWidestWidth;
+
+  // ---- the member list (SendAGMsgDlgMembers.cpp) -----------------------------------------------
+ public:
+  // The list, its counts and the caption rebuilt from the host's discussion record.
+  void FillUsersToList();
+  // A member's entry after a change of its online state (the list re-sorted and recounted), or
+  // of its profile (its text and image only).
+  void ChangeListUser(const VARIANT* pId);
+  void ChangeListUserProfile(const VARIANT* pId);
+  // The host sink's listeners: a status change (kind, identifier, a long not used) and a
+  // profile change (kind, identifier) of a user (kind 1) or a discussion (kind 4).
+  void OnObjectStatusChange(int32_t nType, VARIANT* pId, int32_t nUnused);
+  void OnObjectProfileChange(int32_t nType, VARIANT* pId);
+  // Whether the user the identifier names is among the discussion's members; false on any error.
+  bool IsLocalGroupUser(const VARIANT* pId);
+  // The host's number of the one user an identifier names (kind 1 or 2), 0 for anything else.
+  static int32_t GetUserUin(const VARIANT* pId);
+  // Rebuilds the list when the own online state has changed since it was last looked at.
+  void JudgeSelfState();
+  // The title, the first fill, the own state, and the close of a filled discussion that has
+  // lost every member.
+  void RefreshDiscuss();
+  // The list's order: 1 when the member numbered lParam1 sorts after lParam2, else 0: online
+  // members first, then away, then offline, each group by name ignoring case. lParamSort 0 asks
+  // the host for both members' states and names; the window passes what its entries show.
+  static int CompareMembers(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+  // The host's image lists for the list (three pictures per face: online, offline, away).
+  void SetMemberImages();
+  // The combo box's lines when it drops down: the count, then the members grouped by state.
+  void FillMemberCombo();
+
+  BOOL IsMembersFilled() const { return m_bMembersFilled; }
+  int GetOnlineCount() const { return m_nOnline; }
+  int GetOfflineCount() const { return m_nOffline; }
+  int32_t GetSelfState() const { return m_nSelfState; }
+
+  // What the entries show of each member, and what the counts were last taken from.
+  struct CMemberCache;
+  struct CMemberCacheDeleter {
+    void operator()(CMemberCache* p) const;
+  };
+
+ protected:
+  // The member list's double-click and right-click.
+  void OnMembersDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnMembersRClick(NMHDR* pNMHDR, LRESULT* pResult);
+
+ private:
+  CMemberCache& Members();
+  // The selected entries' identifiers as one value (one text, or an array of texts).
+  void SelectedMemberIds(VARIANT* pOut) const;
+  void ShowMemberCaption(uint32_t nMembers);
+  // What the counts know of a member an event names that is not (or no longer) a member.
+  void NoteCountedMember(const VARIANT* pId);
+
+  std::unique_ptr<CMemberCache, CMemberCacheDeleter> m_pMembers;
 };

@@ -105,7 +105,7 @@ HRESULT FakeHostUserInfo::XUserInfo::GetDiscussInfo(VARIANT discussId, DiscussIn
   const FakeDiscussion& d = it->second;
   std::memset(info->szTitle, 0, sizeof info->szTitle);
   text::CopyToField(info->szTitle, sizeof info->szTitle, d.title);
-  info->nMemberCount = static_cast<uint32_t>(d.members.size());
+  info->nMemberCount = d.nReportedCount.value_or(static_cast<uint32_t>(d.members.size()));
   info->nOption = d.nOption;
   if (info->pMembers) {
     const std::size_t n = std::min<std::size_t>(d.members.size(), kDiscussMemberCapacity);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ struct FakeDiscussion {
   std::string title;
   std::vector<int32_t> members;
   int32_t nOption = 1;
+  // The member count GetDiscussInfo reports, when it is not the size of members (a host that
+  // counts more members than a caller's buffer holds).
+  std::optional<uint32_t> nReportedCount;
 };
 
 class FakeHostUserInfo : public FakeObject {
