@@ -118,6 +118,20 @@ ListViewWidget* AsListView(QTreeWidget* pTree) {
   return dynamic_cast<ListViewWidget*>(pTree);
 }
 
+// Puts an item's text, data and image (as the mask says) into its row. A row not yet in the
+// tree takes them without a change notification each, which for a row in the tree means finding
+// its place among all the others.
+void ApplyItemFields(QTreeWidgetItem* pTarget, const LVITEM& item, ListViewWidget* pView) {
+  if (item.mask & LVIF_TEXT) pTarget->setText(item.iSubItem, pvui::QStringFromUtf8(item.pszText));
+  if (item.iSubItem != 0) return;
+  if (item.mask & LVIF_PARAM)
+    pTarget->setData(0, kDataRole, QVariant::fromValue<qulonglong>(item.lParam));
+  if (item.mask & LVIF_IMAGE) {
+    pTarget->setData(0, kImageRole, item.iImage);
+    if (pView) pView->ShowImage(pTarget);
+  }
+}
+
 }  // namespace
 
 QWidget* CListCtrl::CreateControlWidget(QWidget* pParent) {
@@ -231,10 +245,9 @@ int CListCtrl::InsertItem(const LVITEM* pItem) {
   auto* pNew = new QTreeWidgetItem();
   pNew->setData(0, kImageRole, 0);
   pNew->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+  ApplyItemFields(pNew, *pItem, AsListView(pTree));
   pTree->insertTopLevelItem(nAt, pNew);
-  LVITEM rest = *pItem;
-  rest.iItem = nAt;
-  SetItem(&rest);
+  if (pItem->mask & LVIF_STATE) SetItemState(nAt, pItem->state, pItem->stateMask);
   return nAt;
 }
 
@@ -307,17 +320,7 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem) {
   if (!pTree || !pItem || pItem->iItem < 0 || pItem->iItem >= pTree->topLevelItemCount())
     return FALSE;
   if (pItem->iSubItem < 0 || pItem->iSubItem >= pTree->columnCount()) return FALSE;
-  QTreeWidgetItem* pTarget = pTree->topLevelItem(pItem->iItem);
-  if (pItem->mask & LVIF_TEXT)
-    pTarget->setText(pItem->iSubItem, pvui::QStringFromUtf8(pItem->pszText));
-  if (pItem->iSubItem == 0) {
-    if (pItem->mask & LVIF_PARAM)
-      pTarget->setData(0, kDataRole, QVariant::fromValue<qulonglong>(pItem->lParam));
-    if (pItem->mask & LVIF_IMAGE) {
-      pTarget->setData(0, kImageRole, pItem->iImage);
-      if (ListViewWidget* pView = AsListView(pTree)) pView->ShowImage(pTarget);
-    }
-  }
+  ApplyItemFields(pTree->topLevelItem(pItem->iItem), *pItem, AsListView(pTree));
   if (pItem->mask & LVIF_STATE) SetItemState(pItem->iItem, pItem->state, pItem->stateMask);
   return TRUE;
 }
@@ -448,9 +451,18 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
     if (!present.contains(entry.pItem)) return FALSE;
   }
   QTreeWidgetItem* pCurrent = pTree->currentItem();
-  while (pTree->topLevelItemCount() > 0) pTree->takeTopLevelItem(0);
-  for (const Entry& entry : entries) pTree->addTopLevelItem(entry.pItem);
-  for (const Entry& entry : entries) entry.pItem->setSelected(entry.bSelected);
+  // All rows out and back in one step each: a row at a time costs the view a pass over all the
+  // others for every row.
+  pTree->invisibleRootItem()->takeChildren();
+  QList<QTreeWidgetItem*> sorted;
+  sorted.reserve(static_cast<qsizetype>(entries.size()));
+  for (const Entry& entry : entries) sorted.append(entry.pItem);
+  pTree->addTopLevelItems(sorted);
+  // Rows come back unselected; finding a row's place costs a pass over the rows, so only the
+  // selected ones are looked for.
+  for (const Entry& entry : entries) {
+    if (entry.bSelected) entry.pItem->setSelected(true);
+  }
   if (pCurrent) pTree->setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
   return TRUE;
 }

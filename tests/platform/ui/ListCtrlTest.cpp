@@ -56,6 +56,31 @@ class ListCtrlTest : public ::testing::Test {
   CListCtrl m_list;
 };
 
+TEST_F(ListCtrlTest, AnItemInsertedWholeHasEveryFieldItsRecordGives) {
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16));
+  images.Add(SolidIcon(Qt::red, 16));
+  images.Add(SolidIcon(Qt::blue, 16));
+  m_list.SetImageList(&images, LVSIL_SMALL);
+  m_list.ModifyStyle(LVS_TYPEMASK, LVS_SMALLICON);
+  AddItems({"x"});
+  LVITEM item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+  item.iItem = 0;
+  item.pszText = const_cast<char*>("成员");
+  item.iImage = 1;
+  item.lParam = 4711;
+  item.state = item.stateMask = LVIS_SELECTED;
+  EXPECT_EQ(m_list.InsertItem(&item), 0);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"成员", "x"}));
+  EXPECT_EQ(m_list.GetItemImage(0), 1);
+  EXPECT_EQ(m_list.GetItemData(0), 4711u);
+  EXPECT_EQ(m_list.GetItemState(0, LVIS_SELECTED), LVIS_SELECTED);
+  EXPECT_EQ(m_list.GetItemData(1), 1u);
+  EXPECT_FALSE(Tree()->topLevelItem(0)->icon(0).isNull());
+  m_list.SetImageList(nullptr, LVSIL_SMALL);
+}
+
 TEST_F(ListCtrlTest, ItemsKeepTheirTextsDataAndImages) {
   EXPECT_EQ(m_list.InsertItem(0, "b", 4), 0);
   EXPECT_EQ(m_list.InsertItem(0, "a", 1), 0) << "inserting at 0 puts the item on top";
