@@ -208,6 +208,17 @@ MemberKey HostKey(const CMemberReader& reader, int32_t nUin) {
   return key;
 }
 
+// Inserts a member's entry with its picture and item data in one step.
+void InsertEntry(CListCtrl& list, int nAt, const std::string& text, int nImage, int32_t nUin) {
+  LVITEM item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = nAt;
+  item.pszText = const_cast<char*>(text.c_str());
+  item.iImage = nImage;
+  item.lParam = static_cast<LPARAM>(EntryData(nUin));
+  list.InsertItem(&item);
+}
+
 // The entry of the member numbered nUin (the first from the top), -1 when none.
 int FindEntry(const CListCtrl& list, int32_t nUin) {
   const int nCount = list.GetItemCount();
@@ -301,6 +312,37 @@ struct CSendAGMsgDlg::CMemberCache {
     Add(it->second, 1);
   }
 
+  // The entry of the member numbered nUin, the first from the top; -1 when none. In a list in
+  // order the member's entries stand among those of an equal key, where its key puts them.
+  int Find(const CListCtrl& list, int32_t nUin) const {
+    const auto key = keys.find(nUin);
+    if (!bSorted || key == keys.end() || !IsListedState(key->second.nState))
+      return FindEntry(list, nUin);
+    auto keyAt = [&](int n) -> const MemberKey* {
+      const auto it = keys.find(EntryUin(list.GetItemData(n)));
+      return it != keys.end() ? &it->second : nullptr;
+    };
+    // The first entry that sorts after the key or with it.
+    const int nCount = list.GetItemCount();
+    int nLow = 0;
+    int nHigh = nCount;
+    while (nLow < nHigh) {
+      const int nMid = nLow + (nHigh - nLow) / 2;
+      const MemberKey* pKey = keyAt(nMid);
+      if (pKey == nullptr) return FindEntry(list, nUin);
+      if (CompareKeys(*pKey, key->second) > 0)
+        nHigh = nMid;
+      else
+        nLow = nMid + 1;
+    }
+    for (int n = nLow; n < nCount; ++n) {
+      const MemberKey* pKey = keyAt(n);
+      if (pKey == nullptr || CompareKeys(key->second, *pKey) == 0) break;  // past the equal ones
+      if (EntryUin(list.GetItemData(n)) == nUin) return n;
+    }
+    return FindEntry(list, nUin);
+  }
+
   // Reads the member an event names and notes what a recount would read of it. False when the
   // host has no record of it or the list no entry.
   bool ReadChanged(const CMemberReader& reader, const VARIANT& id, const CListCtrl& list,
@@ -310,7 +352,7 @@ struct CSendAGMsgDlg::CMemberCache {
     pMember->info = reader.Info(id);
     Note(reader, static_cast<int32_t>(nNumber));
     if (pMember->info.nUin == 0) return false;
-    pMember->nEntry = FindEntry(list, static_cast<int32_t>(nNumber));
+    pMember->nEntry = Find(list, static_cast<int32_t>(nNumber));
     pMember->nImage = MemberImage(pMember->info.bFace, pMember->nState);
     return pMember->nEntry >= 0;
   }
@@ -364,9 +406,7 @@ void CSendAGMsgDlg::FillUsersToList() {
     if (info.nUin == 0) continue;
     if (nState == kStateOnline) ++m_nOnline;
     if (nState == kStateOffline) ++m_nOffline;
-    const std::string text = EntryText(info);
-    m_lstMembers.InsertItem(0, text.c_str(), MemberImage(info.bFace, nState));
-    m_lstMembers.SetItemData(0, EntryData(info.nUin));
+    InsertEntry(m_lstMembers, 0, EntryText(info), MemberImage(info.bFace, nState), info.nUin);
     cache.keys[info.nUin] = MemberKey{nState, std::string(NameOf(info))};
   }
   m_lstMembers.SortItems(CompareMembers, reinterpret_cast<DWORD_PTR>(&cache.keys));
@@ -433,9 +473,7 @@ void CSendAGMsgDlg::ChangeListUser(const VARIANT* pId) {
         nHigh = nMid;
     }
   }
-  const std::string text = EntryText(info);
-  m_lstMembers.InsertItem(nAt, text.c_str(), member.nImage);
-  m_lstMembers.SetItemData(nAt, EntryData(info.nUin));
+  InsertEntry(m_lstMembers, nAt, EntryText(info), member.nImage, info.nUin);
   m_lstMembers.Invalidate();
   if (!bPlace) {
     m_lstMembers.SortItems(CompareMembers, reinterpret_cast<DWORD_PTR>(&cache.keys));
@@ -472,8 +510,7 @@ void CSendAGMsgDlg::ChangeListUserProfile(const VARIANT* pId) {
   // The entry changes in place at the top; the order and the counts wait for the next status
   // change or fill.
   m_lstMembers.DeleteItem(member.nEntry);
-  m_lstMembers.InsertItem(0, text.c_str(), member.nImage);
-  m_lstMembers.SetItemData(0, EntryData(info.nUin));
+  InsertEntry(m_lstMembers, 0, text, member.nImage, info.nUin);
   m_lstMembers.Invalidate();
   cache.keys[info.nUin] = MemberKey{member.nState, std::string(NameOf(info))};
   cache.bSorted = false;
