@@ -1,7 +1,8 @@
-// Pictures of a discussion window as the plug-in makes it, holding a dozen messages: plain and
-// formatted text, a picture, an attached file, and senders with Chinese names. The plug-in runs
-// on the recording host of the tests with the host's own resources and file object; the window
-// comes from CreateDiscuss and shows its messages through AddMsg.
+// Pictures of a discussion window as the plug-in makes it, holding a dozen messages (plain and
+// formatted text, a picture, an attached file, senders with Chinese names) and a dozen members
+// online, away and offline, with faces drawn here for the host. The plug-in runs on the recording
+// host of the tests with the host's own resources and file object; the window comes from
+// CreateDiscuss and shows its messages through AddMsg.
 //
 //   window_preview OUTPUT_PREFIX
 //
@@ -11,6 +12,7 @@
 #include "host/HostResources.h"
 #include "host/fileobject/FileObjectClass.h"
 #include "platform/richedit/RichEditCtrl.h"
+#include "platform/ui/controls/ImageList.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "plugin/SendAGMsgDlg.h"
 #include "plugin/TEWPlugin.h"
@@ -45,6 +47,37 @@ DWORD CollectRtf(DWORD_PTR dwCookie, BYTE* pbBuff, LONG cb, LONG* pcb) {
                                                    static_cast<std::size_t>(cb));
   *pcb = cb;
   return 0;
+}
+
+// The host's member pictures: for each face an online picture, a grey offline one and an away
+// one with a moon in its corner.
+void MakeFaces(CImageList* pList, int nSize) {
+  const QColor kFaces[] = {QColor(230, 120, 40), QColor(60, 130, 210), QColor(200, 70, 120),
+                           QColor(70, 160, 90)};
+  pList->Create(nSize, nSize);
+  for (const QColor& face : kFaces) {
+    for (int nState = 0; nState < 3; ++nState) {
+      QPixmap pixmap(nSize, nSize);
+      pixmap.fill(Qt::transparent);
+      QPainter painter(&pixmap);
+      painter.setRenderHint(QPainter::Antialiasing);
+      const QColor c = nState == 1 ? QColor(160, 160, 160) : face;
+      const qreal u = nSize / 16.0;
+      painter.setPen(QPen(c.darker(150), u));
+      painter.setBrush(c);
+      painter.drawEllipse(QRectF(3 * u, 1 * u, 10 * u, 10 * u));              // head
+      painter.drawChord(QRectF(1 * u, 10 * u, 14 * u, 12 * u), 0, 180 * 16);  // shoulders
+      if (nState == 2) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(250, 200, 40));
+        painter.drawEllipse(QRectF(9 * u, 0, 7 * u, 7 * u));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(11 * u, -1 * u, 6 * u, 6 * u));
+      }
+      painter.end();
+      pList->Add(QIcon(pixmap));
+    }
+  }
 }
 
 // What the editor holds, as RTF, and the editor emptied: a message as a sender composed it.
@@ -85,14 +118,42 @@ int main(int argc, char** argv) {
   {
     pvtest::FakeHost host;
     host.Status().selfStatus.hResourceModule = resources.Handle();
-    host.UserInfo().AddDiscussion(kDiscussGuid, "春季计划", {88, 89, 90}, 1);
-    host.UserInfo().AddUser("88.0.1", 88, "我", "me");
-    host.UserInfo().AddUser("89.0.1", 89, "李明", "liming");
-    host.UserInfo().AddUser("90.0.1", 90, "Anna", "anna.k");
+    // A dozen members: four online (the own user among them), three away, five offline.
+    struct PreviewMember {
+      int32_t nUin;
+      const char* szName;
+      const char* szSecond;
+      LONG nState;
+      BYTE nFace;
+    };
+    const PreviewMember kMembers[] = {
+        {88, "我", "me", kStateOnline, 0},        {89, "李明", "liming", kStateOnline, 1},
+        {90, "Anna", "anna.k", kStateOnline, 2},  {91, "王芳", "wangfang", kStateAway, 3},
+        {92, "Ben", "ben", kStateOffline, 1},     {93, "张伟", "zhangwei", kStateOnline, 3},
+        {94, "Clara", "clara", kStateAway, 0},    {95, "刘洋", "liuyang", kStateOffline, 2},
+        {96, "david", "david", kStateOffline, 0}, {97, "陈静", "chenjing", kStateAway, 1},
+        {98, "Eva", "eva", kStateOffline, 3},     {99, "赵磊", "zhaolei", kStateOffline, 2},
+    };
+    std::vector<int32_t> members;
+    for (const PreviewMember& m : kMembers) {
+      const std::string id = std::to_string(m.nUin) + ".0.1";
+      host.UserInfo().AddUser(id, m.nUin, m.szName, m.szSecond, m.nFace);
+      host.Status().userStates[id] = m.nState;
+      members.push_back(m.nUin);
+    }
+    host.Status().selfStatus.bState = kStateOnline;
+    host.UserInfo().AddDiscussion(kDiscussGuid, "春季计划", members, 1);
+    CImageList smallFaces;
+    CImageList largeFaces;
+    MakeFaces(&smallFaces, 16);
+    MakeFaces(&largeFaces, 32);
+    host.Images().hSmallImages = smallFaces.GetSafeHandle();
+    host.Images().hLargeImages = largeFaces.GetSafeHandle();
     auto* pPlugin = new CTEWPlugin;
     auto* pKestrum = static_cast<IKestrumPlugin*>(pPlugin->GetInterface(IID_IKestrumPlugin));
     pKestrum->Attach(host.Site());
     pKestrum->Initialize();
+    pKestrum->OnSetUser(88);
 
     pvtest::CTestVariant id(kDiscuss);
     Discuss_DocView* pView = pPlugin->CreateDiscuss(&id.Get());
