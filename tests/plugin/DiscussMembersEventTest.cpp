@@ -174,6 +174,29 @@ TEST_F(MemberEventTest, AStateOutsideTheThreeAlwaysReplacesTheEntry) {
   EXPECT_EQ(Caption(), Recounted());
 }
 
+TEST_F(MemberEventTest, AnEventFindsItsMemberAmongEqualNames) {
+  for (int32_t n = 0; n < 40; ++n) AddMember({300 + n, n % 2 ? "same" : "SAME", kStateOnline, 1});
+  ASSERT_NE(OpenMembers(), nullptr);
+  for (const int32_t nUin : {317, 300, 339}) {
+    SetState(nUin, kStateAway);
+    FireStatus(nUin);
+    CListCtrl& list = m_pDlg->GetMemberList();
+    ASSERT_EQ(list.GetItemCount(), 40);
+    int nAway = 0;
+    for (int n = 0; n < 40; ++n) {
+      const auto nData = static_cast<int32_t>(list.GetItemData(n));
+      const bool bAway = list.GetItemImage(n) == 5;
+      EXPECT_EQ(bAway, m_host.Status().userStates[Id(nData)] == kStateAway) << nData;
+      // The away members are below every online one.
+      if (bAway)
+        ++nAway;
+      else
+        EXPECT_EQ(nAway, 0) << n;
+    }
+  }
+  EXPECT_EQ(Caption(), Recounted());
+}
+
 // --- Profile changes ----------------------------------------------------------------------------
 
 TEST_F(MemberEventTest, ARenameChangesTheTextAtTheTopWithoutSortingOrCounting) {

@@ -141,11 +141,40 @@ TEST_F(DiscussMembersTest, CountsBeyondTheBufferAreReportedButNeverRead) {
   m_pDlg->FillUsersToList();
   EXPECT_EQ(Caption(), "4294967295人 (2人在线/1人离线/4294967292人离开)");
 
+  // The combo box lists the count line, the two headers and what the buffer holds.
+  m_pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CSendAGMsgDlg::IDC_MEMBER_COMBO, CBN_DROPDOWN),
+                      reinterpret_cast<LPARAM>(m_pDlg->GetMemberCombo().GetSafeHwnd()));
+  EXPECT_EQ(m_pDlg->GetMemberCombo().GetCount(), 3 + 10240);
+  // A status change recounts over what the buffer holds.
+  SetState(100002, kStateOnline);
+  FireStatus(100002);
+  EXPECT_EQ(Caption(), "4294967295人 (3人在线/0人离线/4294967292人离开)");
+
   // A member past the buffer is no member for the events.
   CTestVariant past(Id(110240).c_str());
   EXPECT_FALSE(m_pDlg->IsLocalGroupUser(&past.Get()));
   CTestVariant first(Id(100000).c_str());
   EXPECT_TRUE(m_pDlg->IsLocalGroupUser(&first.Get()));
+}
+
+TEST_F(DiscussMembersTest, TheCaptionHoldsTheWidestCountsWhole) {
+  // Four-digit online and offline counts beside the widest totals a host can report.
+  for (int32_t n = 0; n < 2000; ++n)
+    AddMember({200000 + n, "m", n % 2 ? kStateOffline : kStateOnline});
+  ASSERT_NE(OpenMembers(), nullptr);
+  struct Case {
+    uint32_t nReported;
+    const char* szCaption;
+  } const kCases[] = {
+      {2000, "2000人 (1000人在线/1000人离线/0人离开)"},
+      {2147483648u, "2147483648人 (1000人在线/1000人离线/2147481648人离开)"},
+      {4294967295u, "4294967295人 (1000人在线/1000人离线/4294965295人离开)"},
+  };
+  for (const Case& c : kCases) {
+    Discussion().nReportedCount = c.nReported;
+    m_pDlg->FillUsersToList();
+    EXPECT_EQ(Caption(), c.szCaption);
+  }
 }
 
 // --- The periodic refresh -----------------------------------------------------------------------
