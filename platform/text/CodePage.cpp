@@ -333,24 +333,29 @@ bool IsLeadByte(UINT codePage, unsigned char b) {
   }
 }
 
+namespace {
+
+// One character of s at pos on simple case folding, and its length in bytes. A malformed byte
+// keeps its own identity (above every character, ordered by its value) so that two different byte
+// strings that are both malformed do not compare equal.
+char32_t FoldedAt(std::string_view s, std::size_t pos, std::size_t* pLength) {
+  const Utf8Unit unit = NextUtf8Unit(s, pos);
+  if (!unit.bValid) {
+    *pLength = 1;
+    return 0x110000 + static_cast<unsigned char>(s[pos]);
+  }
+  *pLength = unit.nLength;
+  return QChar::toCaseFolded(unit.cp);
+}
+
+}  // namespace
+
 int CompareNoCase(std::string_view a, std::string_view b) {
-  // Character by character on simple case folding. A malformed byte keeps its own identity
-  // (above every character, ordered by its value) so that two different byte strings that are
-  // both malformed do not compare equal.
-  auto folded = [](std::string_view s, std::size_t pos, std::size_t* pLength) -> char32_t {
-    const Utf8Unit unit = NextUtf8Unit(s, pos);
-    if (!unit.bValid) {
-      *pLength = 1;
-      return 0x110000 + static_cast<unsigned char>(s[pos]);
-    }
-    *pLength = unit.nLength;
-    return QChar::toCaseFolded(unit.cp);
-  };
   std::size_t posA = 0, posB = 0;
   while (posA < a.size() && posB < b.size()) {
     std::size_t nA = 0, nB = 0;
-    const char32_t ca = folded(a, posA, &nA);
-    const char32_t cb = folded(b, posB, &nB);
+    const char32_t ca = FoldedAt(a, posA, &nA);
+    const char32_t cb = FoldedAt(b, posB, &nB);
     if (ca != cb) return ca < cb ? -1 : 1;
     posA += nA;
     posB += nB;
@@ -358,6 +363,17 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   if (posA < a.size()) return 1;
   if (posB < b.size()) return -1;
   return 0;
+}
+
+std::u32string FoldNoCase(std::string_view s) {
+  std::u32string folded;
+  folded.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    std::size_t n = 0;
+    folded += FoldedAt(s, pos, &n);
+    pos += n;
+  }
+  return folded;
 }
 
 std::string_view CutToBytes(std::string_view utf8, std::size_t maxBytes) {

@@ -36,6 +36,9 @@ PV_COM_API bool IsLeadByte(UINT codePage, unsigned char b);
 
 // Case-insensitive comparison of two texts in the system code page: <0, 0 or >0.
 PV_COM_API int CompareNoCase(std::string_view a, std::string_view b);
+// The characters CompareNoCase compares, for a text compared many times: two folded texts
+// compare as their texts do (std::u32string's own order gives CompareNoCase's sign).
+PV_COM_API std::u32string FoldNoCase(std::string_view s);
 
 // The longest prefix of a UTF-8 text that fits in maxBytes bytes without cutting a character.
 PV_COM_API std::string_view CutToBytes(std::string_view utf8, std::size_t maxBytes);

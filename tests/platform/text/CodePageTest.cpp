@@ -304,6 +304,8 @@ TEST(CompareNoCase, IgnoresCaseAndOrdersByCharacter) {
   for (const auto& c : cases) {
     EXPECT_EQ(Sign(text::CompareNoCase(c.a, c.b)), c.nSign) << Hex(c.a) << " vs " << Hex(c.b);
     EXPECT_EQ(Sign(text::CompareNoCase(c.b, c.a)), -c.nSign) << Hex(c.b) << " vs " << Hex(c.a);
+    // Folded once, the texts compare the same way.
+    EXPECT_EQ(Sign(text::FoldNoCase(c.a).compare(text::FoldNoCase(c.b))), c.nSign) << Hex(c.a);
   }
 }
 
