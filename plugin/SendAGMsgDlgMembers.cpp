@@ -187,7 +187,7 @@ class CMemberReader {
 // What the order of two entries is made of.
 struct MemberKey {
   int32_t nState = kStateUnknown;
-  std::string strName;
+  std::u32string name;  // folded for comparing without regard to case
 };
 using MemberKeys = std::unordered_map<int32_t, MemberKey>;
 
@@ -196,7 +196,7 @@ using MemberKeys = std::unordered_map<int32_t, MemberKey>;
 int CompareKeys(const MemberKey& a, const MemberKey& b) {
   if (a.nState == kStateOffline && b.nState != kStateOffline) return 1;
   if (a.nState == kStateAway && b.nState == kStateOnline) return 1;
-  if (a.nState == b.nState) return text::CompareNoCase(a.strName, b.strName) >= 0 ? 1 : 0;
+  if (a.nState == b.nState) return a.name.compare(b.name) >= 0 ? 1 : 0;
   return 0;
 }
 
@@ -204,7 +204,7 @@ MemberKey HostKey(const CMemberReader& reader, int32_t nUin) {
   const CIdValue id(MakeIdVariant(static_cast<uint32_t>(nUin), IdNumber, 0));
   MemberKey key;
   key.nState = reader.ShownState(static_cast<uint32_t>(nUin), id.v);
-  key.strName = NameOf(reader.Info(id.v));
+  key.name = text::FoldNoCase(NameOf(reader.Info(id.v)));
   return key;
 }
 
@@ -284,6 +284,7 @@ struct CSendAGMsgDlg::CMemberCache {
   void StartCount(std::span<const int32_t> record) {
     members.assign(record.begin(), record.end());
     counted.clear();
+    counted.reserve(record.size());
     nOnline = 0;
     nOffline = 0;
   }
@@ -395,6 +396,7 @@ void CSendAGMsgDlg::FillUsersToList() {
 
   const CMemberReader reader(pStatus, m_pUserInfo);
   cache.StartCount(record.Members());
+  cache.keys.reserve(record.Members().size());
   for (const int32_t nNumber : record.Members()) {
     const CIdValue id(MakeIdVariant(static_cast<uint32_t>(nNumber), IdNumber, 0));
     const int32_t nState = reader.ShownState(static_cast<uint32_t>(nNumber), id.v);
@@ -407,7 +409,7 @@ void CSendAGMsgDlg::FillUsersToList() {
     if (nState == kStateOnline) ++m_nOnline;
     if (nState == kStateOffline) ++m_nOffline;
     InsertEntry(m_lstMembers, 0, EntryText(info), MemberImage(info.bFace, nState), info.nUin);
-    cache.keys[info.nUin] = MemberKey{nState, std::string(NameOf(info))};
+    cache.keys[info.nUin] = MemberKey{nState, text::FoldNoCase(NameOf(info))};
   }
   m_lstMembers.SortItems(CompareMembers, reinterpret_cast<DWORD_PTR>(&cache.keys));
   ShowMemberCaption(record.info.nMemberCount);
@@ -456,7 +458,7 @@ void CSendAGMsgDlg::ChangeListUser(const VARIANT* pId) {
     return;
 
   m_lstMembers.DeleteItem(member.nEntry);
-  cache.keys[info.nUin] = MemberKey{member.nState, std::string(NameOf(info))};
+  cache.keys[info.nUin] = MemberKey{member.nState, text::FoldNoCase(NameOf(info))};
   // In a list in order, the entry goes straight to its place: the first entry it does not sort
   // after. Otherwise it goes to the top and the whole list is sorted.
   const bool bPlace = cache.bSorted && IsListedState(member.nState);
@@ -512,7 +514,7 @@ void CSendAGMsgDlg::ChangeListUserProfile(const VARIANT* pId) {
   m_lstMembers.DeleteItem(member.nEntry);
   InsertEntry(m_lstMembers, 0, text, member.nImage, info.nUin);
   m_lstMembers.Invalidate();
-  cache.keys[info.nUin] = MemberKey{member.nState, std::string(NameOf(info))};
+  cache.keys[info.nUin] = MemberKey{member.nState, text::FoldNoCase(NameOf(info))};
   cache.bSorted = false;
 }
 
