@@ -447,7 +447,8 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host, RunMode mode) {
     if (mode == RunMode::kInteractive) RunInteractive(host);
     if (mode == RunMode::kScript) {
       CScriptHost script{host.session.pDirectory, host.pNetwork.get(), &host.queues,
-                         host.pPluginStore.Get(), host.Site(), host.session.nSelfUin};
+                         host.pPluginStore.Get(), host.Site(), host.session.nSelfUin,
+                         host.session.pPlugin};
       std::string error;
       if (RunScript(g_script, script, &error) != 0) nStatus = Fail("script " + error);
     }

@@ -236,13 +236,42 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
     if (!p.Word(&what, "what to print")) return false;
     if (what == "user") return (c->kind = K::kPrintUser, p.User(&c->nUin) && p.End());
     if (what == "sent") return (c->kind = K::kPrintSent, p.End());
+    if (what == "window") {
+      c->kind = K::kPrintWindow;
+      if (!p.Discussion(&c->discussion, false) || !p.Word(&c->part, "what of the window"))
+        return false;
+      if (c->part != "display" && c->part != "members" && c->part != "title" &&
+          c->part != "editor" && c->part != "boxes")
+        return p.Fail("print window knows display, members, title, editor and boxes, not " +
+                      c->part);
+      return p.End();
+    }
     if (what == "discussion" || what == "queue" || what == "messages") {
       c->kind = what == "discussion" ? K::kPrintDiscussion
                 : what == "queue"    ? K::kPrintQueue
                                      : K::kPrintMessages;
       return p.Discussion(&c->discussion, false) && p.End();
     }
-    return p.Fail("print knows user, discussion, queue, messages and sent, not " + what);
+    return p.Fail("print knows user, discussion, queue, messages, sent and window, not " + what);
+  }
+  if (name == "open" || name == "close")
+    return (c->kind = name == "open" ? K::kOpen : K::kClose,
+            p.Discussion(&c->discussion, false) && p.End());
+  if (name == "type")
+    return (c->kind = K::kType,
+            p.Discussion(&c->discussion, false) && p.Word(&c->text, "a text") && p.End());
+  if (name == "attach") {
+    c->kind = K::kAttach;
+    if (!p.Discussion(&c->discussion, false) || !p.Word(&c->text, "a file")) return false;
+    if (c->text.empty()) return p.Fail("the file is empty");
+    return p.End();
+  }
+  if (name == "press") {
+    c->kind = K::kPress;
+    if (!p.Discussion(&c->discussion, false) || !p.Word(&c->part, "a button")) return false;
+    if (c->part != "send" && c->part != "close")
+      return p.Fail("press knows send and close, not " + c->part);
+    return p.End();
   }
   if (name == "expect")
     return (c->kind = K::kExpect, p.Word(&c->text, "the expected text") && p.End());

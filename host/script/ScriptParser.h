@@ -18,6 +18,12 @@
 //                                             SendData as the plug-in hands its items
 //   wait MS                                   the event loop runs MS milliseconds
 //   print user N | print discussion D | print queue D | print messages D | print sent
+//   open D                                    the host asks the plug-in to view the discussion
+//   type D "text"                             the text typed into the window's input editor
+//   attach D PATH                             a file inserted as the window's insert-file does
+//   press D send|close                        the window's send or close button clicked
+//   print window D display|members|title|editor|boxes   what the window shows
+//   close D                                   the window closed as its close button would
 //   expect "text"                             the last print must contain the text
 //
 // Bounds: numbers are 32-bit user numbers above 0, faces below the host's count, at most
@@ -52,6 +58,12 @@ struct CScriptCommand {
     kPrintMessages,
     kPrintSent,
     kExpect,
+    kOpen,
+    kType,
+    kAttach,
+    kPress,
+    kPrintWindow,
+    kClose,
   } kind = kWait;
   int nLine = 0;
   int32_t nUin = 0;            // the user of the command
@@ -59,6 +71,7 @@ struct CScriptCommand {
   std::string text;            // name, title, message text, RTF, expected text
   std::string second;          // second text; a file's name
   std::string content;         // a file's content
+  std::string part;            // press: send or close; print window: what of the window
   int nFace = 0;
   int32_t nState = 0;
   int32_t nOption = 1;

@@ -1,5 +1,8 @@
 #include "host/script/ScriptRunner.h"
 
+#include "host/script/ScriptCommon.h"
+#include "host/script/ScriptWindows.h"
+
 #include "common/TEWPluginData.h"
 #include "common/TEWPluginDataEvent.h"
 #include "host/modules/HostIds.h"
@@ -9,7 +12,6 @@
 #include "platform/com/VariantHolder.h"
 #include "platform/text/CodePage.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -21,29 +23,11 @@ const char* StateName(int32_t nState) {
   return nState == kStateOnline ? "online" : nState == kStateAway ? "away" : "offline";
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
-// Lets what is due now happen: posted calls and timers of no delay.
-void Settle() {
-  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void Wait(int nMs) {
   QEventLoop loop;
   QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
   loop.exec();
-  Settle();
+  ScriptSettle();
 }
 
 std::string VariantText(const VARIANT& v) {
@@ -68,8 +52,8 @@ std::string DescribeItem(ITEWPluginData* pItem) {
     bodyText.assign(pBytes + 1, strnlen(pBytes + 1, n - 1));
   }
   const std::string path = VariantText(files.v);
-  return "from " + std::to_string(UserNumberOf(sender.v)) + " " + Quoted(VariantText(text.v)) +
-         (bRich ? " rich " : " plain ") + Quoted(bodyText) + " files " +
+  return "from " + std::to_string(UserNumberOf(sender.v)) + " " + ScriptQuoted(VariantText(text.v)) +
+         (bRich ? " rich " : " plain ") + ScriptQuoted(bodyText) + " files " +
          (path.empty() ? std::string("none") : path) + " state " + std::to_string(nState);
 }
 
@@ -79,7 +63,7 @@ class CSentItem : public CTEWPluginDataEvent {
   explicit CSentItem(std::string text) : m_text(std::move(text)) {}
   void OnDone(int32_t nCode, VARIANT*) override { m_nCode = nCode; }
   std::string Describe() const {
-    return Quoted(m_text) + (m_nCode ? " done " + std::to_string(*m_nCode) : " on its way");
+    return ScriptQuoted(m_text) + (m_nCode ? " done " + std::to_string(*m_nCode) : " on its way");
   }
 
  private:
@@ -116,6 +100,7 @@ class CRunner {
   CScriptHost& m_host;
   std::string m_lastPrint;
   std::vector<CSentItem*> m_sent;
+  CScriptWindows m_windows;
 };
 
 std::string CRunner::Run(const CScriptCommand& c) {
@@ -167,8 +152,8 @@ std::string CRunner::Run(const CScriptCommand& c) {
     case K::kPrintUser: {
       const std::optional<CDirectoryUser> user = directory.FindUser(c.nUin);
       if (!user) return "user " + std::to_string(c.nUin) + " is not in the directory";
-      Print("user " + std::to_string(user->nUin) + " " + Quoted(user->name) + " " +
-            Quoted(user->secondText) + " face " + std::to_string(user->nFace) + " " +
+      Print("user " + std::to_string(user->nUin) + " " + ScriptQuoted(user->name) + " " +
+            ScriptQuoted(user->secondText) + " face " + std::to_string(user->nFace) + " " +
             StateName(user->nState) + "\n");
       return {};
     }
@@ -185,10 +170,26 @@ std::string CRunner::Run(const CScriptCommand& c) {
       Print(text.empty() ? "sent none\n" : text);
       return {};
     }
+    case K::kOpen:
+      return m_windows.Open(m_host.pPlugin, c.discussion);
+    case K::kType:
+      return m_windows.Type(c.discussion, c.text);
+    case K::kAttach:
+      return m_windows.Attach(c.discussion, c.text);
+    case K::kPress:
+      return m_windows.Press(c.discussion, c.part);
+    case K::kClose:
+      return m_windows.Close(c.discussion);
+    case K::kPrintWindow: {
+      std::string text;
+      if (std::string why = m_windows.Print(c.discussion, c.part, &text); !why.empty()) return why;
+      Print(std::move(text));
+      return {};
+    }
     case K::kExpect:
       if (m_lastPrint.find(c.text) != std::string::npos) return {};
-      return "expected " + Quoted(c.text) + " in what was printed last: " +
-             (m_lastPrint.empty() ? std::string("(nothing)") : Quoted(m_lastPrint));
+      return "expected " + ScriptQuoted(c.text) + " in what was printed last: " +
+             (m_lastPrint.empty() ? std::string("(nothing)") : ScriptQuoted(m_lastPrint));
   }
   return "unknown command";
 }
@@ -198,7 +199,7 @@ std::string CRunner::PrintDiscussion(const GUID& id) {
   if (!d) return "discussion " + GuidToString(id) + " is not in the directory";
   std::string members;
   for (int32_t nUin : d->members) members += (members.empty() ? "" : ",") + std::to_string(nUin);
-  Print("discussion " + GuidToString(id) + " " + Quoted(d->title) + " members " + members +
+  Print("discussion " + GuidToString(id) + " " + ScriptQuoted(d->title) + " members " + members +
         " option " + std::to_string(d->nOption) + " queued " +
         std::to_string(m_host.pQueues->Count(id)) + "\n");
   return {};
@@ -278,7 +279,7 @@ int RunScript(const std::vector<CScriptCommand>& commands, CScriptHost& host,
   CRunner runner(host);
   for (const CScriptCommand& command : commands) {
     const std::string why = runner.Run(command);
-    Settle();
+    ScriptSettle();
     if (!why.empty()) {
       *pError = "line " + std::to_string(command.nLine) + ": " + why;
       return 1;

@@ -3,9 +3,11 @@
 // the plug-in. Each command's immediate effects (a member's message queued and announced, a
 // done code) are in before the next command runs; what is delayed needs a wait. Prints go to
 // standard output, one value a line; a command that fails or an expect that does not hold is
-// named with its line.
+// named with its line. The plug-in's windows are reached through the window layer
+// (ScriptWindows.h); from the run's start on, message boxes and dialogs are answered, not shown.
 #pragma once
 
+#include "host/HostSession.h"
 #include "host/directory/HostDirectory.h"
 #include "host/network/EmbeddedNetwork.h"
 #include "host/network/ItemQueues.h"
@@ -20,6 +22,7 @@ struct CScriptHost {
   ITEWPluginDataStore* pStore = nullptr;  // may be null: print messages then fails
   IKestrumHost* pSite = nullptr;  // the plug-in's site: sends go where the plug-in's go
   int32_t nSelfUin = 0;
+  IPluginDriver* pPlugin = nullptr;  // opens the plug-in's discussion windows (OnViewData)
 };
 
 // 0 when every command ran and every expect held; 1 otherwise, with "line N: why" in *pError.

@@ -350,6 +350,82 @@ expect "members 4242,10001,10002 option 0 queued 0"
   EXPECT_TRUE(HasLine(run.out, "tewhost: dlclose", "done")) << "unloaded all the same";
 }
 
+// The script drives the plug-in's own window: what arrives, what the user types and attaches and
+// sends, and the member changes all show in it, and the sent message is in the store.
+TEST_F(HostTest, AScriptDrivesThePluginsDiscussionWindow) {
+  const fs::path notes = m_root / "notes.txt";
+  std::ofstream(notes) << "attached content\n";
+  const fs::path script = m_root / "window.tew";
+  std::ofstream(script) << R"(signin 4242
+user 10001 "张伟" "研发部" face 3 state online
+user 10002 "Bob" "市场部" face 2 state online
+discussion talk "项目" members 4242,10001,10002 option 0
+open talk
+print window talk title
+expect "title \"项目\""
+print window talk members
+expect "members \"3人 (3人在线/0人离线/0人离开)\"\nmember 1: \"Bob(10002)\"\nmember 2: \"张伟(10001)\"\nmember 3: \"我(4242)\"\n"
+say-picture talk 10001 "看" after 50
+print window talk display
+expect "display none"
+wait 300
+print window talk display
+expect "display: 张伟(研发部) "
+expect "\\pict"
+press talk send
+print window talk boxes
+expect "box 1: "
+type talk "hello there"
+attach talk ")" + notes.string() + R"("
+print window talk editor
+expect "editor \"hello there[object]\""
+press talk send
+wait 300
+print window talk editor
+expect "editor \"\""
+print window talk display
+expect "\ndisplay: 我() "
+expect "\ndisplay: hello there[object]\n"
+state 10002 away
+rename 10001 "Zhang"
+print window talk members
+expect "members \"3人 (2人在线/0人离线/1人离开)\"\nmember 1: \"Zhang(10001)\"\nmember 2: \"我(4242)\"\nmember 3: \"Bob(10002)\"\n"
+print messages talk
+expect "message 1: from 10001 \"看\" plain \"看\" files "
+expect "message 2: from 4242 \"[附件]hello there\" rich "
+print window talk boxes
+expect "box 1: "
+close talk
+)";
+  RunResult run = RunHost({"--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("box 2:"), std::string::npos) << "the good send showed no box: " << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: dlclose", "done")) << run.out;
+
+  // A closed window takes no more typing; a file that is not there is not attached.
+  const struct {
+    const char* szCommand;
+    const char* szError;
+  } cases[] = {
+      {"close talk\ntype talk \"x\"\n", "line 7: the discussion "},
+      {"attach talk \"/nowhere/file\"\n", "line 6: /nowhere/file is not a file"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(script) << "signin 4242\nuser 10001 \"A\" state online\n"
+                             "discussion talk \"t\" members 4242,10001\nopen talk\n# \n"
+                          << c.szCommand;
+    run = RunHost({"--script", script.string()});
+    EXPECT_EQ(run.nExitStatus, 1) << c.szCommand << run.out << run.err;
+    EXPECT_NE(run.err.find(std::string("tewhost: error: script ") + c.szError), std::string::npos)
+        << run.err;
+  }
+
+  std::ofstream(script) << "open talk\n";
+  run = RunHost({"--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 2);
+  EXPECT_EQ(run.err, "tewhost: script line 1: no discussion is named talk\n");
+}
+
 TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
   fs::create_directories(m_root / "folder");
   fs::create_symlink(m_root / "loop-b", m_root / "loop-a");

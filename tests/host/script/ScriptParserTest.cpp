@@ -45,6 +45,45 @@ TEST(ScriptParserTest, CommandsAreReadWithTheirArguments) {
   EXPECT_EQ((*commands)[6].nCode, -1000);
 }
 
+TEST(ScriptParserTest, WindowCommandsNameTheirDiscussionAndWhatTheyTouch) {
+  std::string error;
+  const auto commands = ParseScript(
+      "discussion talk \"t\" members 4242,10001\n"
+      "open talk\n"
+      "type talk \"hello there\"\n"
+      "attach talk /tmp/some file\n"
+      "attach talk \"/tmp/a file\"\n"
+      "press talk send\n"
+      "print window talk members\n"
+      "close talk\n",
+      &error);
+  EXPECT_FALSE(commands) << "an unquoted path with a blank is two words";
+  EXPECT_EQ(error, "line 4: unexpected file");
+  const auto good = ParseScript(
+      "discussion talk \"t\" members 4242,10001\n"
+      "open talk\n"
+      "type talk \"hello there\"\n"
+      "attach talk \"/tmp/a file\"\n"
+      "press talk send\n"
+      "print window talk members\n"
+      "close talk\n",
+      &error);
+  ASSERT_TRUE(good) << error;
+  ASSERT_EQ(good->size(), 7u);
+  const GUID talk = (*good)[0].discussion;
+  const CScriptCommand::Kind kinds[] = {CScriptCommand::kOpen, CScriptCommand::kType,
+                                        CScriptCommand::kAttach, CScriptCommand::kPress,
+                                        CScriptCommand::kPrintWindow, CScriptCommand::kClose};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ((*good)[i + 1].kind, kinds[i]) << i;
+    EXPECT_EQ((*good)[i + 1].discussion, talk) << i;
+  }
+  EXPECT_EQ((*good)[2].text, "hello there");
+  EXPECT_EQ((*good)[3].text, "/tmp/a file");
+  EXPECT_EQ((*good)[4].part, "send");
+  EXPECT_EQ((*good)[5].part, "members");
+}
+
 TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
   std::string members = "discussion big \"x\" members ";
   for (uint32_t i = 1; i <= kDiscussMemberCapacity + 1; ++i) members += std::to_string(i) + ",";
@@ -65,7 +104,15 @@ TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
       {"wait 600001\n", "line 1: 600001 is not a wait in milliseconds (0 to 600000)"},
       {"answer -1\n", "line 1: -1 is not a done code of the host (0, -2 to -7, -1000)"},
       {"answer -8\n", "line 1: -8 is not a done code of the host (0, -2 to -7, -1000)"},
-      {"print everything\n", "line 1: print knows user, discussion, queue, messages and sent, not everything"},
+      {"print everything\n",
+       "line 1: print knows user, discussion, queue, messages, sent and window, not everything"},
+      {"discussion t \"x\" members 1\nprint window t colours\n",
+       "line 2: print window knows display, members, title, editor and boxes, not colours"},
+      {"discussion t \"x\" members 1\npress t cancel\n", "line 2: press knows send and close, not cancel"},
+      {"discussion t \"x\" members 1\nattach t \"\"\n", "line 2: the file is empty"},
+      {"discussion t \"x\" members 1\ntype t\n", "line 2: a text is missing"},
+      {"open elsewhere\n", "line 1: no discussion is named elsewhere"},
+      {"discussion t \"x\" members 1\nclose t now\n", "line 2: unexpected now"},
       {"expect\n", "line 1: the expected text is missing"},
       {"wait 5 more\n", "line 1: unexpected more"},
       {"user 1 a\nsignin 5\n", "line 2: signin must be the script's first command"},
