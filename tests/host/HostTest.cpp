@@ -402,12 +402,13 @@ close talk
   EXPECT_EQ(run.out.find("box 2:"), std::string::npos) << "the good send showed no box: " << run.out;
   EXPECT_TRUE(HasLine(run.out, "tewhost: dlclose", "done")) << run.out;
 
-  // A closed window takes no more typing; a file that is not there is not attached.
+  // A closed window (its title bar's or its own close button) is gone; a file that is not there is not attached.
   const struct {
     const char* szCommand;
     const char* szError;
   } cases[] = {
       {"close talk\ntype talk \"x\"\n", "line 7: the discussion "},
+      {"press talk close\nprint window talk title\n", "line 7: the discussion "},
       {"attach talk \"/nowhere/file\"\n", "line 6: /nowhere/file is not a file"},
   };
   for (const auto& c : cases) {
