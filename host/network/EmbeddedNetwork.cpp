@@ -150,8 +150,10 @@ bool CEmbeddedNetwork::MemberSendsFile(const GUID& discussion, int32_t nUin,
   const uint64_t nId = m_nNextId++;
   const std::string rtf = bPicture ? RtfWithPicture(text, DrawPicture(nUin, 48), 48, 48)
                                    : RtfWithFile(text, fileName, bytes);
+  // A message whose body is in its file has the rich-text mark and nothing else as its body, as
+  // the plug-in's own such messages have: the reader takes the file as RTF by that mark.
   m_scheduler.Post(0, [this, nId, discussion, nUin, text] {
-    if (m_pEvents) m_pEvents->OnMessage({nId, discussion, nUin, text, false, text, false});
+    if (m_pEvents) m_pEvents->OnMessage({nId, discussion, nUin, text, true, std::string(), false});
   });
   m_scheduler.Post(std::max(0, nFileDelayMs), [this, nId, rtf] {
     if (m_pEvents) m_pEvents->OnMessageFile(nId, {rtf, {}});

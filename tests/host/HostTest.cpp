@@ -309,12 +309,12 @@ print messages talk
 expect "message 1: from 10001 \"你好\" plain \"你好\" files none state 4"
 say-file talk 10002 "a file" "../../etc/report.txt" "hello" after 100
 print queue talk
-expect "queued 1: from 10002 \"a file\" plain \"a file\" files none state 1"
+expect "queued 1: from 10002 \"a file\" rich \"\" files none state 1"
 wait 300
 print queue talk
 expect "queued none"
 print messages talk
-expect "message 2: from 10002 \"a file\" plain \"a file\" files "
+expect "message 2: from 10002 \"a file\" rich \"\" files "
 expect "/tewhost/4242/received/"
 state 10002 away
 rename 10002 "Robert"
@@ -371,7 +371,7 @@ expect "display none"
 wait 300
 print window talk display
 expect "display: 张伟(研发部) "
-expect "\\pict"
+expect "display: 看\ndisplay: [object]"
 press talk send
 print window talk boxes
 expect "box 1: "
@@ -391,7 +391,7 @@ rename 10001 "Zhang"
 print window talk members
 expect "members \"3人 (2人在线/0人离线/1人离开)\"\nmember 1: \"Zhang(10001)\"\nmember 2: \"我(4242)\"\nmember 3: \"Bob(10002)\"\n"
 print messages talk
-expect "message 1: from 10001 \"看\" plain \"看\" files "
+expect "message 1: from 10001 \"看\" rich \"\" files "
 expect "message 2: from 4242 \"[附件]hello there\" rich "
 print window talk boxes
 expect "box 1: "

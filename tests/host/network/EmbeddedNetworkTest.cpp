@@ -20,7 +20,7 @@ class CEventLog : public INetworkEvents {
  public:
   void OnMessage(const CIncomingMessage& m) override {
     lines.push_back("message " + std::to_string(m.nId) + " from " + std::to_string(m.nSender) +
-                    (m.bComplete ? "" : " incomplete") + ": " + m.body);
+                    (m.bComplete ? "" : " incomplete") + (m.bRich ? " rich" : "") + ": " + m.body);
   }
   void OnMessageFile(uint64_t nId, const CIncomingFile& file) override {
     files.push_back(file);
@@ -88,12 +88,12 @@ TEST_F(EmbeddedNetworkTest, ASentMessageIsDeliveredAndComesBackToTheSender) {
   EXPECT_TRUE(codes.empty()) << "never from inside Send";
   ASSERT_TRUE(WaitForLines(log, 1));
   EXPECT_EQ(codes, std::vector<int32_t>{kDoneDelivered});
-  EXPECT_EQ(log.lines, std::vector<std::string>{"message 1 from 88: {\\rtf1 hi}"});
+  EXPECT_EQ(log.lines, std::vector<std::string>{"message 1 from 88 rich: {\\rtf1 hi}"});
 
   // With its file: incomplete, the file, complete.
   network.Send({kTalk, kSelf, "f", true, "", "zipped"}, [&](int32_t n) { codes.push_back(n); });
   ASSERT_TRUE(WaitForLines(log, 4));
-  EXPECT_EQ(log.lines[1], "message 2 from 88 incomplete: ");
+  EXPECT_EQ(log.lines[1], "message 2 from 88 incomplete rich: ");
   EXPECT_EQ(log.lines[2], "file of 2");
   EXPECT_EQ(log.lines[3], "complete 2");
   EXPECT_EQ(log.files[0].archive, "zipped");
@@ -118,7 +118,8 @@ TEST_F(EmbeddedNetworkTest, AMembersFileArrivesAfterItsMessageThenCompletes) {
                                       &error))
       << error;
   ASSERT_TRUE(WaitForLines(log, 1));
-  EXPECT_EQ(log.lines[0], "message 1 from 10001 incomplete: 看这个");
+  // Its body is in the file that follows: the message itself is only the rich-text mark.
+  EXPECT_EQ(log.lines[0], "message 1 from 10001 incomplete rich: ");
   QTest::qWait(10);
   EXPECT_EQ(log.lines.size(), 1u) << "the file comes after its delay";
   ASSERT_TRUE(WaitForLines(log, 3));
