@@ -70,7 +70,14 @@ CEmbeddedNetwork::~CEmbeddedNetwork() {
 void CEmbeddedNetwork::Start(INetworkEvents* pEvents) {
   m_pEvents = pEvents;
   m_bStarted = true;
-  if (!m_bQuiet) ScheduleNextAct();
+  if (m_bQuiet) return;
+  // Someone in each discussion speaks soon after the start, so that a person who has just opened
+  // the host sees its members talk instead of waiting for the first random turn that is a reply.
+  for (const CDirectoryDiscussion& d : m_pDirectory->Discussions())
+    m_scheduler.Post(Delay(1000, 3000), [this, id = d.id] {
+      if (m_bStarted) Reply(id);
+    });
+  ScheduleNextAct();
 }
 
 void CEmbeddedNetwork::Stop() {
