@@ -71,14 +71,8 @@ void CTEWPluginData::FireEventV(DISPID dispid, const CEventArg* pArgs, UINT nArg
     for (UINT i = 0; i < nArgs; ++i) {
       const CEventArg& arg = pArgs[i];
       VARIANTARG& out = args[nArgs - 1 - i];
-      VariantInit(&out);
-      if (arg.vt == VT_I4) {
-        out.vt = VT_I4;
-        out.lVal = arg.nValue;
-      } else {
-        out.vt = VT_VARIANT | VT_BYREF;
-        out.pvarVal = const_cast<VARIANT*>(arg.pValue);
-      }
+      out = arg.vt == VT_I4 ? VariantOfLong(arg.nValue)
+                            : VariantByRef(const_cast<VARIANT*>(arg.pValue));
     }
     DISPPARAMS params{args.data(), nullptr, nArgs, 0};
     InvokeOnConnections(EventPoint(), dispid, &params);

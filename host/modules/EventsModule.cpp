@@ -13,22 +13,6 @@ namespace {
 constexpr LONG kKindUser = 1;
 constexpr LONG kKindDiscussion = 4;
 
-VARIANT Long(LONG n) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = n;
-  return v;
-}
-
-VARIANT ByRef(VARIANT* pValue) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_VARIANT | VT_BYREF;
-  v.pvarVal = pValue;
-  return v;
-}
-
 }  // namespace
 
 BEGIN_INTERFACE_MAP(CEventsModule, CCmdTarget)
@@ -95,54 +79,54 @@ UINT CEventsModule::FireDirectoryLoaded() {
 }
 
 UINT CEventsModule::FireUserAdded(int32_t nUin) {
-  VARIANT args[] = {Long(kKindUser), Long(nUin)};
+  VARIANT args[] = {VariantOfLong(kKindUser), VariantOfLong(nUin)};
   return Fire(2, args, 2);
 }
 
 UINT CEventsModule::FireSelfState(int32_t nState) {
-  VARIANT args[] = {Long(nState)};
+  VARIANT args[] = {VariantOfLong(nState)};
   return Fire(3, args, 1);
 }
 
 UINT CEventsModule::FireSendDone(LONG nLeft, LONG nCode) {
-  VARIANT args[] = {Long(nLeft), Long(nCode)};
+  VARIANT args[] = {VariantOfLong(nLeft), VariantOfLong(nCode)};
   return Fire(4, args, 2);
 }
 
 UINT CEventsModule::FireUserState(int32_t nUin, int32_t nState) {
   CVariantHolder id;
   PutUserId(&id.v, nUin);
-  VARIANT args[] = {Long(kKindUser), ByRef(&id.v), Long(nState)};
+  VARIANT args[] = {VariantOfLong(kKindUser), VariantByRef(&id.v), VariantOfLong(nState)};
   return Fire(5, args, 3);
 }
 
 UINT CEventsModule::FireNetwork(bool bUp, LONG nMembers) {
-  VARIANT args[] = {Long(bUp ? 1 : 0), Long(nMembers), Long(0)};
+  VARIANT args[] = {VariantOfLong(bUp ? 1 : 0), VariantOfLong(nMembers), VariantOfLong(0)};
   return Fire(6, args, 3);
 }
 
 UINT CEventsModule::FireDiscussionAdded(const GUID& discussion, LONG nMembers) {
   CVariantHolder id;
   PutDiscussId(&id.v, discussion);
-  VARIANT args[] = {Long(kKindDiscussion), ByRef(&id.v), Long(nMembers)};
+  VARIANT args[] = {VariantOfLong(kKindDiscussion), VariantByRef(&id.v), VariantOfLong(nMembers)};
   return Fire(7, args, 3);
 }
 
 UINT CEventsModule::FireItemArrived(LONG nQueued) {
-  VARIANT args[] = {Long(nQueued)};
+  VARIANT args[] = {VariantOfLong(nQueued)};
   return Fire(8, args, 1);
 }
 
 UINT CEventsModule::FireUserProfile(int32_t nUin) {
   CVariantHolder id;
   PutUserId(&id.v, nUin);
-  VARIANT args[] = {Long(kKindUser), ByRef(&id.v)};
+  VARIANT args[] = {VariantOfLong(kKindUser), VariantByRef(&id.v)};
   return Fire(9, args, 2);
 }
 
 UINT CEventsModule::FireDiscussionProfile(const GUID& discussion) {
   CVariantHolder id;
   PutDiscussId(&id.v, discussion);
-  VARIANT args[] = {Long(kKindDiscussion), ByRef(&id.v)};
+  VARIANT args[] = {VariantOfLong(kKindDiscussion), VariantByRef(&id.v)};
   return Fire(9, args, 2);
 }

@@ -112,6 +112,21 @@ PV_COM_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // Like VariantCopy, but a by-reference source is followed and its value copied.
 PV_COM_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 
+// The two forms in which event arguments travel: a 32-bit integer, and a value passed by
+// reference (VT_VARIANT | VT_BYREF; the caller keeps the value alive for the call).
+inline VARIANT VariantOfLong(LONG n) {
+  VARIANT v{};
+  v.vt = VT_I4;
+  v.lVal = n;
+  return v;
+}
+inline VARIANT VariantByRef(VARIANT* pValue) {
+  VARIANT v{};
+  v.vt = VT_VARIANT | VT_BYREF;
+  v.pvarVal = pValue;
+  return v;
+}
+
 // True for the type codes this runtime can clear and copy (base types above, with VT_ARRAY or
 // VT_BYREF).
 PV_COM_API bool VariantTypeIsValid(VARTYPE vt);

@@ -301,12 +301,6 @@ VARIANT ByRefLong() {
   v.plVal = &g_nByRef;
   return v;
 }
-VARIANT ByRefVariant(VARIANT* p) {
-  VARIANT v{};
-  v.vt = VT_VARIANT | VT_BYREF;
-  v.pvarVal = p;
-  return v;
-}
 
 class DispatchCallTest : public testing::TestWithParam<CallCase> {};
 
@@ -364,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"done_with_a_value_by_reference",
                  2,
                  DISPATCH_METHOD,
-                 {V(VT_I4, 3), ByRefVariant(&g_text)},
+                 {V(VT_I4, 3), VariantByRef(&g_text)},
                  0,
                  S_OK,
                  0,
@@ -397,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"null_reference_for_the_value",
                  2,
                  DISPATCH_METHOD,
-                 {V(VT_I4), ByRefVariant(nullptr)},
+                 {V(VT_I4), VariantByRef(nullptr)},
                  0,
                  DISP_E_TYPEMISMATCH,
                  0,

@@ -283,26 +283,6 @@ HRESULT FakeHostEvents::XPoint::Unadvise(DWORD dwCookie) {
   return CConnectionPoint::Unadvise(dwCookie);
 }
 
-namespace {
-
-VARIANT Long(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
-
-VARIANT ByRef(VARIANT* value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_VARIANT | VT_BYREF;
-  v.pvarVal = value;
-  return v;
-}
-
-}  // namespace
-
 UINT FakeHostEvents::FireEvent(DISPID dispid, std::vector<VARIANT> args) {
   std::reverse(args.begin(), args.end());  // the last argument first, as dispatch calls have them
   DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
@@ -313,28 +293,28 @@ UINT FakeHostEvents::FireObjectEvent1() {
   return FireEvent(1, {});
 }
 UINT FakeHostEvents::FireObjectEvent2(LONG a, LONG b) {
-  return FireEvent(2, {Long(a), Long(b)});
+  return FireEvent(2, {VariantOfLong(a), VariantOfLong(b)});
 }
 UINT FakeHostEvents::FireObjectEvent3(LONG a) {
-  return FireEvent(3, {Long(a)});
+  return FireEvent(3, {VariantOfLong(a)});
 }
 UINT FakeHostEvents::FireObjectEvent4(LONG a, LONG b) {
-  return FireEvent(4, {Long(a), Long(b)});
+  return FireEvent(4, {VariantOfLong(a), VariantOfLong(b)});
 }
 UINT FakeHostEvents::FireStatusChange(LONG kind, VARIANT* id, LONG c) {
-  return FireEvent(5, {Long(kind), ByRef(id), Long(c)});
+  return FireEvent(5, {VariantOfLong(kind), VariantByRef(id), VariantOfLong(c)});
 }
 UINT FakeHostEvents::FireObjectEvent6(LONG a, LONG b, LONG c) {
-  return FireEvent(6, {Long(a), Long(b), Long(c)});
+  return FireEvent(6, {VariantOfLong(a), VariantOfLong(b), VariantOfLong(c)});
 }
 UINT FakeHostEvents::FireObjectEvent7(LONG a, VARIANT* v, LONG c) {
-  return FireEvent(7, {Long(a), ByRef(v), Long(c)});
+  return FireEvent(7, {VariantOfLong(a), VariantByRef(v), VariantOfLong(c)});
 }
 UINT FakeHostEvents::FireObjectEvent8(LONG a) {
-  return FireEvent(8, {Long(a)});
+  return FireEvent(8, {VariantOfLong(a)});
 }
 UINT FakeHostEvents::FireProfileChange(LONG kind, VARIANT* id) {
-  return FireEvent(9, {Long(kind), ByRef(id)});
+  return FireEvent(9, {VariantOfLong(kind), VariantByRef(id)});
 }
 
 // --- IHostStoreManager ---------------------------------------------------------------------------
