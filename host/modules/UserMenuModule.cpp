@@ -1,5 +1,6 @@
 #include "host/modules/UserMenuModule.h"
 
+#include "host/directory/UserState.h"
 #include "host/modules/CommandsModule.h"
 #include "host/modules/HostIds.h"
 #include "kestrum/Records.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr UINT kItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED;
 constexpr std::size_t kItemTextBytes = 255;
-
-const char* StateText(int32_t nState) {
-  switch (nState) {
-    case kStateOnline:
-      return "在线";
-    case kStateAway:
-      return "离开";
-    default:
-      return "离线";
-  }
-}
 
 }  // namespace
 
@@ -76,7 +66,7 @@ void CUserMenuModule::RunItem(UINT nId, HWND hOwner, const VARIANT& users,
         if (!user) continue;
         text += user->name + "(" + std::to_string(nUin) + ")" +
                 (user->secondText.empty() ? "" : " " + user->secondText) + " " +
-                StateText(user->nState) + "\n";
+                UserStateText(user->nState) + "\n";
       }
       GetUiServices()->MessageBox(hOwner, text, "用户资料", MB_OK | MB_ICONINFORMATION);
       return;
@@ -103,11 +93,11 @@ HRESULT CUserMenuModule::XMenu::ShowUserMenu(HWND owner, VARIANT users, LONG /*f
   CMenu menu;
   if (!menu.CreatePopupMenu()) return E_FAIL;
   for (const CItem& item : items)
-    menu.AppendMenu(item.nFlags, item.nId, item.nFlags & MF_SEPARATOR ? nullptr : item.text.c_str());
+    menu.AppendMenu(item.nFlags, item.nId,
+                    item.nFlags & MF_SEPARATOR ? nullptr : item.text.c_str());
   const QPoint at = QCursor::pos();
-  const UINT nChosen =
-      static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(),
-                                            nullptr));
+  const UINT nChosen = static_cast<UINT>(
+      menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), nullptr));
   if (nChosen != 0) m_pOwner->RunItem(nChosen, owner, users, numbers);
   return S_OK;
 }
