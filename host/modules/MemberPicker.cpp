@@ -1,41 +1,29 @@
 #include "host/modules/MemberPicker.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include "host/dialogs/MemberDialog.h"
+#include "host/modules/FacePictures.h"
 
-#include <algorithm>
+#include <QApplication>
+
+namespace {
+
+// The owner the plug-in names, when it is a widget that is there.
+QWidget* LiveWidget(HWND hOwner) {
+  if (!hOwner) return nullptr;
+  auto* pOwner = static_cast<QWidget*>(hOwner);
+  return QApplication::allWidgets().contains(pOwner) ? pOwner : nullptr;
+}
+
+}  // namespace
 
 std::optional<CMemberChoice> CQtMemberPicker::PickMembers(
     HWND hOwner, const std::string& caption, const std::vector<CDirectoryUser>& candidates,
     const CMemberChoice& current) {
-  QDialog dialog(static_cast<QWidget*>(hOwner));
-  dialog.setWindowTitle(QString::fromStdString(caption));
-  auto* pLayout = new QVBoxLayout(&dialog);
-  auto* pTitle = new QLineEdit(QString::fromStdString(current.title), &dialog);
-  pTitle->setPlaceholderText(QStringLiteral("讨论标题"));
-  pLayout->addWidget(pTitle);
-  auto* pList = new QListWidget(&dialog);
-  for (const CDirectoryUser& user : candidates) {
-    auto* pItem = new QListWidgetItem(
-        QStringLiteral("%1(%2)").arg(QString::fromStdString(user.name)).arg(user.nUin), pList);
-    pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
-    const bool bChosen = std::find(current.members.begin(), current.members.end(), user.nUin) !=
-                         current.members.end();
-    pItem->setCheckState(bChosen ? Qt::Checked : Qt::Unchecked);
-    pItem->setData(Qt::UserRole, user.nUin);
-  }
-  pLayout->addWidget(pList);
-  auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  pLayout->addWidget(pButtons);
+  const bool bEdit = !current.members.empty() || !current.title.empty();
+  CMemberDialog dialog(
+      LiveWidget(hOwner), bEdit ? CMemberDialog::Mode::kEdit : CMemberDialog::Mode::kNew,
+      QString::fromStdString(caption), candidates, current,
+      [](const CDirectoryUser& user) { return DrawFaceOf(user, CMemberList::kFaceSize); });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  CMemberChoice choice{pTitle->text().toStdString(), {}};
-  for (int i = 0; i < pList->count(); ++i)
-    if (pList->item(i)->checkState() == Qt::Checked)
-      choice.members.push_back(pList->item(i)->data(Qt::UserRole).toInt());
-  return choice;
+  return dialog.Choice();
 }

@@ -1,19 +1,15 @@
 // How the host asks a person which members a discussion has: the discussion editor's dialogs go
 // through this one interface, so that the host's window can offer its own picker, a script can
-// answer, and a test can record. CQtMemberPicker, a plain Qt dialog, is the default.
+// answer, and a test can record. CQtMemberPicker, the host's member dialog, is the default.
 #pragma once
 
+#include "host/dialogs/MemberChoice.h"
 #include "host/directory/HostDirectory.h"
 #include "kestrum/Handles.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-struct CMemberChoice {
-  std::string title;             // empty: the host names the discussion by its members
-  std::vector<int32_t> members;  // the chosen users, the signed-in user not among them
-};
 
 class IMemberPicker {
  public:
@@ -24,7 +20,9 @@ class IMemberPicker {
                                                    const CMemberChoice& current) = 0;
 };
 
-// A modal dialog: a title field and the candidates to tick, OK and Cancel.
+// The host's member dialog (host/dialogs/MemberDialog.h), modal, with the host's face pictures.
+// It edits when current names members or a title, and makes a new discussion otherwise. hOwner
+// owns the dialog when it is a live widget; anything else is no owner.
 class CQtMemberPicker : public IMemberPicker {
  public:
   std::optional<CMemberChoice> PickMembers(HWND hOwner, const std::string& caption,
