@@ -244,6 +244,7 @@ long CRichEditCtrl::StreamOut(int nFormat, EDITSTREAM& es) {
   rtf::CRtfWriteOptions options;
   options.pFactories = m_pState->objects.Factories();
   options.nChunkSize = kChunkBytes;
+  options.bBinaryObjectData = (nFormat & static_cast<int>(SFF_BINARYOBJECTS)) != 0;
   const rtf::RtfSink sink = [&writer](std::string_view chunk) { return writer.Write(chunk); };
   if (bSelection)
     rtf::WriteRtf(pEdit->textCursor(), sink, options);

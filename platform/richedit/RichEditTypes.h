@@ -125,6 +125,8 @@ inline constexpr WORD SEL_MULTIOBJECT = 0x0008;
 inline constexpr UINT SF_TEXT = 0x0001;
 inline constexpr UINT SF_RTF = 0x0002;
 inline constexpr UINT SFF_SELECTION = 0x8000;  // in: replace the selection; out: the selection
+// Out, RTF: embedded objects' data as \binN and raw bytes, not hex text (this platform's own).
+inline constexpr UINT SFF_BINARYOBJECTS = 0x01000000;
 
 // A stream callback moves up to cb bytes; *pcb receives the bytes moved. In: zero bytes moved
 // ends the stream. Any non-zero answer stops the stream and becomes its dwError.

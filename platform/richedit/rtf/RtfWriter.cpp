@@ -84,6 +84,7 @@ class CRtfWriter {
   void PutUnicode(const QString& text, bool bDestination);
   void PutTextChar(char16_t ch);
   void PutHex(const QByteArray& data);
+  void PutObjectData(const QByteArray& data);
   void SetFallback(int nFallback);
   void Open();
   void Close();
@@ -275,6 +276,25 @@ void CRtfWriter::PutHex(const QByteArray& data) {
   m_bNeedDelimiter = false;
 }
 
+void CRtfWriter::PutObjectData(const QByteArray& data) {
+  if (!m_options.bBinaryObjectData || data.isEmpty()) {
+    PutHex(data);
+    return;
+  }
+  PutWord("bin", data.size());
+  PutChar(' ');  // the word's delimiter; the data follows it at once
+  // Straight to the sink in its chunks, past the buffer: the data is the bulk of such a document.
+  Flush();
+  std::string_view left(data.constData(), static_cast<std::size_t>(data.size()));
+  while (!left.empty() && !m_bStopped) {
+    const std::string_view chunk = left.substr(0, m_options.nChunkSize);
+    if (!m_sink(chunk)) m_bStopped = true;
+    left.remove_prefix(chunk.size());
+  }
+  m_nColumn = 0;
+  m_bNeedDelimiter = false;
+}
+
 template <typename Visit>
 void CRtfWriter::ForEachPiece(Visit visit) const {
   for (QTextBlock block = m_document.findBlock(m_nStart); block.isValid(); block = block.next()) {
@@ -455,7 +475,7 @@ bool CRtfWriter::EmitObject(const QTextCharFormat& format) {
   Open();
   Put("\\*");
   PutWord("objdata");
-  PutHex(object.data);
+  PutObjectData(object.data);
   Close();
   // Readers without the class show the result picture instead.
   Open();

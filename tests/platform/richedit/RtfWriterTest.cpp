@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QTextBlockFormat>
 
 using namespace pvtest;
@@ -254,15 +257,23 @@ TEST(RtfWriter, ImageWithoutDataKeepsItsPlace) {
   EXPECT_EQ(QSize(qRound(read.width()), qRound(read.height())), QSize(40, 20));
 }
 
-TEST_F(RtfObjects, ObjectsAreWrittenThroughTheirFactoryWithAResultPicture) {
-  QTextDocument document;
-  QTextCursor cursor(&document);
+// "a", an object of the fake factory holding data, "b".
+void InsertObjectBetweenLetters(pvtest::CFakeFactory& factory, QTextDocument* pDocument,
+                                const QByteArray& data) {
+  QTextCursor cursor(pDocument);
   cursor.insertText(QStringLiteral("a"));
   rtf::CRtfObject object;
-  object.data = QByteArray("\x01\x02payload", 9);
+  object.data = data;
   ASSERT_TRUE(factory.InsertObject(object, cursor));
   cursor.insertText(QStringLiteral("b"));
   factory.m_nInserts = 0;
+}
+
+TEST_F(RtfObjects, ObjectsAreWrittenThroughTheirFactoryWithAResultPicture) {
+  QTextDocument document;
+  rtf::CRtfObject object;
+  object.data = QByteArray("\x01\x02payload", 9);
+  InsertObjectBetweenLetters(factory, &document, object.data);
 
   const std::string rtf = Write(document, &factories);
   EXPECT_NE(rtf.find("{\\object\\objemb\\objw450\\objh300{\\*\\objclass Fake.Object}"
@@ -299,6 +310,48 @@ TEST_F(RtfObjects, ObjectsAreWrittenThroughTheirFactoryWithAResultPicture) {
   options.pFactories = &factories;
   rtf::WriteRtfToString(document, options);
   EXPECT_EQ(nUnsaved, 0);
+}
+
+// Asked for, an object's data goes as \binN and its bytes, braces, backslashes and zeros among
+// them; the reader takes it back whole, also when the bytes arrive in small pieces.
+TEST_F(RtfObjects, BinaryObjectDataReadsBackWhole) {
+  QTextDocument document;
+  rtf::CRtfObject object;
+  object.data = QByteArray("\x00}{\\bin2 \xff\r\n", 11);
+  for (int i = 0; i < 5000; ++i) object.data.append(char(i * 7));
+  InsertObjectBetweenLetters(factory, &document, object.data);
+
+  std::vector<std::size_t> chunks;
+  std::string rtf;
+  rtf::CRtfWriteOptions options;
+  options.pFactories = &factories;
+  options.nChunkSize = 1024;
+  options.bBinaryObjectData = true;
+  ASSERT_TRUE(rtf::WriteRtf(
+      document,
+      [&](std::string_view chunk) {
+        chunks.push_back(chunk.size());
+        rtf.append(chunk);
+        return true;
+      },
+      options));
+  const std::string expected = "{\\*\\objdata\\bin" + std::to_string(object.data.size()) + " " +
+                               object.data.toStdString() + "}{\\result";
+  EXPECT_NE(rtf.find(expected), std::string::npos);
+  EXPECT_LE(*std::max_element(chunks.begin(), chunks.end()), options.nChunkSize);
+
+  for (const std::size_t nPiece : {rtf.size(), std::size_t{1}, std::size_t{777}}) {
+    SCOPED_TRACE(nPiece);
+    factory.m_last = rtf::CRtfObject();
+    QTextDocument copy;
+    QTextCursor end(&copy);
+    rtf::CRtfReader reader(end, &factories);
+    for (std::size_t at = 0; at < rtf.size(); at += nPiece)
+      reader.Feed(std::string_view(rtf).substr(at, nPiece));
+    EXPECT_TRUE(reader.Finish().bComplete);
+    EXPECT_EQ(factory.m_last.data, object.data);
+    EXPECT_EQ(Text(copy), QString::fromUtf16(u"a\ufffcb"));
+  }
 }
 
 TEST_F(RtfObjects, ResultPictureComesFromTheFactory) {
