@@ -41,8 +41,10 @@ constexpr char kTooManyBytes[] = "附件大小超过最大限制10M！";
 constexpr char kNoMessageFile[] = "消息文件无法写入，消息未发送！";
 // The embedded object's place in the plain text: no text of the user's.
 constexpr std::string_view kObjectCharacter = "\xEF\xBF\xBC";
-// Streaming into a message file: the rich text goes out in chunks of this many bytes.
+// Reading a message file back into the input: chunks of this many bytes.
 constexpr std::size_t kFileChunk = 4096;
+// Writing a message file: the rich text goes out in writes of this many bytes.
+constexpr std::size_t kWriteChunk = 256 * 1024;
 constexpr uint64_t kFourGiB = 1ull << 32;
 
 // The string resource of a failure code the host reports.
@@ -112,10 +114,10 @@ DWORD WriteRtf(DWORD_PTR dwCookie, BYTE* pbBuff, LONG cb, LONG* pcb) {
   std::string_view bytes(reinterpret_cast<const char*>(pbBuff), cb > 0 ? cb : 0);
   *pcb = static_cast<LONG>(bytes.size());
   while (!bytes.empty()) {
-    const std::size_t n = std::min(bytes.size(), kFileChunk - pSink->buffer.size());
+    const std::size_t n = std::min(bytes.size(), kWriteChunk - pSink->buffer.size());
     pSink->buffer.append(bytes.substr(0, n));
     bytes.remove_prefix(n);
-    if (pSink->buffer.size() == kFileChunk && !pSink->Flush()) return 1;
+    if (pSink->buffer.size() == kWriteChunk && !pSink->Flush()) return 1;
   }
   return 0;
 }
@@ -194,7 +196,9 @@ CSendAGMsgDlg::MessageFile CSendAGMsgDlg::WriteMessageFile(std::string* pPath) {
   if (fd < 0) return MessageFile::kNotWritten;
   FileSink sink{fd, {}};
   EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&sink), 0, WriteRtf};
-  m_edtInput.StreamOut(SF_RTF, es);
+  // The attached files' bytes go as they are (\bin), not as hex text twice their size: the file
+  // is half as large and zipped in half the time. The plug-in's RTF reader has always read them.
+  m_edtInput.StreamOut(SF_RTF | SFF_BINARYOBJECTS, es);
   const bool bFlushed = !sink.bFailed && sink.Flush();
   const bool bClosed = ::close(fd) == 0;
   m_edtInput.Invalidate();

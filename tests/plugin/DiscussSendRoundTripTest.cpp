@@ -74,6 +74,10 @@ TEST_F(SendRoundTripTest, ASentMessageComesBackStoredAndShownWithItsObjects) {
   EXPECT_NE(DisplayText(m_pDlg).find("see the picture"), std::string::npos);
   EXPECT_EQ(ObjectsOf(m_pDlg->GetDisplayEditor()), (std::pair<LONG, LONG>{2, 1}));
   EXPECT_EQ(Field(pIncoming, &ITEWPluginData::GetFiles), Path("received.RTF"));
+  // The attached file travelled as its own bytes, not as hex text.
+  const std::string unpacked = pvtest::ReadFile(Path("received.RTF"));
+  EXPECT_NE(unpacked.find("{\\*\\objdata\\bin"), std::string::npos);
+  EXPECT_NE(unpacked.find("meeting at nine"), std::string::npos);
 
   // The host is done with the sent item: its message file goes.
   ControlOf(pSent)->FireDone(0, VARIANT{});
