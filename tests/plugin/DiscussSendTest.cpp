@@ -3,6 +3,7 @@
 // host's failure codes, and a stored message copied back into the input.
 #include "tests/embedding/FakeFileObject.h"
 #include "tests/plugin/DiscussSendFixture.h"
+#include "tests/plugin/ZipFaults.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 namespace {
 
+using pvtest::BreakNextZippedFile;
 using pvtest::CFakeFileObjectClass;
 using pvtest::CTestVariant;
 using pvtest::DiscussSendTest;
@@ -174,6 +176,23 @@ TEST_F(SendTest, AMessageWhoseFileCannotBeWrittenStaysInTheEditor) {
   EXPECT_TRUE(SawBox("消息文件无法写入，消息未发送！"));
   EXPECT_EQ(MessageBoxes(), 1u);
   EXPECT_NE(Input().GetPlainText().find("with a picture"), std::string::npos);
+  EXPECT_EQ(m_services.WaitCursorDepth(), 0);
+}
+
+// Zipped, the message file is opened once more to check it before it travels: a file that cannot
+// be opened then is a file that cannot be sent.
+TEST_F(SendTest, AMessageWhoseFileCannotBeReadBackStaysInTheEditor) {
+  Type("with a picture ");
+  Input().InsertFromFile(PicturePath().c_str());
+  BreakNextZippedFile();
+  m_pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(m_host.SentItems().empty());
+  EXPECT_TRUE(SawBox("消息文件无法写入，消息未发送！"));
+  EXPECT_EQ(MessageBoxes(), 1u);
+  EXPECT_NE(Input().GetPlainText().find("with a picture"), std::string::npos);
+  EXPECT_EQ(ComPtr<IRichEditOle>::Adopt(Input().GetIRichEditOle())->GetObjectCount(), 1);
+  EXPECT_EQ(m_pDlg->GetTempFile(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(FilesFolder()));
   EXPECT_EQ(m_services.WaitCursorDepth(), 0);
 }
 
