@@ -49,16 +49,29 @@ BOOL CTEWPlugin::BuffDiscuss(VARIANT* id) {
   DISCUSS_TRACE("CTEWPlugin::BuffDiscuss");
   Discuss_DocView* pView = FindDiscuss(id);
   if (pView == nullptr || !pView->pDlg) DISCUSS_RETURN(FALSE);
-  while (ITEWPluginData* pTaken = GetPluginData(*id, TRUE)) {
-    const ComPtr<ITEWPluginData> pItem = ComPtr<ITEWPluginData>::Adopt(pTaken);
-    if (pView->FindITEWPluginData(reinterpret_cast<IUnknown*>(pItem.Get())) !=
-        pView->lstPending.end())
-      continue;
-    SinkPtr<CDoneEvent> pSink(new CDoneEvent(this));
-    if (!pSink->Advise(pItem.Get())) {
-      DISCUSS_PRINT("DISCUSS ITEM:", "%s", "an item without events cannot be followed");
-      continue;
+  // An item is taken from the host's queue only once its sink follows it: an item that cannot be
+  // followed stays the host's, and so do those behind it, in their order, for the next arrival
+  // or request to try again.
+  while (ITEWPluginData* pFirst = GetPluginData(*id, FALSE)) {
+    const ComPtr<ITEWPluginData> pItem = ComPtr<ITEWPluginData>::Adopt(pFirst);
+    const bool bPending = pView->FindITEWPluginData(reinterpret_cast<IUnknown*>(pItem.Get())) !=
+                          pView->lstPending.end();
+    SinkPtr<CDoneEvent> pSink;
+    if (!bPending) {
+      pSink.reset(new CDoneEvent(this));
+      if (!pSink->Advise(pItem.Get())) {
+        DISCUSS_PRINT("DISCUSS ITEM:", "%s", "an item without events stays in the host's queue");
+        break;
+      }
     }
+    const ComPtr<ITEWPluginData> pTaken = ComPtr<ITEWPluginData>::Adopt(GetPluginData(*id, TRUE));
+    if (pTaken.Get() != pItem.Get()) {
+      // The host's queue changed between two calls that nothing runs between: a host of one
+      // thread does not do that. The walk stops with what it has.
+      DISCUSS_PRINT("DISCUSS ITEM:", "%s", "the host's queue changed while an item was taken");
+      break;
+    }
+    if (bPending) continue;
     pView->lstPending.push_back(std::move(pSink));
     if (pView->posToSave == pView->lstPending.end())
       pView->posToSave = std::prev(pView->lstPending.end());

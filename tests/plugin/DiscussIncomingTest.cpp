@@ -1,6 +1,8 @@
 // The incoming path: items the host queues for a discussion, taken into its record, written to
 // the store in arrival order and shown in its window; items of discussions without a record
 // written straight to the store; and the body file of an item unpacked on its way.
+#include "common/TEWPluginData.h"
+#include "platform/com/ConnectionPoint.h"
 #include "plugin/ItemStore.h"
 #include "tests/plugin/DiscussMessagesFixture.h"
 #include "tests/support/FileBytes.h"
@@ -129,6 +131,62 @@ TEST_F(IncomingTest, AClosedWindowsPendingItemIsStillWrittenAndShownInTheNextWin
   EXPECT_EQ(CountOf(DisplayText(pView->pDlg.get()), "while closed"), 1u);
   EXPECT_EQ(m_host.Store().StoredCount(), 1u);
   pItem->Release();
+}
+
+// An item whose events can be refused: its connection point container finds no point while
+// bRefuse is set, so no sink can follow it.
+class CRefusingItem : public CTEWPluginData {
+ public:
+  bool bRefuse = true;
+
+ protected:
+  IUnknown* GetInterfaceHook(REFIID riid) override {
+    return bRefuse && riid == IID_IConnectionPointContainer ? &m_xRefusing : nullptr;
+  }
+
+ private:
+  class XRefusing : public CInterfacePart<CRefusingItem, IConnectionPointContainer> {
+   public:
+    using CInterfacePart::CInterfacePart;
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+      if (ppEnum != nullptr) *ppEnum = nullptr;
+      return E_NOTIMPL;
+    }
+    HRESULT FindConnectionPoint(REFIID, IConnectionPoint** ppCP) override {
+      if (ppCP != nullptr) *ppCP = nullptr;
+      return CONNECT_E_NOCONNECTION;
+    }
+  } m_xRefusing{this};
+};
+
+// An item that no sink can follow is not taken from the host's queue, nor are those behind it:
+// once it can be followed, the next arrival takes them all, in order, each stored and shown once.
+TEST_F(IncomingTest, AnItemThatCannotBeFollowedStaysWithTheHostUntilItCan) {
+  auto* pRefusing = new CRefusingItem;
+  ITEWPluginData* pRefused = pRefusing->GetPluginDataInterface();
+  ITEWPluginData* pModel = MakeIncoming("cannot be followed");
+  CopyContent(pModel, pRefused);
+  pRefused->SetState(TEWPLUGINDATA_STATE_COMPLETE);
+  pModel->Release();
+  ITEWPluginData* pBehind = MakeIncoming("behind it");
+  Arrive(pRefused);
+  Arrive(pBehind);
+  EXPECT_EQ(m_host.QueuedCount(kWindowDiscussGuid), 2u);
+  EXPECT_TRUE(StoredInOrder().empty());
+  EXPECT_TRUE(Record()->lstPending.empty());
+  EXPECT_EQ(CountOf(DisplayText(m_pDlg), "cannot be followed"), 0u);
+
+  pRefusing->bRefuse = false;
+  ITEWPluginData* pLast = MakeIncoming("arrives last");
+  Arrive(pLast);
+  EXPECT_EQ(m_host.QueuedCount(kWindowDiscussGuid), 0u);
+  EXPECT_EQ(StoredInOrder(),
+            (std::vector<IUnknown*>{Identity(pRefused), Identity(pBehind), Identity(pLast)}));
+  const std::string text = DisplayText(m_pDlg);
+  for (const char* szText : {"cannot be followed", "behind it", "arrives last"})
+    EXPECT_EQ(CountOf(text, szText), 1u) << szText;
+  EXPECT_TRUE(Record()->lstPending.empty());
+  for (ITEWPluginData* pItem : {pRefused, pBehind, pLast}) pItem->Release();
 }
 
 TEST_F(IncomingTest, WithoutAStoreItemsAreShownAndNothingIsWritten) {

@@ -6,6 +6,7 @@
 #include "tests/plugin/DiscussWindowFixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pvtest {
@@ -26,6 +27,18 @@ class DiscussMessagesTest : public DiscussWindowTest {
   static void Complete(ITEWPluginData* pItem, LONG nCode = 0) {
     pItem->SetState(TEWPLUGINDATA_STATE_COMPLETE);
     ControlOf(pItem)->FireDone(nCode, VARIANT{});
+  }
+  // What a message is made of, copied from one item to another: time, target, sender, text, body.
+  static void CopyContent(ITEWPluginData* pFrom, ITEWPluginData* pTo) {
+    for (auto [get, set] : {std::pair{&ITEWPluginData::GetTime, &ITEWPluginData::SetTime},
+                            std::pair{&ITEWPluginData::GetTarget, &ITEWPluginData::SetTarget},
+                            std::pair{&ITEWPluginData::GetSender, &ITEWPluginData::SetSender},
+                            std::pair{&ITEWPluginData::GetText, &ITEWPluginData::SetText},
+                            std::pair{&ITEWPluginData::GetBody, &ITEWPluginData::SetBody}}) {
+      CVariantHolder value;
+      (pFrom->*get)(&value.v);
+      (pTo->*set)(value.v);
+    }
   }
   static ComPtr<ITEWPluginDataControl> ControlOf(ITEWPluginData* pItem) {
     ComPtr<ITEWPluginDataControl> pControl;

@@ -57,14 +57,7 @@ TEST_F(SendRoundTripTest, ASentMessageComesBackStoredAndShownWithItsObjects) {
   std::filesystem::copy_file(sentFile, received);
   auto* pData = new CTEWPluginData;
   ITEWPluginData* pIncoming = pData->GetPluginDataInterface();
-  for (auto [get, set] : {std::pair{&ITEWPluginData::GetTarget, &ITEWPluginData::SetTarget},
-                          std::pair{&ITEWPluginData::GetSender, &ITEWPluginData::SetSender},
-                          std::pair{&ITEWPluginData::GetText, &ITEWPluginData::SetText},
-                          std::pair{&ITEWPluginData::GetBody, &ITEWPluginData::SetBody}}) {
-    CVariantHolder v;
-    (pSent->*get)(&v.v);
-    (pIncoming->*set)(v.v);
-  }
+  CopyContent(pSent, pIncoming);
   pvtest::CTestVariant files(received.c_str());
   pIncoming->SetFiles(files.Get());
   pIncoming->SetState(TEWPLUGINDATA_STATE_COMPLETE);
