@@ -1,6 +1,9 @@
 #include "plugin/DiscussDocView.h"
 
 #include "plugin/DiscussTrace_p.h"
+#include "plugin/ItemStore.h"
+
+#include <algorithm>
 
 Discuss_DocView::~Discuss_DocView() {
   DISCUSS_TRACE("Discuss_DocView::~Discuss_DocView");
@@ -16,4 +19,10 @@ Discuss_DocView::SinkPosition Discuss_DocView::FindITEWPluginData(IUnknown* pIte
   SinkPosition pos = lstPending.begin();
   while (pos != lstPending.end() && (*pos)->GetSource() != pItem) ++pos;
   DISCUSS_RETURN(pos);
+}
+
+bool Discuss_DocView::IsStoredAndUnshown(const VARIANT& key) const {
+  return std::any_of(lstPending.begin(), lstPending.end(), [&](const SinkPtr<CDoneEvent>& pSink) {
+    return pSink->m_bWritten && !pSink->m_bShown && IsSameStoreKey(pSink->m_key.v, key);
+  });
 }

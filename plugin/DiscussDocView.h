@@ -21,6 +21,9 @@ struct Discuss_DocView {
   // The position in lstPending of the first sink connected to that very item (the same
   // object), or lstPending.end().
   SinkPosition FindITEWPluginData(IUnknown* pItem);
+  // Whether the stored entry of that key is a pending item that the record's showing walk has
+  // still to show: a new window's recent messages leave it to that walk, so that it shows once.
+  bool IsStoredAndUnshown(const VARIANT& key) const;
 
   // One sink per item taken from the host's queue and not yet both shown and passed by the
   // writing walk, in arrival order; each is connected to its item.

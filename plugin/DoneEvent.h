@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/TEWPluginDataEvent.h"
+#include "platform/com/VariantHolder.h"
 
 #include <memory>
 
@@ -25,6 +26,8 @@ class CDoneEvent : public CTEWPluginDataEvent {
   // the writing walk (whether or not the store took it).
   bool m_bShown = false;
   bool m_bWritten = false;
+  // The item's key in the store once the writing walk has stored it; empty otherwise.
+  CVariantHolder m_key;
 
  private:
   CTEWPlugin* m_pPlugin;

@@ -45,7 +45,7 @@ void UnpackItemFiles(ITEWPluginData* pItem) {
   ::unlink(path.c_str());
 }
 
-bool WriteItemToStore(ITEWPluginDataStore* pStore, ITEWPluginData* pItem) {
+bool WriteItemToStore(ITEWPluginDataStore* pStore, ITEWPluginData* pItem, VARIANT* pKey) {
   DISCUSS_TRACE("WriteItemToStore");
   CVariantHolder key;
   if (pStore->SaveDataItem(pItem, &key.v) != S_OK) DISCUSS_RETURN(false);
@@ -61,7 +61,42 @@ bool WriteItemToStore(ITEWPluginDataStore* pStore, ITEWPluginData* pItem) {
     pStore->DeleteDataItem(target.v, key.v);
     DISCUSS_RETURN(false);
   }
+  if (pKey != nullptr) {
+    VariantClear(pKey);
+    *pKey = key.v;
+    VariantInit(&key.v);
+  }
   DISCUSS_RETURN(true);
+}
+
+namespace {
+
+bool IntegerOf(const VARIANT& v, int64_t* pValue) {
+  switch (v.vt) {
+    case VT_I2:
+      *pValue = v.iVal;
+      return true;
+    case VT_I4:
+      *pValue = v.lVal;
+      return true;
+    case VT_I8:
+      *pValue = v.llVal;
+      return true;
+    case VT_UI4:
+      *pValue = v.ulVal;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool IsSameStoreKey(const VARIANT& a, const VARIANT& b) {
+  int64_t nA = 0;
+  int64_t nB = 0;
+  if (IntegerOf(a, &nA) && IntegerOf(b, &nB)) return nA == nB;
+  return a.vt == VT_BSTR && b.vt == VT_BSTR && BstrView(a.bstrVal) == BstrView(b.bstrVal);
 }
 
 LONG ItemState(ITEWPluginData* pItem) {

@@ -20,9 +20,14 @@ std::string UnpackedFilePath(std::string_view path);
 void UnpackItemFiles(ITEWPluginData* pItem);
 
 // Saves the item, files the key under the item's target and commits. True when all three
-// succeeded. A link or commit that fails takes the saved entry out again, so that the store
-// holds no entry that no discussion lists.
-bool WriteItemToStore(ITEWPluginDataStore* pStore, ITEWPluginData* pItem);
+// succeeded; pKey, when given, then receives the item's key in the store. A link or commit that
+// fails takes the saved entry out again, so that the store holds no entry that no discussion
+// lists.
+bool WriteItemToStore(ITEWPluginDataStore* pStore, ITEWPluginData* pItem, VARIANT* pKey = nullptr);
+
+// Whether two of the store's keys name the same entry: equal integers (of any width) or equal
+// texts; anything else names nothing.
+bool IsSameStoreKey(const VARIANT& a, const VARIANT& b);
 
 // The item's State, 0 when it does not answer.
 LONG ItemState(ITEWPluginData* pItem);

@@ -694,9 +694,12 @@ void CSendAGMsgDlg::LoadRecentMsgs() {
   } keys;
   const LONG f = static_cast<LONG>(FetchRecentKeys(pStore, keys.v));
   if (f - n < 1) return;
+  // A stored item still pending in the discussion's record is the record's to show.
+  const Discuss_DocView* pView = m_pPlugin->FindDiscuss(&m_varDiscussId);
   // The oldest of those the host has not counted first; a count below zero shows no more than
   // was fetched.
   for (LONG i = std::min(f - n - 1, f - 1); i >= 0; --i) {
+    if (pView != nullptr && pView->IsStoredAndUnshown(keys.v[i])) continue;
     ITEWPluginData* pItem = nullptr;
     if (FAILED(pStore->GetDataItem(keys.v[i], 1, &pItem)) || pItem == nullptr) continue;
     struct Release {

@@ -92,7 +92,7 @@ void CTEWPlugin::FlushDiscuss(Discuss_DocView* pView) {
       if (!IsItemComplete(pItem)) break;
       UnpackItemFiles(pItem);
       // A failed write is not tried again: the walk goes on with the next item.
-      WriteItemToStore(pStore, pItem);
+      WriteItemToStore(pStore, pItem, &pSink->m_key.v);
       pSink->m_bWritten = true;
       ++pView->posToSave;
     }

@@ -133,6 +133,44 @@ TEST_F(IncomingTest, AClosedWindowsPendingItemIsStillWrittenAndShownInTheNextWin
   pItem->Release();
 }
 
+// A window opened while a pending item is already in the store: its recent messages and the
+// record's walk would both show it; it shows once, after what was stored before it.
+TEST_F(IncomingTest, AnItemWrittenWhileTheWindowWasClosedShowsOnceInTheNextWindow) {
+  ITEWPluginData* pOlder = MakeIncoming("stored before");
+  Arrive(pOlder);
+  ITEWPluginData* pWritten = MakeIncoming("written while closed", false);
+  ITEWPluginData* pLater = MakeIncoming("completes later", false);
+  Arrive(pWritten);
+  Arrive(pLater);
+  m_pDlg->SendMessage(WM_CLOSE);
+  QApplication::processEvents();
+  Discuss_DocView* pView = Record();
+  ASSERT_NE(pView, nullptr);
+  Complete(pWritten);
+  ASSERT_EQ(StoredInOrder(), (std::vector<IUnknown*>{Identity(pOlder), Identity(pWritten)}));
+
+  // The host counts nothing as unseen: the window shows the recent stored messages.
+  CTestVariant id(kWindowDiscuss);
+  EXPECT_EQ(m_pPlugin->OnViewData(&id.Get()), S_OK);
+  ASSERT_NE(pView->pDlg, nullptr);
+  CSendAGMsgDlg* pDlg = pView->pDlg.get();
+  EXPECT_EQ(CountOf(DisplayText(pDlg), "stored before"), 1u);
+  EXPECT_EQ(CountOf(DisplayText(pDlg), "written while closed"), 1u);
+  EXPECT_EQ(CountOf(DisplayText(pDlg), "completes later"), 0u);
+
+  Complete(pLater);
+  const std::string text = DisplayText(pDlg);
+  EXPECT_EQ(CountOf(text, "stored before"), 1u);
+  EXPECT_EQ(CountOf(text, "written while closed"), 1u);
+  EXPECT_EQ(CountOf(text, "completes later"), 1u);
+  EXPECT_LT(text.find("stored before"), text.find("written while closed"));
+  EXPECT_LT(text.find("written while closed"), text.find("completes later"));
+  EXPECT_EQ(StoredInOrder(),
+            (std::vector<IUnknown*>{Identity(pOlder), Identity(pWritten), Identity(pLater)}));
+  EXPECT_TRUE(pView->lstPending.empty());
+  for (ITEWPluginData* pItem : {pOlder, pWritten, pLater}) pItem->Release();
+}
+
 // An item whose events can be refused: its connection point container finds no point while
 // bRefuse is set, so no sink can follow it.
 class CRefusingItem : public CTEWPluginData {
