@@ -155,6 +155,10 @@ bool IsWellFormedUtf8(const std::string& text) {
 
 CHostResources::CHostResources(const std::string& strFolder) : m_strFolder(strFolder) {
   if (!m_strFolder.empty() && m_strFolder.back() != '/') m_strFolder.push_back('/');
+  if (m_strFolder.empty()) {
+    Report("(none)", "no folder was given; the module has no resources");
+    return;
+  }
   if (!IsFolder(m_strFolder)) {
     Report(m_strFolder, "no such folder; the module has no resources");
     return;
@@ -370,9 +374,6 @@ std::vector<UINT> CHostResources::StringIds() const {
 
 std::string FindResourceFolder() {
   const std::string folder = FolderOfPath(GetExecutablePath());
-  if (!folder.empty()) {
-    const std::string installed = folder + "../share/tewhost/resources/";
-    if (IsFolder(installed)) return installed;
-  }
-  return TEWHOST_SOURCE_RESOURCES "/";
+  if (folder.empty()) return {};
+  return fs::path(folder + "../share/tewhost/resources/").lexically_normal().string();
 }

@@ -35,8 +35,8 @@ class CHostResources final : public HostResourceModule {
   static constexpr std::size_t kMaxFileBytes = 4u << 20;
   static constexpr std::size_t kMaxStringBytes = 4096;
 
-  // Reads the folder (with or without its trailing '/'); a folder that does not exist gives a
-  // module without resources, and a problem saying so.
+  // Reads the folder (with or without its trailing '/'); a folder that does not exist, or none
+  // given, gives a module without resources, and a problem saying so.
   explicit CHostResources(const std::string& strFolder);
   CHostResources(const CHostResources&) = delete;
   CHostResources& operator=(const CHostResources&) = delete;
@@ -71,6 +71,9 @@ class CHostResources final : public HostResourceModule {
   std::vector<std::string> m_problems;
 };
 
-// The resource folder of an installed host (<prefix>/share/tewhost/resources/) when it exists,
-// else the one of the source tree the host was built from.
+// The resource folder of the running program: share/tewhost/resources/ beside its bin folder, where
+// an installed host has it in its prefix and the build tree a link to the source tree's bundle.
+// Nothing else is looked at, so that an installed host never reads a source tree that happens to
+// be there; a module made from a folder that is not there names it. Empty when the program's own
+// path cannot be read.
 std::string FindResourceFolder();
