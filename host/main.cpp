@@ -43,6 +43,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/os/ProcessPaths.h"
 #include "platform/ui/resources/ResourceSource.h"
 
 #include <QApplication>
@@ -376,7 +377,9 @@ std::optional<int> ReadScript(const std::string& path) {
   }
   if (pFile != stdin) std::fclose(pFile);
   std::string error;
-  std::optional<std::vector<CScriptCommand>> commands = ParseScript(text, &error);
+  // A script's files are read from its own folder; one from standard input names them from here.
+  std::optional<std::vector<CScriptCommand>> commands =
+      ParseScript(text, &error, path == "-" ? std::string() : FolderOfPath(path));
   if (!commands) {
     std::fprintf(stderr, "tewhost: script %s\n", error.c_str());
     return 2;

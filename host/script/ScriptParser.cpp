@@ -4,6 +4,7 @@
 #include "kestrum/Records.h"
 
 #include <charconv>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -281,7 +282,8 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
 }  // namespace
 
 std::optional<std::vector<CScriptCommand>> ParseScript(const std::string& text,
-                                                      std::string* pError) {
+                                                      std::string* pError,
+                                                      const std::string& folder) {
   std::vector<CScriptCommand> commands;
   std::map<std::string, GUID> labels;
   std::stringstream lines(text);
@@ -304,6 +306,9 @@ std::optional<std::vector<CScriptCommand>> ParseScript(const std::string& text,
     if (!ParseLine(parser, words[0], &command)) return fail(parser.Error());
     if (command.kind == CScriptCommand::kSignIn && !commands.empty())
       return fail("signin must be the script's first command");
+    if (command.kind == CScriptCommand::kAttach && !folder.empty() &&
+        std::filesystem::path(command.text).is_relative())
+      command.text = (std::filesystem::path(folder) / command.text).string();
     commands.push_back(std::move(command));
   }
   return commands;

@@ -20,7 +20,8 @@
 //   print user N | print discussion D | print queue D | print messages D | print sent
 //   open D                                    the host asks the plug-in to view the discussion
 //   type D "text"                             the text typed into the window's input editor
-//   attach D PATH                             a file inserted as the window's insert-file does
+//   attach D PATH                             a file inserted as the window's insert-file does;
+//                                             a relative PATH is read from the script's folder
 //   press D send|close                        the window's send or close button clicked
 //   print window D display|members|title|editor|boxes   what the window shows
 //   close D                                   the window closed as its close button would
@@ -81,6 +82,9 @@ struct CScriptCommand {
   std::vector<int32_t> members;
 };
 
-// The commands, or nullopt with "line N: why" in *pError.
+// The commands, or nullopt with "line N: why" in *pError. folder is the script's own (with or
+// without its trailing '/'), where the files it names by relative paths lie, so that a script
+// shipped with its files runs from any working folder; empty: the working folder.
 std::optional<std::vector<CScriptCommand>> ParseScript(const std::string& text,
-                                                      std::string* pError);
+                                                      std::string* pError,
+                                                      const std::string& folder = {});

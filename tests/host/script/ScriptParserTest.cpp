@@ -84,6 +84,32 @@ TEST(ScriptParserTest, WindowCommandsNameTheirDiscussionAndWhatTheyTouch) {
   EXPECT_EQ((*good)[5].part, "members");
 }
 
+// A script shipped with its files names them from its own folder, whatever the working folder.
+TEST(ScriptParserTest, AFileToAttachIsReadFromTheScriptsFolder) {
+  const std::string script =
+      "discussion talk \"t\" members 4242,10001\n"
+      "attach talk notes.txt\n"
+      "attach talk \"sub/a file\"\n"
+      "attach talk /tmp/abs.txt\n";
+  const struct {
+    const char* szFolder;
+    const char* szPaths[3];
+  } cases[] = {
+      {"/opt/demo/", {"/opt/demo/notes.txt", "/opt/demo/sub/a file", "/tmp/abs.txt"}},
+      {"/opt/demo", {"/opt/demo/notes.txt", "/opt/demo/sub/a file", "/tmp/abs.txt"}},
+      {"share/demo/", {"share/demo/notes.txt", "share/demo/sub/a file", "/tmp/abs.txt"}},
+      {"", {"notes.txt", "sub/a file", "/tmp/abs.txt"}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto commands = ParseScript(script, &error, c.szFolder);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ((*commands)[i + 1].text, c.szPaths[i]) << "folder " << c.szFolder;
+  }
+}
+
 TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
   std::string members = "discussion big \"x\" members ";
   for (uint32_t i = 1; i <= kDiscussMemberCapacity + 1; ++i) members += std::to_string(i) + ",";
