@@ -10,6 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   clang libclang-rt-14-dev
   qt6-base-dev qt6-tools-dev libqt6uitools6 libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
+  qt6-svg-dev  # the host's icon is rendered from its SVG at build time
   libzip-dev zipcmp zipmerge ziptool
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
