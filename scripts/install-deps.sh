@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
   xvfb xauth x11-apps imagemagick
   fonts-dejavu-core fonts-wqy-microhei xfonts-terminus
+  # For the tests alone: the installed desktop entry is checked with desktop-file-validate.
+  desktop-file-utils
 )
 
 # apt-get as this script runs it (through sudo too): asking nothing, and in the C locale, so that

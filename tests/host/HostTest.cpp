@@ -1,5 +1,6 @@
 // The reference host run as a program: its report on the way through, and its refusals.
 #include "platform/os/ProcessPaths.h"
+#include "tests/host/HostRun.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -23,19 +24,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int nExitStatus = -1;  // the exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using pvtest::EnvSetting;
+using pvtest::HasLine;
+using pvtest::ReadFileBytes;
+using pvtest::RunProgram;
+using pvtest::RunResult;
 
 class HostTest : public testing::Test {
  protected:
@@ -57,60 +50,16 @@ class HostTest : public testing::Test {
   // file may be of another build.
   fs::path StoreFile() const { return m_root / "data/tewhost/88/datastore.sqlite"; }
 
-  // An environment variable for one run: its value, or null to unset it.
-  using EnvSetting = std::pair<const char*, const char*>;
-
   // Runs tewhost with args, XDG_CONFIG_HOME and XDG_DATA_HOME pointed at the test's folder, then
   // the settings of env.
   RunResult RunHost(const std::vector<std::string>& args,
                     const std::vector<EnvSetting>& env = {}) const {
-    const fs::path outPath = m_root / "stdout", errPath = m_root / "stderr";
-    const std::string host = (m_build / "bin/tewhost").string();
-    const std::string config = (m_root / "config").string();
-    const std::string data = (m_root / "data").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0) ::_exit(126);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-      ::unsetenv("TEWDBUG");
-      for (const auto& [szName, szValue] : env) {
-        if (szValue)
-          ::setenv(szName, szValue, 1);
-        else
-          ::unsetenv(szName);
-      }
-      std::vector<char*> argv{const_cast<char*>(host.c_str())};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(host.c_str(), argv.data());
-      ::_exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      result.nExitStatus = WEXITSTATUS(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+    return RunProgram(m_build / "bin/tewhost", args, m_root, env);
   }
 
   fs::path m_build;
   fs::path m_root;
 };
-
-bool HasLine(const std::string& text, const std::string& start, const std::string& end) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind(start, 0) == 0 && line.size() >= end.size() &&
-        line.compare(line.size() - end.size(), end.size(), end) == 0)
-      return true;
-  return false;
-}
 
 TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   // Entries that are not this plug-in's, or not entries at all, are passed over.
@@ -151,14 +100,14 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
 
   // The plug-in's registration is the one the host read.
   const fs::path entry = RegistrationFolder() / "{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}.ini";
-  EXPECT_NE(ReadFile(entry).find("Path=" + library + "\n"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(entry).find("Path=" + library + "\n"), std::string::npos);
   EXPECT_TRUE(HasLine(run.out, "tewhost: registration " + entry.string(), ""));
 }
 
 // The names of the library's dynamic symbols bound as unique ones (STB_GNU_UNIQUE): the loader
 // never unloads a library that defines one, so the plug-in would outlive the host's dlclose.
 std::vector<std::string> UniqueSymbols(const fs::path& library) {
-  const std::string bytes = ReadFile(library);
+  const std::string bytes = ReadFileBytes(library);
   std::vector<std::string> names;
   if (bytes.size() < sizeof(Elf64_Ehdr)) return {"(not an ELF file)"};
   Elf64_Ehdr header;
@@ -230,7 +179,7 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
     fs::remove_all(m_root / "data");
     fs::create_directories(StoreFile().parent_path());
     c.make(StoreFile());
-    const std::string before = ReadFile(StoreFile());
+    const std::string before = ReadFileBytes(StoreFile());
 
     const RunResult run = RunHost({});
     EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
@@ -246,7 +195,7 @@ TEST_F(HostTest, AStoreTheHostCannotUseIsReportedLeftAsItIsAndFailsTheRun) {
                             StoreFile().string() + " could not be used",
                         ""))
         << run.err;
-    EXPECT_EQ(ReadFile(StoreFile()), before);
+    EXPECT_EQ(ReadFileBytes(StoreFile()), before);
   }
 }
 
@@ -274,7 +223,7 @@ TEST_F(HostTest, ANewProfileGetsTheDemoDirectoryAndAForeignOneStopsTheHost) {
                          " is not a database"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(ReadFile(directory), "a note of another program\n");
+  EXPECT_EQ(ReadFileBytes(directory), "a note of another program\n");
   EXPECT_EQ(run.out.find("CreateInstance"), std::string::npos) << "stopped before the plug-in";
 }
 
@@ -463,7 +412,7 @@ TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
 // The host refuses each before the dynamic loader sees it: a truncated library used to end the
 // host in a bus error inside dlopen, with no word of why.
 TEST_F(HostTest, ALibraryThatIsNotAWholeLibraryOfThisMachineIsRefusedBeforeLoading) {
-  std::string library = ReadFile(Lib("libparlavox.so"));
+  std::string library = ReadFileBytes(Lib("libparlavox.so"));
   ASSERT_GE(library.size(), sizeof(ElfW(Ehdr)));
   ElfW(Ehdr) header;
   std::memcpy(&header, library.data(), sizeof(header));
