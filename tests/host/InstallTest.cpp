@@ -131,9 +131,11 @@ TEST_F(InstallTest, TheInstalledHostFindsItsPluginAndResourcesWhereverThePrefixI
     EXPECT_EQ(LastLine(run.out), kUnloadedLine) << run.out;
   }
 
-  // Without its resources the host says where it looked: in its prefix, never elsewhere.
+  // Without its resources the host says where it looked: in its prefix, never elsewhere. It goes
+  // on without them.
   fs::remove_all(moved / "share/tewhost/resources");
   const RunResult run = RunInstalled(moved, {"--once"});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
   EXPECT_NE(run.err.find("resources: " + fs::canonical(moved).string() +
                          "/share/tewhost/resources/: no such folder"),
             std::string::npos)
