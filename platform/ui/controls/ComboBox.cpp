@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -210,6 +211,20 @@ void ShowTextFromItsStart(QComboBox* pBox) {
   if (QLineEdit* pEdit = pBox->lineEdit()) pEdit->setCursorPosition(0);
 }
 
+// Makes a box editable with an edit field of our own. QComboBox::setEditable would build a
+// completer over the list for the new field (with its proxy model), which the layer removes at
+// once: the box completes nothing. Qt makes that completer only for a field that has none, so the
+// field holds a placeholder, shared by every box and never used, while the box adopts it.
+void GiveEditField(QComboBox* pBox) {
+  static QPointer<QCompleter> pPlaceholder;
+  if (pPlaceholder.isNull()) pPlaceholder = new QCompleter(qApp);
+  auto* pEdit = new QLineEdit(pBox);
+  pEdit->setPalette(pBox->palette());
+  pEdit->setCompleter(pPlaceholder);
+  pBox->setLineEdit(pEdit);
+  pEdit->setCompleter(nullptr);
+}
+
 // The window's height for a selection field as its font makes it.
 int NaturalHeight(QComboBox* pBox) {
   return pBox->sizeHint().height();
@@ -228,7 +243,7 @@ void CComboBox::AdoptControlWidget(QWidget* pBox) {
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   if (m_hWnd || !pParentWnd || !pParentWnd->GetWidget()) return FALSE;
   auto* pBox = static_cast<QComboBox*>(CreateControlWidget(pParentWnd->GetWidget()));
-  pBox->setEditable((dwStyle & 0x3) == CBS_DROPDOWN);
+  if ((dwStyle & 0x3) == CBS_DROPDOWN) GiveEditField(pBox);
   AdoptControlWidget(pBox);
   pBox->view()->setVerticalScrollBarPolicy((dwStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                   : Qt::ScrollBarAlwaysOff);

@@ -255,6 +255,15 @@ TEST_F(ComboBoxTest, APickFromTheListIsTheSelectionByTheTimeTheParentHearsTheLis
 TEST_F(ComboBoxTest, TheEditFieldIsLimitedSelectableAndNotifiesTyping) {
   Make(CBS_DROPDOWN);
   ASSERT_NE(Box()->lineEdit(), nullptr);
+  EXPECT_EQ(Box()->completer(), nullptr);
+  {
+    // The box's list draws its rows as an editable box of Qt's own does.
+    QComboBox qtBox;
+    qtBox.setEditable(true);
+    EXPECT_STREQ(Box()->itemDelegate()->metaObject()->className(),
+                 qtBox.itemDelegate()->metaObject()->className());
+    EXPECT_EQ(Box()->lineEdit()->hasFrame(), qtBox.lineEdit()->hasFrame());
+  }
   EXPECT_TRUE(m_box.LimitText(4));
   QTest::keyClicks(Box()->lineEdit(), "123456");
   EXPECT_EQ(Box()->currentText(), QStringLiteral("1234"));
