@@ -2,6 +2,7 @@
 // delivers posted messages, keeps the keyboard and mouse state of the input being handled (and
 // the widget that lost the focus last), connects buttons as they are polished, feeds the modal
 // loops' queue while one waits, and hands keys to their journey (KeyTranslation.cpp).
+#include "platform/ui/kernel/ControlNotify.h"
 #include "platform/ui/kernel/MessageTranslation_p.h"
 #include "platform/ui/kernel/UiThreadState_p.h"
 
@@ -40,6 +41,11 @@ class CApplicationFilter : public QObject {
         break;
       case QEvent::FocusOut:
         input.lastFocusOut = pWidget;
+        break;
+      case QEvent::DynamicPropertyChange:
+        if (static_cast<QDynamicPropertyChangeEvent*>(pEvent)->propertyName() ==
+            kControlIdProperty)
+          ControlIdChanged(pWidget);
         break;
       case QEvent::Polish:
         if (qobject_cast<QAbstractButton*>(pWidget) != nullptr) ConnectButton(pWidget);
@@ -82,6 +88,7 @@ void EnsureApplicationFilter() {
   if (pFilter != nullptr || QCoreApplication::instance() == nullptr) return;
   pFilter = std::make_unique<CApplicationFilter>();
   QCoreApplication::instance()->installEventFilter(pFilter.get());
+  StartControlIdIndex();
 }
 
 }  // namespace pvui

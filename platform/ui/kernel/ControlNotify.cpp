@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <limits>
 
-int ControlIdOf(const QWidget* pControl) {
-  return pControl ? pControl->property(pvui::kControlIdProperty).toInt() : 0;
-}
-
 void SendControlCommand(QWidget* pControl, UINT nCode) {
   if (!pControl || !pControl->parentWidget()) return;
   const WORD nID = static_cast<WORD>(ControlIdOf(pControl));

@@ -116,6 +116,15 @@ struct CursorState {
   CursorRequest* pRequest = nullptr;  // WM_SETCURSOR is being handled: SetCursor answers it
 };
 
+// ---- control ids (ControlIds.cpp)
+// The id of every widget that carries one, both ways; kept once pWatcher exists (it hears of the
+// widgets' ends).
+struct ControlIdIndex {
+  std::unordered_map<const QWidget*, int> idOf;
+  std::unordered_multimap<int, QWidget*> byId;
+  std::unique_ptr<QObject> pWatcher;
+};
+
 struct UiThreadState {
   // The window registry: a record per widget the layer has seen, dropped when the widget goes.
   std::unordered_map<const QWidget*, std::unique_ptr<WidgetRecord>> records;
@@ -135,6 +144,7 @@ struct UiThreadState {
   std::unique_ptr<QObject> pApplicationFilter;  // installed on the application once it exists
   InputState input;
   KeyJourneys keys;
+  ControlIdIndex controlIds;
   std::vector<const QEvent*> eventsInQtHandling;  // handed to Qt by default processing
 
   QPointer<QWidget> capture;       // the window holding the mouse capture

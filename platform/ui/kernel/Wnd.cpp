@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -262,22 +261,8 @@ int CWnd::SetDlgCtrlID(int nID) {
 CWnd* CWnd::GetDlgItem(int nID) const {
   QWidget* pWidget = GetWidget();
   if (pWidget == nullptr) return nullptr;
-  // Direct children first, then deeper ones, nearest level first.
-  std::queue<QWidget*> pending;
-  pending.push(pWidget);
-  while (!pending.empty()) {
-    QWidget* pLevel = pending.front();
-    pending.pop();
-    for (QObject* pObject : pLevel->children()) {
-      if (!pObject->isWidgetType()) continue;
-      auto* pChild = static_cast<QWidget*>(pObject);
-      if (pChild->isWindow() || pvui::IsDestroying(pChild)) continue;
-      QVariant v = pChild->property(kControlIdProperty);
-      if (v.isValid() && v.toInt() == nID) return FromHandle(pChild);
-      pending.push(pChild);
-    }
-  }
-  return nullptr;
+  QWidget* pControl = pvui::FindControl(pWidget, nID);
+  return pControl != nullptr ? FromHandle(pControl) : nullptr;
 }
 
 CWnd* CWnd::GetParent() const {

@@ -139,6 +139,12 @@ bool OnWndMsg(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
 void InstallTranslation(QWidget* pWidget);
 void RemoveTranslation(QWidget* pWidget);
 void EnsureApplicationFilter();
+// The table of control ids (ControlIds.cpp): started with the application filter, which tells it
+// of every change of a widget's id; the nearest widget below pParent with the id, as GetDlgItem
+// searches (direct children first, then deeper ones, never into another window).
+void StartControlIdIndex();
+void ControlIdChanged(QWidget* pWidget);
+QWidget* FindControl(QWidget* pParent, int nID);
 // The parameters of mouse messages: a position as two signed 16-bit halves, the MK_ flags, and
 // the message of a Qt mouse event (0 for buttons the system does not use).
 LPARAM PointParam(QPoint p);

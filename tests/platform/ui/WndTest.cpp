@@ -226,6 +226,41 @@ TEST(WndRelations, ControlIdsChildrenAndTemporaryObjects) {
   wnd.Detach();
 }
 
+TEST(WndRelations, ControlIdsFollowTheirPropertyWhoeverChangesIt) {
+  QWidget top;
+  auto* pPanel = new QWidget(&top);
+  auto* pFirst = new QWidget(&top);
+  auto* pSecond = new QWidget(&top);
+  auto* pDeep = new QWidget(pPanel);
+  auto* pOwnWindow = new QWidget(&top, Qt::Window);
+  CWnd wnd;
+  ASSERT_TRUE(wnd.Attach(&top));
+  const auto found = [&](int nID) -> QWidget* {
+    CWnd* pFound = wnd.GetDlgItem(nID);
+    return pFound != nullptr ? pFound->GetWidget() : nullptr;
+  };
+
+  pDeep->setProperty("controlId", 7);
+  EXPECT_EQ(found(7), pDeep);
+  pSecond->setProperty("controlId", 7);
+  EXPECT_EQ(found(7), pSecond) << "the nearer level first";
+  pFirst->setProperty("controlId", 7);
+  EXPECT_EQ(found(7), pFirst) << "on one level, in the order of the children";
+  pFirst->setProperty("controlId", 8);
+  pSecond->setProperty("controlId", QVariant());
+  EXPECT_EQ(found(7), pDeep);
+  EXPECT_EQ(found(8), pFirst);
+  EXPECT_EQ(CWnd::FromHandle(pFirst)->GetDlgCtrlID(), 8);
+  EXPECT_EQ(CWnd::FromHandle(pSecond)->GetDlgCtrlID(), 0);
+  CWnd::FromHandle(pSecond)->SetDlgCtrlID(9);
+  EXPECT_EQ(found(9), pSecond);
+  delete pDeep;
+  EXPECT_EQ(found(7), nullptr);
+  pOwnWindow->setProperty("controlId", 10);
+  EXPECT_EQ(found(10), nullptr) << "a window of its own is not searched";
+  wnd.Detach();
+}
+
 TEST(WndGeometry, OuterAndClientRectanglesOfAChildInScreenAndClientCoordinates) {
   QWidget top;
   top.setGeometry(100, 80, 300, 200);
