@@ -127,10 +127,36 @@ bool TranslateEvent(CWnd* pWnd, QWidget* pTarget, QWidget* pSource, QEvent* pEve
   }
 }
 
+// The events TranslateEvent makes messages of; every other event goes on to Qt untouched, and
+// most events a widget gets are of those (polishing, layout requests, children, timers).
+bool IsTranslated(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Close:
+    case QEvent::Paint:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class CWidgetTranslator : public QObject {
  public:
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
-    if (!pObject->isWidgetType()) return false;
+    if (!IsTranslated(pEvent->type()) || !pObject->isWidgetType()) return false;
     const std::vector<const QEvent*>& inQt = ThreadState().eventsInQtHandling;
     if (std::find(inQt.begin(), inQt.end(), pEvent) != inQt.end())
       return false;  // default processing of its own message is handing it to Qt
