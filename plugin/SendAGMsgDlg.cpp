@@ -281,6 +281,8 @@ BOOL CSendAGMsgDlg::OnInitDialog() {
 
   if (m_edtDisplay.GetSafeHwnd() != nullptr) {
     m_edtDisplay.SetReadOnly(TRUE);
+    // Nobody edits the display: the messages the window writes into it build no undo history.
+    m_edtDisplay.SetUndoLimit(0);
     m_edtDisplay.InitOle();
     m_edtDisplay.SetEventMask(kDisplayEventMask);
     m_edtDisplay.SetAutoURLDetect(TRUE);

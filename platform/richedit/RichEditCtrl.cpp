@@ -86,7 +86,7 @@ void CRichEditCtrl::PreSubclassWindow() {
   pState->objects.Attach(pEdit);
   pState->pHighlighter = new richedit::CLinkHighlighter(pEdit->document());
   // A read-only display keeps no undo history: it would only grow.
-  pEdit->document()->setUndoRedoEnabled(!pEdit->isReadOnly());
+  pEdit->document()->setUndoRedoEnabled(!pEdit->isReadOnly() && !pState->bUndoOff);
   richedit::ConnectSignals(pState);
 }
 
@@ -291,7 +291,7 @@ BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {
   QTextEdit* pEdit = GetTextEdit();
   if (pEdit == nullptr) return FALSE;
   pEdit->setReadOnly(bReadOnly != FALSE);
-  pEdit->document()->setUndoRedoEnabled(bReadOnly == FALSE);
+  pEdit->document()->setUndoRedoEnabled(bReadOnly == FALSE && !m_pState->bUndoOff);
   if (bReadOnly) m_pState->objects.ReleaseDeletedObjects();  // the history went
   return TRUE;
 }
@@ -320,6 +320,16 @@ void CRichEditCtrl::EmptyUndoBuffer() {
     pDocument->setUndoRedoEnabled(bUndo);
     m_pState->objects.ReleaseDeletedObjects();
   }
+}
+
+UINT CRichEditCtrl::SetUndoLimit(UINT nLimit) {
+  QTextEdit* pEdit = GetTextEdit();
+  m_pState->bUndoOff = nLimit == 0;
+  if (pEdit != nullptr) {
+    pEdit->document()->setUndoRedoEnabled(!pEdit->isReadOnly() && !m_pState->bUndoOff);
+    if (m_pState->bUndoOff) m_pState->objects.ReleaseDeletedObjects();  // the history went
+  }
+  return nLimit;
 }
 
 BOOL CRichEditCtrl::CanUndo() const {

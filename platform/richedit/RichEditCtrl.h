@@ -125,6 +125,10 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
   // The background: the system window colour (bSysColor) or cr. Returns the previous colour.
   COLORREF SetBackgroundColor(BOOL bSysColor, COLORREF cr);
   void EmptyUndoBuffer();
+  // How many steps the control keeps to undo: 0 keeps none, also while the control is writable
+  // (a display the program writes into, which nobody edits); any other limit keeps the history
+  // of a writable control again, without a bound. Returns nLimit.
+  UINT SetUndoLimit(UINT nLimit);
   BOOL CanUndo() const;
   void Undo();
   DWORD SetEventMask(DWORD dwEventMask);  // returns the previous mask

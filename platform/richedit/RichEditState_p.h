@@ -37,6 +37,7 @@ struct CRichEditState {
   bool bAutoUrlDetect = false;
   bool bAcceptFiles = false;
   bool bSysBackground = true;
+  bool bUndoOff = false;  // SetUndoLimit(0): no history, also while the control is writable
   COLORREF crBackground = 0;
   QTextCharFormat defaultFormat;  // the attributes SetDefaultCharFormat set
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <string>
 #include <vector>
@@ -68,6 +70,25 @@ TEST_F(DisplayTest, TwoMessagesEachAHeaderAt0AndABodyAt200) {
                                                              "李明(liming) 00:00:00", "world"}));
   EXPECT_EQ(LineIndents(Display()), (std::vector<LONG>{0, 200, 0, 200}));
   EXPECT_TRUE(Display().GetOptions() & ECO_READONLY);
+}
+
+TEST_F(DisplayTest, MessagesBuildNoUndoHistoryAndTheInputStillUndoes) {
+  QTextDocument* pDisplay = Display().GetTextEdit()->document();
+  int nRecorded = 0;
+  const QMetaObject::Connection counting = QObject::connect(
+      pDisplay, &QTextDocument::undoCommandAdded, pDisplay, [&nRecorded] { ++nRecorded; });
+  Add("hello", LocalTime(9, 0, 0));
+  Add("{\\rtf1 plain \\b bold\\b0\\par second}", LocalTime(9, 0, 1), TRUE);
+  QObject::disconnect(counting);
+  EXPECT_EQ(nRecorded, 0) << "no step was recorded while the messages went in";
+  EXPECT_EQ(pDisplay->availableUndoSteps(), 0);
+  EXPECT_FALSE(Display().CanUndo());
+
+  CDiscussRichEdit& input = m_pDlg->GetInputEditor();
+  input.ReplaceSel("typed", TRUE);
+  ASSERT_TRUE(input.CanUndo());
+  input.Undo();
+  EXPECT_EQ(input.GetPlainText(), "");
 }
 
 TEST_F(DisplayTest, HeaderIsBlueNinePointsAndAPlainBodyNavyTwelve) {

@@ -195,6 +195,21 @@ TEST_F(RichEditCtrlTest, ReadOnlyRefusesTheUserAndKeepsNoUndo) {
   EXPECT_FALSE(Edit()->isReadOnly());
 }
 
+TEST_F(RichEditCtrlTest, UndoLimitZeroKeepsNoHistoryAlsoWhileWritable) {
+  m_edit.ReplaceSel("text", TRUE);
+  EXPECT_EQ(m_edit.SetUndoLimit(0), 0u);
+  EXPECT_FALSE(m_edit.CanUndo()) << "the history went";
+  m_edit.SetReadOnly(TRUE);
+  m_edit.SetReadOnly(FALSE);
+  m_edit.ReplaceSel(" more", TRUE);
+  EXPECT_FALSE(m_edit.CanUndo());
+  EXPECT_EQ(m_edit.SetUndoLimit(100), 100u);
+  m_edit.ReplaceSel(" again", TRUE);
+  ASSERT_TRUE(m_edit.CanUndo());
+  m_edit.Undo();
+  EXPECT_EQ(m_edit.GetPlainText(), "text more");
+}
+
 TEST_F(RichEditCtrlTest, UndoTakesBackAnEditUntilTheBufferIsEmptied) {
   m_edit.ReplaceSel("one", TRUE);
   m_edit.ReplaceSel(" two", TRUE);
