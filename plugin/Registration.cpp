@@ -40,6 +40,28 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// True when path is a regular file of this user, readable by others as written, holding exactly
+// text: the entry is current and writing it again would only cost the host's start a wait on the
+// disk. A link, a file of another mode or owner, or anything else is written anew.
+bool HoldsExactly(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool bSame = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+               (st.st_mode & 07777) == 0644 && st.st_size == static_cast<off_t>(text.size());
+  std::string held(text.size() + 1, '\0');  // one byte more: a file grown since fstat differs
+  std::size_t nHeld = 0;
+  while (bSame && nHeld < held.size()) {
+    const ssize_t n = ::read(fd, held.data() + nHeld, held.size() - nHeld);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) bSame = false;
+    if (n <= 0) break;
+    nHeld += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return bSame && std::string_view(held.data(), nHeld) == text;
+}
+
 }  // namespace
 
 std::string FormatRegistration(const CLSID& clsid, std::string_view progId,
@@ -58,10 +80,12 @@ bool WriteRegistrationFile(const std::string& folder, const CLSID& clsid, std::s
   if (!MakeFolders(folder)) return false;
 
   const std::string finalPath = folder + "/" + GuidToString(clsid) + kRegistrationFileExtension;
+  const std::string text = FormatRegistration(clsid, progId, libraryPath);
+  if (HoldsExactly(finalPath, text)) return true;
   std::string tempPath = finalPath + ".XXXXXX";
   const int fd = ::mkstemp(tempPath.data());
   if (fd < 0) return false;
-  const bool bWritten = WriteAll(fd, FormatRegistration(clsid, progId, libraryPath)) &&
+  const bool bWritten = WriteAll(fd, text) &&
                         ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   const bool bClosed = ::close(fd) == 0;
   if (!bWritten || !bClosed || ::rename(tempPath.c_str(), finalPath.c_str()) != 0) {

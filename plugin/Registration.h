@@ -16,7 +16,9 @@ std::string FormatRegistration(const CLSID& clsid, std::string_view progId,
 
 // Writes the registration file of clsid into folder (created when missing). False when the path
 // or ProgID cannot be written into an ini line (a line break or other control character) or a
-// file operation failed; nothing is left behind then.
+// file operation failed; nothing is left behind then. A file that already holds exactly this
+// entry (a regular file of the user, mode 0644) is left as it is: a host registers the plug-in
+// on every start, and writing it again would wait on the disk each time.
 bool WriteRegistrationFile(const std::string& folder, const CLSID& clsid, std::string_view progId,
                            std::string_view libraryPath);
 

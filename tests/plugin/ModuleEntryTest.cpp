@@ -12,12 +12,14 @@
 #include "plugin/TEWPlugin.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -244,6 +246,58 @@ TEST_F(RegistrationTest, TextsThatWouldBreakTheIniAreRefused) {
   EXPECT_TRUE(
       WriteRegistrationFile(folder, CLSID_TEWPlugin, "TEWPlugin.DiscussPlugin", "/lib/x.so"));
   EXPECT_EQ(FilesIn(folder).size(), 1u);
+}
+
+// The host registers the plug-in on every start: an entry that is already current is left as it
+// is (same file, never rewritten), and anything else in its place is replaced by the entry.
+TEST_F(RegistrationTest, ACurrentEntryIsLeftAndAnyOtherFileReplaced) {
+  const std::string folder = (m_root / "plugins").string();
+  const fs::path entry = fs::path(folder) / "{D3CFF443-4D86-4C6B-B937-E30EDDABCD81}.ini";
+  const auto write = [&] {
+    return WriteRegistrationFile(folder, CLSID_TEWPlugin, "TEWPlugin.DiscussPlugin", "/lib/x.so");
+  };
+  const auto inode = [&] {
+    struct stat st {};
+    return ::lstat(entry.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(write());
+  const std::string current = Read(entry);
+  const ino_t written = inode();
+  ASSERT_TRUE(write());
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(FilesIn(folder).size(), 1u);
+
+  struct Case {
+    const char* szName;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"another library's path",
+       [&] {
+         ASSERT_TRUE(WriteRegistrationFile(folder, CLSID_TEWPlugin, "TEWPlugin.DiscussPlugin",
+                                           "/lib/y.so"));
+       }},
+      {"the entry and more", [&] { std::ofstream(entry, std::ios::app) << "Extra=1\n"; }},
+      {"the entry cut short", [&] { fs::resize_file(entry, current.size() - 1); }},
+      {"the entry with another mode", [&] { fs::permissions(entry, fs::perms::owner_read); }},
+      {"a link to the entry",
+       [&] {
+         const fs::path target = m_root / "elsewhere.ini";
+         fs::copy_file(entry, target, fs::copy_options::overwrite_existing);
+         fs::permissions(target, fs::perms(0644));
+         fs::remove(entry);
+         fs::create_symlink(target, entry);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    c.spoil();
+    ASSERT_TRUE(write());
+    EXPECT_FALSE(fs::is_symlink(entry));
+    EXPECT_EQ(fs::status(entry).permissions(), fs::perms(0644));
+    EXPECT_EQ(Read(entry), current);
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+  }
 }
 
 }  // namespace
