@@ -71,24 +71,30 @@ QByteArray Bytes(const std::string& bytes) {
   return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// A picture's size when it decodes; an empty size otherwise.
-QSize DecodedPictureSize(const std::string& bytes, std::string* pWhy) {
+// A picture's size when it decodes; an empty size otherwise. The decoder of the file's extension
+// is tried alone first: asked to guess, Qt would load every image plug-in at the host's start to
+// ask each whether it reads the bytes, for pictures its own decoders read. Only bytes that are not
+// of their extension are guessed at.
+QSize DecodedPictureSize(const std::string& bytes, const std::string& extension,
+                         std::string* pWhy) {
   QByteArray data = Bytes(bytes);
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const QSize declared = reader.size();
-  if (declared.isValid() &&
-      (declared.width() > kMaxPictureSide || declared.height() > kMaxPictureSide)) {
-    *pWhy = "picture larger than " + std::to_string(kMaxPictureSide) + " pixels a side";
-    return {};
+  const QByteArray format = QByteArray::fromStdString(extension.substr(1));
+  for (const bool bGuess : {false, true}) {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, bGuess ? QByteArray() : format);
+    reader.setAutoDetectImageFormat(bGuess);
+    const QSize declared = reader.size();
+    if (declared.isValid() &&
+        (declared.width() > kMaxPictureSide || declared.height() > kMaxPictureSide)) {
+      *pWhy = "picture larger than " + std::to_string(kMaxPictureSide) + " pixels a side";
+      return {};
+    }
+    const QImage image = reader.read();
+    if (!image.isNull()) return image.size();
+    if (bGuess) *pWhy = "picture does not decode: " + reader.errorString().toStdString();
   }
-  const QImage image = reader.read();
-  if (image.isNull()) {
-    *pWhy = "picture does not decode: " + reader.errorString().toStdString();
-    return {};
-  }
-  return image.size();
+  return {};
 }
 
 // A dialog template must be a well-formed Qt Designer form; the window layer builds it later.
@@ -238,7 +244,7 @@ void CHostResources::ReadFolder(UINT type, const char* szFolder) {
                                  static_cast<UINT>(bytes.size()), &entries, &why);
     }
     if (bValid && (type == RT_ICON || type == RT_BITMAP || type == RT_CURSOR)) {
-      const QSize size = DecodedPictureSize(bytes, &why);
+      const QSize size = DecodedPictureSize(bytes, extension, &why);
       bValid = !size.isEmpty();
       if (bValid && type == RT_CURSOR) m_cursorSizes[nID] = SIZE{size.width(), size.height()};
     }

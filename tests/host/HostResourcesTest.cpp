@@ -7,9 +7,12 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,14 +21,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Png(int nWidth, int nHeight) {
+std::string Picture(int nWidth, int nHeight, const char* szFormat) {
   QImage image(nWidth, nHeight, QImage::Format_ARGB32);
   image.fill(Qt::red);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, szFormat);
   return bytes.toStdString();
+}
+
+std::string Png(int nWidth, int nHeight) {
+  return Picture(nWidth, nHeight, "PNG");
+}
+
+// True when the process has loaded one of Qt's image format plug-ins.
+bool ImagePluginLoaded() {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* pInfo, size_t, void*) {
+               return pInfo->dlpi_name && std::strstr(pInfo->dlpi_name, "/imageformats/") ? 1 : 0;
+             },
+             nullptr) != 0;
 }
 
 const char kForm[] = "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"f\"/></ui>";
@@ -76,6 +92,7 @@ TEST_F(ResourceFolderTest, ServesEachKindAndRefusesWhatDoesNotParse) {
   Write("icons/1.png", Png(32, 32));
   Write("icons/1.xpm", Png(32, 32));  // a second file for the same number
   Write("icons/2.png", "not a picture");
+  Write("icons/3.bmp", Png(16, 16));  // not of its extension: still read
   Write("bitmaps/1.png", Png(112, 15));
   Write("bitmaps/2.png", Png(16, 5000));  // larger than a bitmap may be
 
@@ -91,7 +108,8 @@ TEST_F(ResourceFolderTest, ServesEachKindAndRefusesWhatDoesNotParse) {
       {RT_DIALOG, 3, false, "dialogs/3.ui"},  {RT_DIALOG, 4, false, "dialogs/4.ui"},
       {RT_DIALOG, 5, false, "dialogs/5.txt"}, {RT_MENU, 1, true, nullptr},
       {RT_MENU, 2, false, "menus/2.menu"},    {RT_ICON, 1, true, "icons/1.xpm"},
-      {RT_ICON, 2, false, "icons/2.png"},     {RT_BITMAP, 1, true, nullptr},
+      {RT_ICON, 2, false, "icons/2.png"},     {RT_ICON, 3, true, nullptr},
+      {RT_BITMAP, 1, true, nullptr},
       {RT_BITMAP, 2, false, "bitmaps/2.png"},
   };
   for (const Case& c : kCases) {
@@ -112,6 +130,31 @@ TEST_F(ResourceFolderTest, ServesEachKindAndRefusesWhatDoesNotParse) {
   UINT nSize = 0;
   ASSERT_TRUE(module.FindResource(RT_MENU, 1, &pData, &nSize));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(pData), nSize), kMenu);
+}
+
+// Pictures of the formats Qt decodes itself are read without any image plug-in: asked to guess a
+// format, Qt loads them all, which the host's start would pay for. The pictures are bytes made
+// here, since Qt's writers may load the plug-ins themselves.
+TEST_F(ResourceFolderTest, PicturesOfTheirExtensionLoadNoImagePlugin) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, nothing loaded before
+  // 2 × 2 red pixels.
+  static const char kPng[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x02\x08\x02\0\0\0\xfd\xd4\x9a\x73\0\0\0\x10"
+      "IDAT\x78\x9c\x63\xf8\xcf\xc0\0\x44\x0c\x10\x0a\0\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\0\0\0\0"
+      "IEND\xae\x42\x60\x82";
+  static const char kXpm[] =
+      "/* XPM */\nstatic const char* p[] = {\"2 2 1 1\", \"r c #FF0000\", \"rr\", \"rr\"};\n";
+  Write("icons/1.png", std::string(kPng, sizeof kPng - 1));
+  Write("cursors/1.xpm", kXpm);
+  Write("cursors/hotspots.txt", "1 0 0\n");
+  EXPECT_EXIT(
+      {
+        CHostResources module(m_folder.string());
+        const bool bServed = Serves(module, RT_ICON, 1) && Serves(module, RT_CURSOR, 1) &&
+                             module.Problems().empty();
+        std::_Exit(!bServed ? 1 : ImagePluginLoaded() ? 2 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ResourceFolderTest, StringTableLinesStandOrFallAlone) {
