@@ -1,206 +1,72 @@
+// Zip and UnZip hand their work to the zip engine, a module loaded the first time either is
+// called: libzip and the libraries it stands on (libcrypto among them) cost every program that
+// loads them time at its start, and most starts zip nothing.
 #include "tewzip/TewZip.h"
 
-#include "tewzip/TempFile_p.h"
+#include "tewzip/ZipEngine_p.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zip.h>
+#include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+struct CEngine {
+  tewzip::PfnEngineCall pfnZip = nullptr;
+  tewzip::PfnEngineCall pfnUnZip = nullptr;
+};
+
+// The folder of this library, with its trailing '/'; empty when it cannot be told.
+std::string OwnFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr)
+    return {};
+  const std::string path = info.dli_fname;
+  const std::size_t nSlash = path.rfind('/');
+  return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
+}
+
+// Loaded once and kept for the life of the process. A module that is missing or lacks an entry
+// point is said once on standard error; every call then fails with TEWZIP_E_INTERNAL.
+const CEngine& Engine() {
+  static const CEngine engine = [] {
+    CEngine loaded;
+    const std::string folder = OwnFolder();
+    const std::string path = folder + tewzip::kEngineFileName;
+    void* hModule = folder.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (hModule == nullptr) {
+      const char* szWhy = ::dlerror();
+      std::fprintf(stderr, "tewzip: the zip engine %s cannot be loaded: %s\n", path.c_str(),
+                   szWhy ? szWhy : "the zip library's own folder is unknown");
+      return loaded;
+    }
+    loaded.pfnZip = reinterpret_cast<tewzip::PfnEngineCall>(::dlsym(hModule, tewzip::kEngineZip));
+    loaded.pfnUnZip =
+        reinterpret_cast<tewzip::PfnEngineCall>(::dlsym(hModule, tewzip::kEngineUnZip));
+    if (loaded.pfnZip == nullptr || loaded.pfnUnZip == nullptr) {
+      std::fprintf(stderr, "tewzip: the zip engine %s lacks its entry points\n", path.c_str());
+      loaded = CEngine{};
+    }
+    return loaded;
+  }();
+  return engine;
+}
 
 bool IsEmpty(const char* szPath) {
   return szPath == nullptr || szPath[0] == '\0';
 }
 
-std::string FileNameOf(const std::string& szPath) {
-  const std::size_t nSlash = szPath.rfind('/');
-  return nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-}
-
-// What a libzip error means for the caller of UnZip, who has opened the archive as a regular file
-// already.
-int ArchiveErrorCode(int nZipError) {
-  switch (nZipError) {
-    case ZIP_ER_NOENT:
-    case ZIP_ER_OPEN:
-    case ZIP_ER_READ:
-    case ZIP_ER_TELL:
-      return TEWZIP_E_SOURCE;
-    // libzip seeks where the archive's own offsets and sizes point; in a regular file only a
-    // position no file can have (past 2^63 bytes) fails, so the archive claims the impossible.
-    case ZIP_ER_SEEK:
-      return TEWZIP_E_CORRUPT;
-    case ZIP_ER_NOZIP:
-      return TEWZIP_E_NOT_ZIP;
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-    case ZIP_ER_ENCRNOTSUPP:
-      return TEWZIP_E_ENCRYPTED;
-    case ZIP_ER_MEMORY:
-    case ZIP_ER_INTERNAL:
-      return TEWZIP_E_INTERNAL;
-    default:  // inconsistent, CRC, zlib, premature end, unsupported method, multi-disk, ...
-      return TEWZIP_E_CORRUPT;
-  }
-}
-
-// What a libzip error while writing an archive means for the caller of Zip.
-int WriteErrorCode(int nZipError) {
-  switch (nZipError) {
-    case ZIP_ER_READ:
-      return TEWZIP_E_SOURCE;
-    case ZIP_ER_MEMORY:
-    case ZIP_ER_INTERNAL:
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_INVAL:
-      return TEWZIP_E_INTERNAL;
-    default:  // temporary file, write, rename, close, seek
-      return TEWZIP_E_DESTINATION;
-  }
-}
-
-// Whether the entry holds a file's content. A folder's entry is named with a trailing '/'; the
-// attributes of an entry made on a Unix system also give its type, a folder or a link (whose
-// content is the path it points to) among them.
-bool IsFileEntry(zip_t* pArchive, const zip_stat_t& stat) {
-  if ((stat.valid & ZIP_STAT_NAME) && stat.name != nullptr) {
-    const std::size_t nLength = std::strlen(stat.name);
-    if (nLength > 0 && stat.name[nLength - 1] == '/') return false;
-  }
-  zip_uint8_t nSystem = 0;
-  zip_uint32_t nAttributes = 0;
-  if (zip_file_get_external_attributes(pArchive, 0, 0, &nSystem, &nAttributes) != 0 ||
-      nSystem != ZIP_OPSYS_UNIX)
-    return true;
-  const mode_t nType = (nAttributes >> 16) & S_IFMT;
-  return nType == 0 || nType == S_IFREG;
-}
-
-struct CArchiveCloser {
-  void operator()(zip_t* pArchive) const { zip_discard(pArchive); }
-};
-using ArchivePtr = std::unique_ptr<zip_t, CArchiveCloser>;
-
-struct CEntryCloser {
-  void operator()(zip_file_t* pFile) const { zip_fclose(pFile); }
-};
-using EntryPtr = std::unique_ptr<zip_file_t, CEntryCloser>;
-
 }  // namespace
 
 extern "C" int Zip(const char* source, const char* destination) {
   if (IsEmpty(source) || IsEmpty(destination)) return TEWZIP_E_ARGUMENT;
-
-  // The source is opened here, not by libzip when the archive is written, so that a missing or
-  // odd source is told apart from a destination that cannot be written.
-  const int fd = TewOpenRegularFile(source);
-  if (fd < 0) return TEWZIP_E_SOURCE;
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    close(fd);
-    return TEWZIP_E_SOURCE;
-  }
-  if (static_cast<unsigned long long>(info.st_size) > TEWZIP_MAX_ENTRY_BYTES) {
-    close(fd);
-    return TEWZIP_E_TOO_LARGE;
-  }
-  FILE* pSourceFile = fdopen(fd, "rb");
-  if (pSourceFile == nullptr) {
-    close(fd);
-    return TEWZIP_E_INTERNAL;
-  }
-
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* pSource = zip_source_filep_create(pSourceFile, 0, -1, &error);
-  if (pSource == nullptr) {  // libzip closes the file only once the source exists
-    fclose(pSourceFile);
-    zip_error_fini(&error);
-    return TEWZIP_E_INTERNAL;
-  }
-
-  // libzip writes the archive to a temporary file beside the destination and renames it into
-  // place when it is closed; until then an existing destination is left as it is.
-  int nOpenError = 0;
-  ArchivePtr pArchive(zip_open(destination, ZIP_CREATE | ZIP_TRUNCATE, &nOpenError));
-  if (!pArchive) {
-    zip_source_free(pSource);
-    zip_error_fini(&error);
-    return TEWZIP_E_DESTINATION;
-  }
-  const std::string szEntry = FileNameOf(source);
-  const zip_int64_t nIndex = zip_file_add(pArchive.get(), szEntry.c_str(), pSource, 0);
-  if (nIndex < 0) {
-    zip_source_free(pSource);
-    zip_error_fini(&error);
-    return TEWZIP_E_INTERNAL;
-  }
-  zip_error_fini(&error);
-  if (zip_set_file_compression(pArchive.get(), static_cast<zip_uint64_t>(nIndex), ZIP_CM_DEFLATE,
-                               0) != 0)
-    return TEWZIP_E_INTERNAL;
-  if (zip_close(pArchive.get()) != 0)
-    return WriteErrorCode(zip_error_code_zip(zip_get_error(pArchive.get())));
-  pArchive.release();  // closed: nothing left to discard
-  return TEWZIP_OK;
+  const CEngine& engine = Engine();
+  return engine.pfnZip ? engine.pfnZip(source, destination) : TEWZIP_E_INTERNAL;
 }
 
 extern "C" int UnZip(const char* archive, const char* target) {
   if (IsEmpty(archive) || IsEmpty(target)) return TEWZIP_E_ARGUMENT;
-
-  // Only a regular file is an archive: a pipe or device named by a received item must neither
-  // block the caller nor be read without end.
-  const int fd = TewOpenRegularFile(archive);
-  if (fd < 0) return TEWZIP_E_SOURCE;
-  int nOpenError = 0;
-  ArchivePtr pArchive(zip_fdopen(fd, ZIP_CHECKCONS, &nOpenError));  // read only; owns fd
-  if (!pArchive) {
-    close(fd);
-    return ArchiveErrorCode(nOpenError);
-  }
-  if (zip_get_num_entries(pArchive.get(), 0) != 1) return TEWZIP_E_ENTRY_COUNT;
-
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(pArchive.get(), 0, 0, &stat) != 0)
-    return ArchiveErrorCode(zip_error_code_zip(zip_get_error(pArchive.get())));
-  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-    return TEWZIP_E_ENCRYPTED;
-  if (!IsFileEntry(pArchive.get(), stat)) return TEWZIP_E_NOT_FILE;
-  const bool bSizeKnown = (stat.valid & ZIP_STAT_SIZE) != 0;
-  if (bSizeKnown && stat.size > TEWZIP_MAX_ENTRY_BYTES) return TEWZIP_E_TOO_LARGE;
-
-  EntryPtr pEntry(zip_fopen_index(pArchive.get(), 0, 0));
-  if (!pEntry) return ArchiveErrorCode(zip_error_code_zip(zip_get_error(pArchive.get())));
-
-  // The target is created only now that the archive looks readable; it is still written to a
-  // temporary file, because the content may yet prove damaged.
-  tewzip::CTempFile output;
-  if (!output.Create(target)) return TEWZIP_E_DESTINATION;
-
-  // The declared size is only a claim: the bytes are counted as they come, and inflating stops
-  // as soon as they pass the declared size or the cap.
-  std::vector<char> chunk(kChunkBytes);
-  zip_uint64_t nTotal = 0;
-  for (;;) {
-    const zip_int64_t nRead = zip_fread(pEntry.get(), chunk.data(), chunk.size());
-    if (nRead < 0) return ArchiveErrorCode(zip_error_code_zip(zip_file_get_error(pEntry.get())));
-    if (nRead == 0) break;
-    nTotal += static_cast<zip_uint64_t>(nRead);
-    if (nTotal > TEWZIP_MAX_ENTRY_BYTES) return TEWZIP_E_TOO_LARGE;
-    if (bSizeKnown && nTotal > stat.size) return TEWZIP_E_CORRUPT;
-    if (!output.Write(chunk.data(), static_cast<std::size_t>(nRead))) return TEWZIP_E_DESTINATION;
-  }
-  if (bSizeKnown && nTotal != stat.size) return TEWZIP_E_CORRUPT;
-  pEntry.reset();
-  if (!output.Commit()) return TEWZIP_E_DESTINATION;
-  return TEWZIP_OK;
+  const CEngine& engine = Engine();
+  return engine.pfnUnZip ? engine.pfnUnZip(archive, target) : TEWZIP_E_INTERNAL;
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,33 @@ std::vector<std::string> UniqueSymbols(const fs::path& library) {
 
 TEST_F(HostTest, ThePluginLibraryHasNoSymbolThatKeepsItLoaded) {
   EXPECT_EQ(UniqueSymbols(Lib("libparlavox.so")), std::vector<std::string>{});
+}
+
+// The start pays for every library it loads. What it does not use is not loaded: libzip (and the
+// libcrypto it stands on) waits for the first file zipped, Qt's image plug-ins for a picture its
+// own decoders cannot read.
+TEST_F(HostTest, TheStartLoadsNoLibraryItDoesNotUse) {
+  ASSERT_EQ(RunHost({"--once"}).nExitStatus, 0);  // the profile made
+  const RunResult run = RunHost({"--once"}, {{"LD_DEBUG", "files"}});
+  ASSERT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  // The loader's report names each object it loads: "file=NAME [0];  needed by ..." or
+  // "...;  dynamically loaded by ...".
+  std::vector<std::string> loaded;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t nAt = line.find("file=");
+    if (nAt == std::string::npos || line.find("loaded by") == std::string::npos) continue;
+    loaded.push_back(line.substr(nAt + 5, line.find(' ', nAt) - nAt - 5));
+  }
+  ASSERT_FALSE(loaded.empty()) << run.err;
+  const auto anyLoaded = [&](const char* szPart) {
+    return std::any_of(loaded.begin(), loaded.end(), [&](const std::string& name) {
+      return name.find(szPart) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(anyLoaded("libparlavox.so"));
+  for (const char* szUnused : {"libzip.so", "libcrypto.so", "libtewzipengine.so", "/imageformats/"})
+    EXPECT_FALSE(anyLoaded(szUnused)) << szUnused;
 }
 
 TEST_F(HostTest, TheStoreOfAnEarlierRunIsOpenedAgain) {
