@@ -143,8 +143,8 @@ TEST_F(HostTest, ThePluginLibraryHasNoSymbolThatKeepsItLoaded) {
 }
 
 // The start pays for every library it loads. What it does not use is not loaded: libzip (and the
-// libcrypto it stands on) waits for the first file zipped, Qt's image plug-ins for a picture its
-// own decoders cannot read.
+// libcrypto it stands on) waits for the first file zipped, Qt's form reader (and Qt OpenGL) for
+// the first dialog, Qt's image plug-ins for a picture its own decoders cannot read.
 TEST_F(HostTest, TheStartLoadsNoLibraryItDoesNotUse) {
   ASSERT_EQ(RunHost({"--once"}).nExitStatus, 0);  // the profile made
   const RunResult run = RunHost({"--once"}, {{"LD_DEBUG", "files"}});
@@ -165,7 +165,8 @@ TEST_F(HostTest, TheStartLoadsNoLibraryItDoesNotUse) {
     });
   };
   EXPECT_TRUE(anyLoaded("libparlavox.so"));
-  for (const char* szUnused : {"libzip.so", "libcrypto.so", "libtewzipengine.so", "/imageformats/"})
+  for (const char* szUnused : {"libzip.so", "libcrypto.so", "libtewzipengine.so", "/imageformats/",
+                               "libQt6UiTools.so", "libQt6OpenGL", "libpvuiforms.so"})
     EXPECT_FALSE(anyLoaded(szUnused)) << szUnused;
 }
 

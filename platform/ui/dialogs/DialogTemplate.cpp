@@ -7,17 +7,20 @@
 #include "platform/ui/controls/ListCtrl.h"
 #include "platform/ui/resources/ResourceSource.h"
 #include "platform/ui/controls/Static.h"
+#include "platform/ui/dialogs/FormLoader_p.h"
+
+#include <dlfcn.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QComboBox>
 #include <QLayout>
-#include <QUiLoader>
 
 #include <map>
 #include <QWidget>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -47,29 +50,32 @@ QWidget* CreateControlWidget(const QString& className, QWidget* pParent) {
   return nullptr;
 }
 
-// A loader that reports the classes it could not make: QUiLoader itself only warns and leaves
-// such a widget out, which would give a dialog without a control the code expects.
-class TemplateLoader : public QUiLoader {
- public:
-  TemplateLoader() {
-    // Templates are data: no Designer plug-in is ever loaded on their behalf.
-    clearPluginPaths();
-    setTranslationEnabled(false);
-    setLanguageChangeEnabled(false);
-  }
-
-  QWidget* createWidget(const QString& className, QWidget* pParent, const QString& name) override {
-    QWidget* pWidget = CreateControlWidget(className, pParent);
-    if (pWidget)
-      pWidget->setObjectName(name);
-    else
-      pWidget = QUiLoader::createWidget(className, pParent, name);
-    if (!pWidget && m_unknownClass.isEmpty()) m_unknownClass = className;
-    return pWidget;
-  }
-
-  QString m_unknownClass;
-};
+// The form loader module's entry, loaded the first time a dialog is made and kept for the life of
+// the process; null when the module cannot be loaded, *pWhy then says why (the same each time).
+pvui::PfnLoadForm FormLoader(std::string* pWhy) {
+  static std::string why;
+  static const pvui::PfnLoadForm pfnLoad = []() -> pvui::PfnLoadForm {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&BuildDialogFromTemplate), &info) == 0 ||
+        info.dli_fname == nullptr || std::strrchr(info.dli_fname, '/') == nullptr) {
+      why = "the window layer's own folder is unknown";
+      return nullptr;
+    }
+    const std::string library = info.dli_fname;
+    const std::string path =
+        library.substr(0, library.rfind('/') + 1) + pvui::kFormLoaderFileName;
+    void* hModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* pEntry = hModule ? ::dlsym(hModule, pvui::kFormLoaderEntry) : nullptr;
+    if (pEntry == nullptr) {
+      const char* szWhy = ::dlerror();
+      why = "the form loader " + path + " cannot be used: " + (szWhy ? szWhy : "no entry point");
+      return nullptr;
+    }
+    return reinterpret_cast<pvui::PfnLoadForm>(pEntry);
+  }();
+  if (!pfnLoad) *pWhy = why;
+  return pfnLoad;
+}
 
 // Reads the form once before Qt does: well-formed, and within the limits on widgets and on the
 // nesting of widgets and of elements of any kind.
@@ -129,18 +135,22 @@ bool BuildDialogFromTemplate(const BYTE* pData, UINT nSize, QWidget* pDialog, st
 
   QByteArray bytes(reinterpret_cast<const char*>(pData), static_cast<qsizetype>(nSize));
   if (!CheckFormShape(bytes, pError)) return false;
+  std::string whyNoLoader;
+  const pvui::PfnLoadForm pfnLoad = FormLoader(&whyNoLoader);
+  if (!pfnLoad) {
+    SetError(pError, "dialog template: " + whyNoLoader);
+    return false;
+  }
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  TemplateLoader loader;
-  std::unique_ptr<QWidget> pForm(loader.load(&buffer, nullptr));
+  QString unknownClass, reason;
+  std::unique_ptr<QWidget> pForm(pfnLoad(&buffer, &CreateControlWidget, &unknownClass, &reason));
   // A class the loader could not make fails the template whether or not Qt still made a form.
-  if (!loader.m_unknownClass.isEmpty()) {
-    SetError(pError,
-             "dialog template: unknown widget class '" + loader.m_unknownClass.toStdString() + "'");
+  if (!unknownClass.isEmpty()) {
+    SetError(pError, "dialog template: unknown widget class '" + unknownClass.toStdString() + "'");
     return false;
   }
   if (!pForm) {
-    const QString reason = loader.errorString();
     SetError(pError, "dialog template: " + (reason.isEmpty() ? "the dialog template is not a form"
                                                              : reason.toStdString()));
     return false;
