@@ -41,6 +41,16 @@ int CountEntries(const std::string& folder) {
 
 }  // namespace
 
+// UnZip's work is the zip engine, a module the zip library loads at the first call. It is loaded
+// here, before the fuzzing starts, so that libFuzzer counts its code among the modules it follows
+// (a path that names no file loads it and is refused).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string folder = MakeFolder();
+  if (UnZip((folder + "/none.zip").c_str(), (folder + "/out").c_str()) != TEWZIP_E_SOURCE) abort();
+  if (rmdir(folder.c_str()) != 0) abort();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = MakeFolder();
   const std::string archive = folder + "/in.zip";
