@@ -2,6 +2,7 @@
 
 #include "tests/support/FileBytes.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -543,6 +544,39 @@ TEST_F(TewZipTest, UnZipReportsATargetItCannotWrite) {
   EXPECT_EQ(UnZip(nullptr, Path("target").c_str()), TEWZIP_E_ARGUMENT);
   EXPECT_TRUE(fs::is_empty(Path("folder")));
   EXPECT_EQ(NamesIn(m_folder), (std::set<std::string>{"source.txt", "a.zip", "folder"}));
+}
+
+// The work is the engine module beside the zip library. A copy of the library in a folder without
+// the engine fails every call with TEWZIP_E_INTERNAL and says why once; arguments are still
+// checked first.
+TEST_F(TewZipTest, WithoutItsEngineEveryCallFailsAndSaysWhyOnce) {
+  Dl_info info{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&UnZip), &info), 0);
+  ASSERT_NE(info.dli_fname, nullptr);
+  fs::create_directory(Path("alone"));
+  const fs::path copy = Path("alone/libtewzip.so");
+  fs::copy_file(fs::canonical(info.dli_fname), copy);
+  void* hLibrary = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(hLibrary, nullptr) << ::dlerror();
+  using PfnCall = int (*)(const char*, const char*);
+  const auto pfnZip = reinterpret_cast<PfnCall>(::dlsym(hLibrary, "Zip"));
+  const auto pfnUnZip = reinterpret_cast<PfnCall>(::dlsym(hLibrary, "UnZip"));
+  ASSERT_NE(pfnZip, nullptr);
+  ASSERT_NE(pfnUnZip, nullptr);
+
+  WriteFile(Path("source.txt"), "content");
+  ASSERT_EQ(Zip(Path("source.txt").c_str(), Path("a.zip").c_str()), TEWZIP_OK);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pfnZip(Path("source.txt").c_str(), Path("b.zip").c_str()), TEWZIP_E_INTERNAL);
+  EXPECT_EQ(pfnUnZip(Path("a.zip").c_str(), Path("target").c_str()), TEWZIP_E_INTERNAL);
+  EXPECT_EQ(pfnUnZip("", Path("target").c_str()), TEWZIP_E_ARGUMENT);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::dlclose(hLibrary);
+  const std::string expected = "tewzip: the zip engine " + Path("alone").string() +
+                               "/libtewzipengine.so cannot be loaded: ";
+  EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(NamesIn(m_folder), (std::set<std::string>{"alone", "source.txt", "a.zip"}));
 }
 
 }  // namespace
