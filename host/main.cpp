@@ -15,6 +15,7 @@
 // host's own: Qt is given none of it.
 #include "host/HostLog.h"
 #include "host/HostResources.h"
+#include "host/HostServices.h"
 #include "host/directory/DemoDirectory.h"
 #include "host/directory/HostDirectory.h"
 #include "host/HostSite.h"
@@ -34,8 +35,6 @@
 #include "host/script/ScriptParser.h"
 #include "host/script/ScriptRunner.h"
 #include "tewzip/TewZip.h"
-#include "host/store/HostStoreManager.h"
-#include "host/store/UserFiles.h"
 #include "host/store/UserFolder.h"
 #include "kestrum/HostModules.h"
 #include "kestrum/PluginHost.h"
@@ -67,8 +66,6 @@ namespace {
 
 // The number of the user this host signs in unless told otherwise.
 constexpr LONG kDefaultUser = 88;
-// The embedded network's seed for a person's run; any value would do.
-constexpr uint32_t kNetworkSeed = 20240101;
 
 std::string HresultText(HRESULT hr) {
   struct Name {
@@ -215,21 +212,6 @@ std::string UseProfile(const std::string& profile) {
   return {};
 }
 
-// The signed-in user's data stores, in the user's folder. A store that cannot be used is said
-// in the log; the host goes on, the plug-in's store calls fail, and the run ends in failure.
-CHostStoreManager* OpenUserStores(LONG nUser) {
-  std::string error;
-  const std::string folder = HostUserFolder(nUser, &error);
-  if (folder.empty()) HostLog(error);
-  // The plug-in writes the files of the messages the user sends there.
-  if (!folder.empty() && !MakeUserFilesFolder(folder, &error)) HostLog(error);
-  auto* pStores = new CHostStoreManager(folder);
-  std::printf("tewhost: data store %s %s\n",
-              pStores->Path().empty() ? "(no file)" : pStores->Path().c_str(),
-              pStores->IsOpen() ? "opened" : "unusable, see the log");
-  return pStores;
-}
-
 // The signed-in user's directory, seeded with the demo's users and discussions when it is new.
 std::unique_ptr<CHostDirectory> OpenDirectory(LONG nUser, std::string* pError) {
   const std::string folder = HostUserFolder(nUser, pError);
@@ -244,84 +226,6 @@ std::unique_ptr<CHostDirectory> OpenDirectory(LONG nUser, std::string* pError) {
               pDirectory->Users().size(), pDirectory->Discussions().size());
   return pDirectory;
 }
-
-// The host's side of one plug-in: the session, its modules, its network and item paths, and the
-// site. Built before the plug-in and gone after it, so every pointer the plug-in holds stays valid
-// while it lives.
-struct CHostServices {
-  CHostResources resources{FindResourceFolder()};
-  CQtMemberPicker picker;
-  CHostSession session;
-  CItemQueues queues;
-  CHostStoreManager* pStores;
-  std::unique_ptr<CModuleSet> pModules;
-  std::unique_ptr<CEmbeddedNetwork> pNetwork;
-  std::unique_ptr<CSendPath> pSend;
-  std::unique_ptr<CArrivalPath> pArrivals;
-  ComPtr<ITEWPluginDataStore> pPluginStore;
-  CHostSite* pSite = nullptr;
-  bool bNetworkUp = false;
-
-  // plugin: the class id of the plug-in the site is for; its data store is that owner's.
-  CHostServices(const CLSID& plugin, CHostDirectory* pDirectory, LONG nUser, bool bQuiet)
-      : pStores(OpenUserStores(nUser)) {
-    session.pDirectory = pDirectory;
-    session.nSelfUin = nUser;
-    session.hResources = resources.Handle();
-    session.pPicker = &picker;
-    pModules = std::make_unique<CModuleSet>(&session, pStores);
-    pNetwork = std::make_unique<CEmbeddedNetwork>(pDirectory, nUser, kNetworkSeed, bQuiet);
-    pSend = std::make_unique<CSendPath>(&session, pNetwork.get());
-    std::string error;
-    pArrivals = std::make_unique<CArrivalPath>(&session, &queues, HostUserFolder(nUser, &error));
-    // The host's own windows load from its module as well.
-    AfxSetResourceHandle(resources.Handle());
-    pStores->GetStore(plugin, pPluginStore.Put());
-    pSite = new CHostSite(pModules->Lookup(), pPluginStore.Get(), &queues, pSend.get());
-  }
-  ~CHostServices() {
-    StopNetwork();
-    AfxSetResourceHandle(nullptr);
-    pSite->ExternalRelease();
-    pPluginStore.Reset();
-    pNetwork.reset();  // its pending calls go before the paths they would reach
-    pSend.reset();
-    pArrivals.reset();
-    pModules.reset();
-    pStores->ExternalRelease();
-  }
-  CHostServices(const CHostServices&) = delete;
-  CHostServices& operator=(const CHostServices&) = delete;
-
-  void StartNetwork() {
-    pNetwork->Start(pArrivals.get());
-    bNetworkUp = true;
-    if (session.pEvents)
-      session.pEvents->FireNetwork(true, LONG(session.pDirectory->Users().size() - 1));
-    std::printf("tewhost: embedded network up%s\n", pNetwork->IsQuiet() ? ", quiet" : "");
-  }
-  void StopNetwork() {
-    if (!bNetworkUp) return;
-    pNetwork->Stop();
-    bNetworkUp = false;
-    if (session.pEvents) session.pEvents->FireNetwork(false, 0);
-  }
-
-  IKestrumHost* Site() { return static_cast<IKestrumHost*>(pSite->GetInterface(IID_IKestrumHost)); }
-
-  // Empty when the plug-in had its store and the store met no damage; otherwise what the run's
-  // last line says.
-  std::string StoreProblem() const {
-    if (pStores->IsOpen())
-      return pStores->Damage().empty() ? std::string()
-                                       : "the plug-in's data store " + pStores->Path() +
-                                             " is damaged (the reason is above)";
-    return "the plug-in ran without its data store: " +
-           (pStores->Path().empty() ? std::string("there is no user folder")
-                                    : pStores->Path() + " could not be used") +
-           " (the reason is above)";
-  }
-};
 
 void ReportModuleRequests(const CModuleLookup& lookup) {
   for (const CModuleLookup::CRequest& request : lookup.Requests())
