@@ -20,6 +20,9 @@ class IPluginDriver {
   virtual ~IPluginDriver() = default;
   virtual void ViewDiscussion(const GUID& discussion) = 0;  // OnViewData
   virtual void DataCame(const GUID& discussion) = 0;        // OnDataCome
+  // OnSendData with an empty target: the plug-in asks the host's discussion editor for a new
+  // discussion (CreateNewDiscuss) and opens it.
+  virtual void NewDiscussion() = 0;
 };
 
 struct CHostSession {

@@ -12,6 +12,7 @@ class CPluginDriver : public IPluginDriver {
 
   void ViewDiscussion(const GUID& discussion) override;
   void DataCame(const GUID& discussion) override;
+  void NewDiscussion() override;
 
  private:
   IKestrumPlugin* m_pPlugin;  // borrowed: the host holds it while the driver is in use

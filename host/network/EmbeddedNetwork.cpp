@@ -103,7 +103,12 @@ void CEmbeddedNetwork::Send(const COutgoingMessage& message, std::function<void(
                                   [this](int32_t n) { return n != m_nSelfUin; });
     if (!bOthers) nCode = kDoneNotDelivered;
   }
-  m_scheduler.Post(Delay(50, 400), [this, message, nCode, fnDone] {
+  const int nDelayMs = Delay(50, 400);
+  const uint64_t nTransfer = message.archive.empty() || nCode != kDoneDelivered
+                                 ? 0
+                                 : PostProgress(true, message.discussion, nDelayMs);
+  m_scheduler.Post(nDelayMs, [this, message, nCode, fnDone, nTransfer] {
+    if (nTransfer) Report(nTransfer, true, message.discussion, 100);
     fnDone(nCode);
     if (nCode != kDoneDelivered || !m_pEvents) return;
     // The sender's own copy comes back as every member's does.
@@ -162,7 +167,9 @@ bool CEmbeddedNetwork::MemberSendsFile(const GUID& discussion, int32_t nUin,
   m_scheduler.Post(0, [this, nId, discussion, nUin, text] {
     if (m_pEvents) m_pEvents->OnMessage({nId, discussion, nUin, text, true, std::string(), false});
   });
-  m_scheduler.Post(std::max(0, nFileDelayMs), [this, nId, rtf] {
+  const uint64_t nTransfer = PostProgress(false, discussion, std::max(0, nFileDelayMs));
+  m_scheduler.Post(std::max(0, nFileDelayMs), [this, nId, rtf, nTransfer, discussion] {
+    Report(nTransfer, false, discussion, 100);
     if (m_pEvents) m_pEvents->OnMessageFile(nId, {rtf, {}});
     if (m_pEvents) m_pEvents->OnMessageComplete(nId);
   });
@@ -194,6 +201,20 @@ bool CEmbeddedNetwork::MemberChangesName(int32_t nUin, const std::string& name,
     if (m_pEvents) m_pEvents->OnMemberName(nUin, name);
   });
   return true;
+}
+
+uint64_t CEmbeddedNetwork::PostProgress(bool bOutgoing, const GUID& discussion, int nMs) {
+  const uint64_t nTransfer = m_nNextTransfer++;
+  for (int nQuarter = 0; nQuarter < 4; ++nQuarter)
+    m_scheduler.Post(nMs * nQuarter / 4, [this, nTransfer, bOutgoing, discussion, nQuarter] {
+      Report(nTransfer, bOutgoing, discussion, nQuarter * 25);
+    });
+  return nTransfer;
+}
+
+void CEmbeddedNetwork::Report(uint64_t nTransfer, bool bOutgoing, const GUID& discussion,
+                              int nPercent) {
+  if (m_progress) m_progress({nTransfer, bOutgoing, discussion, nPercent});
 }
 
 void CEmbeddedNetwork::ScheduleNextAct() {

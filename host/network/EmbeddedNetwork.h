@@ -11,6 +11,10 @@
 //
 // A member's message with a file arrives first incomplete; its file follows after nFileDelayMs,
 // then it completes.
+//
+// Files on their way are reported to a progress listener, from the event loop, so that a view
+// shows them without waiting on the network: a sent message with a file and a received file each
+// report 0, 25, 50 and 75 percent spread over their time on the way, and 100 when they are there.
 #pragma once
 
 #include "host/directory/HostDirectory.h"
@@ -22,6 +26,14 @@
 #include <map>
 #include <random>
 #include <set>
+
+// One report of a file on its way.
+struct CTransferProgress {
+  uint64_t nTransfer = 0;  // the network's number of the transfer, the same in all its reports
+  bool bOutgoing = false;  // sent by the signed-in user; otherwise received
+  GUID discussion{};
+  int nPercent = 0;        // 0 .. 100; 100 is the last report
+};
 
 class CEmbeddedNetwork : public INetwork {
  public:
@@ -52,6 +64,10 @@ class CEmbeddedNetwork : public INetwork {
   // still delivers).
   void QueueSendAnswer(int32_t nCode) { m_sendAnswers.push_back(nCode); }
 
+  // One listener; an empty function removes it.
+  using ProgressListener = std::function<void(const CTransferProgress&)>;
+  void SetProgressListener(ProgressListener listener) { m_progress = std::move(listener); }
+
  private:
   bool CheckMember(const GUID& discussion, int32_t nUin, std::string* pError) const;
   int Delay(int nLowMs, int nHighMs);
@@ -59,6 +75,9 @@ class CEmbeddedNetwork : public INetwork {
   void Act();
   void Reply(const GUID& discussion);
   void OnDirectoryChange(const CDirectoryChange& change);
+  // Posts the reports below 100 percent of a transfer that takes nMs; returns its number.
+  uint64_t PostProgress(bool bOutgoing, const GUID& discussion, int nMs);
+  void Report(uint64_t nTransfer, bool bOutgoing, const GUID& discussion, int nPercent);
 
   CHostDirectory* m_pDirectory;
   int32_t m_nSelfUin;
@@ -67,6 +86,8 @@ class CEmbeddedNetwork : public INetwork {
   std::mt19937 m_random;
   INetworkEvents* m_pEvents = nullptr;
   uint64_t m_nNextId = 1;
+  uint64_t m_nNextTransfer = 1;
+  ProgressListener m_progress;
   std::deque<int32_t> m_sendAnswers;
   std::map<GUID, std::set<int32_t>, CGuidLess> m_members;  // as last seen
   int m_nObserver = 0;

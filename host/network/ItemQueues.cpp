@@ -5,6 +5,7 @@ bool CItemQueues::Push(const GUID& discussion, ITEWPluginData* pItem) {
   if (!pItem || queue.size() >= kMaxQueuedItems) return false;
   queue.emplace_back(pItem);
   ++m_nTotal;
+  if (m_listener) m_listener(discussion, true);
   return true;
 }
 
@@ -16,6 +17,7 @@ ComPtr<ITEWPluginData> CItemQueues::Front(const GUID& discussion, bool bTake) {
     it->second.pop_front();
     --m_nTotal;
     if (it->second.empty()) m_queues.erase(it);
+    if (m_listener) m_listener(discussion, false);
   }
   return pItem;
 }

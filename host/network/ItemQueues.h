@@ -1,6 +1,7 @@
 // The items the host holds for each discussion until the plug-in takes them (GetPluginData), in
 // the order they arrived. Each queue is bounded: an item beyond kMaxQueuedItems is refused, and
-// the caller reports it, rather than letting a peer grow the host without end.
+// the caller reports it, rather than letting a peer grow the host without end. A listener hears of
+// each change, so that a view of the counts need not poll.
 #pragma once
 
 #include "common/ITEWPluginData.h"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 
 inline constexpr std::size_t kMaxQueuedItems = 4096;
@@ -30,7 +32,13 @@ class CItemQueues {
   std::size_t Count(const GUID& discussion) const;
   std::size_t Total() const { return m_nTotal; }
 
+  // Told of every change of a discussion's queue, after it was made: bAdded for an item queued,
+  // otherwise one taken. One listener; an empty function removes it.
+  using Listener = std::function<void(const GUID& discussion, bool bAdded)>;
+  void SetListener(Listener listener) { m_listener = std::move(listener); }
+
  private:
   std::map<GUID, std::deque<ComPtr<ITEWPluginData>>, CGuidLess> m_queues;
   std::size_t m_nTotal = 0;
+  Listener m_listener;
 };

@@ -91,6 +91,7 @@ class CRecordingDriver : public IPluginDriver {
  public:
   void ViewDiscussion(const GUID& d) override { viewed.push_back(d); }
   void DataCame(const GUID& d) override { came.push_back(d); }
+  void NewDiscussion() override {}
   std::vector<GUID> viewed, came;
 };
 

@@ -143,6 +143,35 @@ TEST_F(EmbeddedNetworkTest, AMembersFileArrivesAfterItsMessageThenCompletes) {
   EXPECT_NE(log.files[1].rtf.find("\\pngblip"), std::string::npos);
 }
 
+// Files on their way are reported in quarters, then 100 before the file is there; a message
+// without a file and a send that is not delivered report nothing.
+TEST_F(EmbeddedNetworkTest, FilesOnTheirWayReportTheirProgressBeforeTheyArrive) {
+  CEmbeddedNetwork network(m_pDirectory.get(), kSelf, 1, true);
+  CEventLog log;
+  std::vector<std::string> reports;
+  network.SetProgressListener([&](const CTransferProgress& p) {
+    reports.push_back(std::string(p.bOutgoing ? "out " : "in ") + std::to_string(p.nTransfer) +
+                      " " + std::to_string(p.nPercent) + (p.discussion == kTalk ? "" : " elsewhere") +
+                      " after " + std::to_string(log.lines.size()));
+  });
+  network.Start(&log);
+  std::string error;
+  ASSERT_TRUE(network.MemberSendsFile(kTalk, 10001, "f", "a.txt", "bytes", false, 80, &error));
+  ASSERT_TRUE(WaitForLines(log, 3));
+  EXPECT_EQ(reports, (std::vector<std::string>{"in 1 0 after 1", "in 1 25 after 1", "in 1 50 after 1",
+                                               "in 1 75 after 1", "in 1 100 after 1"}));
+  reports.clear();
+  network.Send({kTalk, kSelf, "hi", false, "hi", {}}, [](int32_t) {});
+  network.QueueSendAnswer(kDoneNotDelivered);
+  network.Send({kTalk, kSelf, "f", true, "", "zipped"}, [](int32_t) {});
+  network.Send({kTalk, kSelf, "f", true, "", "zipped"}, [](int32_t) {});
+  ASSERT_TRUE(WaitForLines(log, 7));
+  EXPECT_EQ(reports, (std::vector<std::string>{"out 2 0 after 4", "out 2 25 after 4",
+                                               "out 2 50 after 4", "out 2 75 after 4",
+                                               "out 2 100 after 4"}));
+  network.SetProgressListener({});
+}
+
 TEST_F(EmbeddedNetworkTest, OnlyMembersSpeakAndOnlyKnownUsersChange) {
   CEmbeddedNetwork network(m_pDirectory.get(), kSelf, 1, true);
   CEventLog log;

@@ -72,6 +72,7 @@ class CDriver : public IPluginDriver {
  public:
   void ViewDiscussion(const GUID&) override {}
   void DataCame(const GUID& d) override { came.push_back(d); }
+  void NewDiscussion() override {}
   std::vector<GUID> came;
 };
 
@@ -142,6 +143,11 @@ class ItemPathsTest : public testing::Test {
 };
 
 TEST_F(ItemPathsTest, TheSiteLooksAtOrTakesTheQueueAndCountsIt) {
+  // The listener hears of what was queued and taken, never of a look or of an empty queue.
+  std::string changes;
+  m_queues.SetListener([&](const GUID& d, bool bAdded) {
+    changes += (bAdded ? "+" : "-") + std::to_string(m_queues.Count(d));
+  });
   ComPtr<ITEWPluginData> pFirst = Outgoing("1"), pSecond = Outgoing("2");
   ASSERT_TRUE(m_queues.Push(kTalk, pFirst.Get()));
   ASSERT_TRUE(m_queues.Push(kTalk, pSecond.Get()));
@@ -164,6 +170,8 @@ TEST_F(ItemPathsTest, TheSiteLooksAtOrTakesTheQueueAndCountsIt) {
   EXPECT_EQ(Site()->GetPluginData(&id.v, TRUE, pNone.Put()), S_FALSE);
   EXPECT_EQ(pState->GetDiscussCount(id.v, &nCount), S_OK);
   EXPECT_EQ(nCount, 0);
+  EXPECT_EQ(changes, "+1+2-1-0");
+  m_queues.SetListener({});
 
   CVariantHolder user;
   PutUserId(&user.v, kSelf);

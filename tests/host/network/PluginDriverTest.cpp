@@ -32,7 +32,11 @@ class CFailingPlugin : public IKestrumPlugin {
     ++nCalls;
     return hrView;
   }
-  HRESULT OnSendData(VARIANT*, LONG) override { return S_OK; }
+  HRESULT OnSendData(VARIANT* target, LONG) override {
+    ++nCalls;
+    seenEmpty = target && target->vt == VT_EMPTY;
+    return E_FAIL;
+  }
   HRESULT OnSendDataNow(VARIANT*, VARIANT*) override { return S_OK; }
   HRESULT OnCommand(LONG) override { return S_OK; }
   HRESULT GetClassID(CLSID*) override { return S_OK; }
@@ -42,6 +46,7 @@ class CFailingPlugin : public IKestrumPlugin {
   HRESULT hrView = S_OK;
   bool bThrow = false;
   bool seen = false;
+  bool seenEmpty = false;
   int nCalls = 0;
 };
 
@@ -55,12 +60,15 @@ TEST(PluginDriverTest, AFailingOrThrowingCallIsLoggedWithItsNameAndTheHostGoesOn
   driver.ViewDiscussion(kTalk);
   plugin.bThrow = true;
   driver.DataCame(kTalk);
+  driver.NewDiscussion();
   SetHostLogHook({});
-  EXPECT_EQ(plugin.nCalls, 3);
+  EXPECT_EQ(plugin.nCalls, 4);
   EXPECT_TRUE(plugin.seen) << "the discussion's identifier as a text";
+  EXPECT_TRUE(plugin.seenEmpty) << "a new discussion is asked for with an empty target";
   EXPECT_EQ(log, (std::vector<std::string>{
                      "tewhost: OnViewData(" + GuidToString(kTalk) + ") failed: 0x80004001",
-                     "tewhost: OnDataCome(" + GuidToString(kTalk) + ") threw: boom"}));
+                     "tewhost: OnDataCome(" + GuidToString(kTalk) + ") threw: boom",
+                     "tewhost: OnSendData(empty target) failed: 0x80004005"}));
 }
 
 }  // namespace
