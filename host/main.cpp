@@ -7,15 +7,17 @@
 //
 // Without --plugin the library is looked for beside the host (../lib/libparlavox.so from the
 // host's folder, which is the layout of both the build tree and an install prefix). With a
-// display and without --once the host then runs: the embedded network up, the directory's
-// discussions opened, until the last window closes. Without a display, or with --once, it
-// unloads the plug-in right after start-up. With --script it runs the script (host/script)
-// headless, the network quiet, then unloads. Exit status 0 when every step succeeded; 1 when a
+// display and without --once the host then runs: the embedded network up, its main window
+// (host/mainwindow) shown until it is closed. Without a display, or with --once, it unloads the
+// plug-in right after start-up. With --script it runs the script (host/script) headless, the
+// network quiet and the main window off screen, then unloads. Exit status 0 when every step succeeded; 1 when a
 // step failed (the reason on standard error); 2 for a wrong command line. The command line is the
 // host's own: Qt is given none of it.
 #include "host/HostLog.h"
 #include "host/HostResources.h"
 #include "host/HostServices.h"
+#include "host/mainwindow/MainWindow.h"
+#include "host/mainwindow/ScriptMainWindow.h"
 #include "host/directory/DemoDirectory.h"
 #include "host/directory/HostDirectory.h"
 #include "host/HostSite.h"
@@ -33,6 +35,7 @@
 #include "host/network/ItemQueues.h"
 #include "host/network/SendPath.h"
 #include "host/script/ScriptParser.h"
+#include "host/script/ScriptPicker.h"
 #include "host/script/ScriptRunner.h"
 #include "tewzip/TewZip.h"
 #include "host/store/UserFolder.h"
@@ -46,7 +49,6 @@
 #include "platform/ui/resources/ResourceSource.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -246,7 +248,7 @@ void ReportProperties(const CHostSite& site) {
 // What the host does once the user is signed in, before the plug-in is unloaded.
 enum class RunMode {
   kOnce,         // nothing: start-up, then unloading
-  kInteractive,  // the directory's discussions opened, until the last window closes
+  kInteractive,  // the main window, until it is closed
   kScript,       // the script's commands
 };
 
@@ -292,23 +294,29 @@ std::optional<int> ReadScript(const std::string& path) {
   return std::nullopt;
 }
 
-// Opens every discussion of the directory and runs Qt's loop until the last window closes. A
-// plug-in that shows no window leaves nothing to close: the host then ends at once.
-void RunInteractive(CHostServices& host) {
-  const std::vector<CDirectoryDiscussion> discussions = host.session.pDirectory->Discussions();
-  for (const CDirectoryDiscussion& discussion : discussions)
-    host.session.pPlugin->ViewDiscussion(discussion.id);
-  std::printf(
-      "tewhost: the plug-in was asked to open %zu discussion(s); the host runs until its last "
-      "window closes\n",
-      discussions.size());
-  QTimer::singleShot(0, qApp, [] {
-    for (QWidget* pWidget : QApplication::topLevelWidgets())
-      if (pWidget->isVisible()) return;
-    std::printf("tewhost: the plug-in shows no window; the host ends\n");
-    QApplication::quit();
-  });
+// Shows the main window and runs Qt's loop until it is closed; the plug-in's windows that are still
+// open close when it is detached.
+void RunInteractive(CMainWindow& window) {
+  window.SetClosedCallback([] { QApplication::quit(); });
+  window.show();
+  std::printf("tewhost: the main window is shown; the host runs until it is closed\n");
   QApplication::exec();
+}
+
+// Runs the script with the main window made off screen for its main commands, and the member
+// dialog answered by the script. 0, or the exit status of a failure.
+int RunScriptMode(CHostServices& host, CMainWindow& window) {
+  CScriptMemberPicker picker;
+  host.session.pPicker = &picker;
+  window.show();
+  CScriptMainWindow main(&window, &host);
+  CScriptHost script{host.session.pDirectory, host.pNetwork.get(), &host.queues,
+                     host.pPluginStore.Get(), host.Site(), host.session.nSelfUin,
+                     host.session.pPlugin, &main, &picker};
+  std::string error;
+  const int nStatus = RunScript(g_script, script, &error) != 0 ? Fail("script " + error) : 0;
+  host.session.pPicker = &host.picker;
+  return nStatus;
 }
 
 // Drives a created plug-in from Attach to Detach. Returns 0, or the exit status of a failure.
@@ -349,16 +357,14 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host, RunMode mode) {
   if (nStatus == 0) {
     CPluginDriver driver(pPlugin);
     host.session.pPlugin = &driver;
+    // The main window hears the network come up; it stands between the host and the driver.
+    std::unique_ptr<CMainWindow> pWindow;
+    if (mode != RunMode::kOnce) pWindow = std::make_unique<CMainWindow>(host);
     host.StartNetwork();
     if (host.session.pEvents) host.session.pEvents->FireDirectoryLoaded();
-    if (mode == RunMode::kInteractive) RunInteractive(host);
-    if (mode == RunMode::kScript) {
-      CScriptHost script{host.session.pDirectory, host.pNetwork.get(), &host.queues,
-                         host.pPluginStore.Get(), host.Site(), host.session.nSelfUin,
-                         host.session.pPlugin};
-      std::string error;
-      if (RunScript(g_script, script, &error) != 0) nStatus = Fail("script " + error);
-    }
+    if (mode == RunMode::kInteractive) RunInteractive(*pWindow);
+    if (mode == RunMode::kScript) nStatus = RunScriptMode(host, *pWindow);
+    pWindow.reset();
     host.StopNetwork();
     host.session.pPlugin = nullptr;
   }

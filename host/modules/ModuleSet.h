@@ -32,6 +32,7 @@ class CModuleSet {
   CStatusModule* Status() const { return m_pStatus; }
   CEventsModule* Events() const { return m_pEvents; }
   CUserMenuModule* UserMenu() const { return m_pUserMenu; }
+  CImagesModule* Images() const { return m_pImages; }
 
  private:
   CHostSession* m_pSession;

@@ -117,6 +117,16 @@ class CLineParser {
     (*m_pLabels)[word] = *pId;
     return true;
   }
+  // A label no command gave yet, bound to a new GUID.
+  bool NewLabel(GUID* pId) {
+    std::string word;
+    if (!Word(&word, "a label")) return false;
+    if (word.starts_with("{") || m_pLabels->count(word))
+      return Fail(word + " is no new label");
+    CoCreateGuid(pId);
+    (*m_pLabels)[word] = *pId;
+    return true;
+  }
   bool Members(std::vector<int32_t>* pMembers) {
     std::string word;
     if (!Word(&word, "the members")) return false;
@@ -178,6 +188,50 @@ bool ParseUser(CLineParser& p, CScriptCommand* c) {
     }
   }
   return true;
+}
+
+bool ParseMain(CLineParser& p, CScriptCommand* c) {
+  using K = CScriptCommand;
+  std::string what;
+  if (!p.Word(&what, "what the main window does")) return false;
+  if (what == "state") return (c->kind = K::kMainState, p.State(&c->nState) && p.End());
+  if (what == "open") return (c->kind = K::kMainOpen, p.Discussion(&c->discussion, false) && p.End());
+  if (what == "size") {
+    c->kind = K::kMainSize;
+    int64_t nWidth = 0, nHeight = 0;
+    if (!p.Number(200, 16384, "a width", &nWidth) || !p.Number(200, 16384, "a height", &nHeight))
+      return false;
+    c->nWidth = int(nWidth);
+    c->nHeight = int(nHeight);
+    return p.End();
+  }
+  if (what == "picture") {
+    c->kind = K::kMainPicture;
+    if (!p.Word(&c->text, "a file")) return false;
+    if (c->text.empty()) return p.Fail("the file is empty");
+    if (p.Peek("beside")) {
+      std::string key;
+      p.Word(&key, "beside");
+      if (!p.Discussion(&c->discussion, false)) return false;
+      c->bBeside = true;
+    }
+    return p.End();
+  }
+  if (what == "new") {
+    c->kind = K::kMainNew;
+    if (p.Peek("cancel")) return p.Word(&c->part, "cancel") && p.End();
+    std::string key;
+    if (!p.Word(&c->text, "a title")) return false;
+    if (!p.Word(&key, "members") || key != "members") return p.Fail("members is missing");
+    if (!p.Members(&c->members)) return false;
+    if (p.Peek("as")) {
+      p.Word(&key, "as");
+      if (!p.NewLabel(&c->discussion)) return false;
+      c->bLabel = true;
+    }
+    return p.End();
+  }
+  return p.Fail("main knows state, open, new, size and picture, not " + what);
 }
 
 bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
@@ -247,13 +301,23 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
                       c->part);
       return p.End();
     }
+    if (what == "main") {
+      c->kind = K::kPrintMain;
+      if (!p.Word(&c->part, "what of the main window")) return false;
+      if (c->part != "self" && c->part != "contacts" && c->part != "discussions" &&
+          c->part != "status" && c->part != "layout" && c->part != "frame")
+        return p.Fail("print main knows self, contacts, discussions, status, layout and frame, not " +
+                      c->part);
+      return p.End();
+    }
     if (what == "discussion" || what == "queue" || what == "messages") {
       c->kind = what == "discussion" ? K::kPrintDiscussion
                 : what == "queue"    ? K::kPrintQueue
                                      : K::kPrintMessages;
       return p.Discussion(&c->discussion, false) && p.End();
     }
-    return p.Fail("print knows user, discussion, queue, messages, sent and window, not " + what);
+    return p.Fail("print knows user, discussion, queue, messages, sent, window and main, not " +
+                  what);
   }
   if (name == "open" || name == "close")
     return (c->kind = name == "open" ? K::kOpen : K::kClose,
@@ -274,6 +338,7 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
       return p.Fail("press knows send and close, not " + c->part);
     return p.End();
   }
+  if (name == "main") return ParseMain(p, c);
   if (name == "expect")
     return (c->kind = K::kExpect, p.Word(&c->text, "the expected text") && p.End());
   return p.Fail("unknown command " + name);

@@ -26,9 +26,17 @@
 //   print window D display|members|title|editor|boxes   what the window shows
 //   close D                                   the window closed as its close button would
 //   expect "text"                             the last print must contain the text
+//   main state online|away|offline            the main window's own-state selector
+//   main open D                               the discussion opened from the main window's list
+//   main new "title" members N,N,... [as LABEL] | main new cancel    the new-discussion action,
+//                                             its member dialog answered; LABEL names the
+//                                             discussion it makes (and its window) from then on
+//   main size W H                             the main window resized
+//   main picture PATH [beside D]              a PNG of the main window (with D's window beside it)
+//   print main self|contacts|discussions|status|layout|frame   what the main window shows
 //
 // Bounds: numbers are 32-bit user numbers above 0, faces below the host's count, at most
-// kDiscussMemberCapacity members, waits of at most 600000 ms, lines of at most 64 KiB, at most
+// kDiscussMemberCapacity members, waits of at most 600000 ms, window sizes of 200 to 16384, lines of at most 64 KiB, at most
 // 100000 lines.
 #pragma once
 
@@ -65,6 +73,12 @@ struct CScriptCommand {
     kPress,
     kPrintWindow,
     kClose,
+    kMainState,
+    kMainOpen,
+    kMainNew,
+    kMainSize,
+    kMainPicture,
+    kPrintMain,
   } kind = kWait;
   int nLine = 0;
   int32_t nUin = 0;            // the user of the command
@@ -72,11 +86,15 @@ struct CScriptCommand {
   std::string text;            // name, title, message text, RTF, expected text
   std::string second;          // second text; a file's name
   std::string content;         // a file's content
-  std::string part;            // press: send or close; print window: what of the window
+  std::string part;            // press: send or close; print window, print main: what to print;
+                               // main new: "cancel" for a cancelled dialog
   int nFace = 0;
   int32_t nState = 0;
   int32_t nOption = 1;
   int nMs = 0;                 // wait, file delay
+  int nWidth = 0, nHeight = 0; // main size
+  bool bLabel = false;         // main new: discussion is the label's
+  bool bBeside = false;        // main picture: the discussion's window beside the main window
   int32_t nCode = 0;
   bool bHasSecond = false, bHasFace = false, bHasState = false;
   std::vector<int32_t> members;

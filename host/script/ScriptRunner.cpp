@@ -1,6 +1,7 @@
 #include "host/script/ScriptRunner.h"
 
 #include "host/script/ScriptCommon.h"
+#include "host/script/ScriptPicker.h"
 #include "host/script/ScriptWindows.h"
 
 #include "common/TEWPluginData.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -84,7 +86,7 @@ class CRunner {
   CRunner& operator=(const CRunner&) = delete;
 
   // Empty when it ran; otherwise why not.
-  std::string Run(const CScriptCommand& c);
+  std::string Run(const CScriptCommand& command);
 
  private:
   void Print(std::string text) {
@@ -96,15 +98,21 @@ class CRunner {
   std::string PrintQueue(const GUID& id);
   std::string PrintMessages(const GUID& id);
   std::string Send(const GUID& id, const std::string& text);
+  std::string RunMain(const CScriptCommand& c);
+  std::string NewDiscussion(const CScriptCommand& c);
 
   CScriptHost& m_host;
+  // The labels main new gave: its label's GUID stands for the discussion the host made.
+  std::map<GUID, GUID, CGuidLess> m_made;
   std::string m_lastPrint;
   std::vector<CSentItem*> m_sent;
   CScriptWindows m_windows;
 };
 
-std::string CRunner::Run(const CScriptCommand& c) {
+std::string CRunner::Run(const CScriptCommand& command) {
   using K = CScriptCommand;
+  CScriptCommand c = command;
+  if (auto it = m_made.find(c.discussion); it != m_made.end()) c.discussion = it->second;
   std::string error;
   CHostDirectory& directory = *m_host.pDirectory;
   CEmbeddedNetwork& network = *m_host.pNetwork;
@@ -186,12 +194,69 @@ std::string CRunner::Run(const CScriptCommand& c) {
       Print(std::move(text));
       return {};
     }
+    case K::kMainState:
+    case K::kMainOpen:
+    case K::kMainNew:
+    case K::kMainSize:
+    case K::kMainPicture:
+    case K::kPrintMain:
+      return RunMain(c);
     case K::kExpect:
       if (m_lastPrint.find(c.text) != std::string::npos) return {};
       return "expected " + ScriptQuoted(c.text) + " in what was printed last: " +
              (m_lastPrint.empty() ? std::string("(nothing)") : ScriptQuoted(m_lastPrint));
   }
   return "unknown command";
+}
+
+std::string CRunner::RunMain(const CScriptCommand& c) {
+  using K = CScriptCommand;
+  IScriptMainWindow* pMain = m_host.pMain;
+  if (!pMain) return "the host has no main window";
+  std::string why;
+  switch (c.kind) {
+    case K::kMainState:
+      return pMain->SetState(c.nState);
+    case K::kMainOpen:
+      // As a person's double click: the window that opens is the script's to drive.
+      if (why = pMain->Open(c.discussion); !why.empty()) return why;
+      return m_windows.Adopt(c.discussion);
+    case K::kMainSize:
+      return pMain->Resize(c.nWidth, c.nHeight);
+    case K::kMainPicture: {
+      HWND hBeside = nullptr;
+      if (c.bBeside && !(hBeside = m_windows.Window(c.discussion, &why))) return why;
+      return pMain->Picture(c.text, hBeside);
+    }
+    case K::kPrintMain: {
+      std::string text;
+      if (why = pMain->Print(c.part, &text); !why.empty()) return why;
+      Print(std::move(text));
+      return {};
+    }
+    default:
+      return NewDiscussion(c);
+  }
+}
+
+// The new-discussion action with its member dialog answered: the dialog must be asked, owned by
+// the main window; what it made opens, and the label names it.
+std::string CRunner::NewDiscussion(const CScriptCommand& c) {
+  if (!m_host.pPicker) return "the host's member dialog cannot be answered";
+  const bool bCancel = c.part == "cancel";
+  m_host.pPicker->Answer(bCancel ? std::nullopt
+                                 : std::optional<CMemberChoice>(CMemberChoice{c.text, c.members}));
+  std::optional<GUID> made;
+  if (std::string why = m_host.pMain->NewDiscussion(&made); !why.empty()) return why;
+  const bool bAsked = m_host.pPicker->Asked();
+  const HWND hOwner = m_host.pPicker->Owner();
+  m_host.pPicker->Answer(std::nullopt);  // a later dialog is cancelled again
+  if (!bAsked) return "the member dialog was not asked for";
+  if (hOwner != m_host.pMain->Handle()) return "the member dialog was not owned by the main window";
+  if (bCancel) return made ? "a discussion was made though the dialog was cancelled" : std::string();
+  if (!made) return "no discussion was made";
+  if (c.bLabel) m_made[c.discussion] = *made;
+  return m_windows.Adopt(*made);
 }
 
 std::string CRunner::PrintDiscussion(const GUID& id) {

@@ -15,6 +15,28 @@
 #include "kestrum/PluginDataStore.h"
 #include "kestrum/PluginHost.h"
 
+#include <optional>
+#include <string>
+
+class CScriptMemberPicker;
+
+// The host's main window as a script drives it (host/mainwindow). Each returns empty when done,
+// else why not.
+class IScriptMainWindow {
+ public:
+  virtual ~IScriptMainWindow() = default;
+  virtual std::string SetState(int32_t nState) = 0;  // the own-state selector
+  virtual std::string Open(const GUID& id) = 0;      // a discussion opened from its list
+  // The new-discussion action; *pMade: the discussion that came of it, if any.
+  virtual std::string NewDiscussion(std::optional<GUID>* pMade) = 0;
+  virtual std::string Resize(int nWidth, int nHeight) = 0;
+  // A PNG of the window at path; hBeside: a window drawn to its right, or null.
+  virtual std::string Picture(const std::string& path, HWND hBeside) = 0;
+  // part: self, contacts, discussions, status, layout or frame.
+  virtual std::string Print(const std::string& part, std::string* pPrint) = 0;
+  virtual HWND Handle() = 0;
+};
+
 struct CScriptHost {
   CHostDirectory* pDirectory = nullptr;
   CEmbeddedNetwork* pNetwork = nullptr;
@@ -23,6 +45,8 @@ struct CScriptHost {
   IKestrumHost* pSite = nullptr;  // the plug-in's site: sends go where the plug-in's go
   int32_t nSelfUin = 0;
   IPluginDriver* pPlugin = nullptr;  // opens the plug-in's discussion windows (OnViewData)
+  IScriptMainWindow* pMain = nullptr;  // null: the main commands fail
+  CScriptMemberPicker* pPicker = nullptr;  // the member dialog's answers; null: main new fails
 };
 
 // 0 when every command ran and every expect held; 1 otherwise, with "line N: why" in *pError.

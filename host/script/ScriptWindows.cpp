@@ -140,6 +140,10 @@ CScriptWindows::~CScriptWindows() = default;
 std::string CScriptWindows::Open(IPluginDriver* pPlugin, const GUID& id) {
   if (pPlugin == nullptr) return "no plug-in is attached";
   pPlugin->ViewDiscussion(id);
+  return Adopt(id);
+}
+
+std::string CScriptWindows::Adopt(const GUID& id) {
   ScriptSettle();
   for (QWidget* pWidget : QApplication::topLevelWidgets()) {
     if (!pWidget->isVisible() || m_pState->Bound(pWidget) || !IsDiscussionWindow(pWidget)) continue;
@@ -194,6 +198,11 @@ std::string CScriptWindows::Close(const GUID& id) {
   ScriptSettle();
   if (m_pState->Window(id, &why) != nullptr) return "the window is still open";
   return {};
+}
+
+HWND CScriptWindows::Window(const GUID& id, std::string* pWhy) {
+  CWnd* pWindow = m_pState->Window(id, pWhy);
+  return pWindow != nullptr ? pWindow->GetSafeHwnd() : nullptr;
 }
 
 std::string CScriptWindows::Print(const GUID& id, const std::string& part, std::string* pPrint) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/com/Guid.h"
+#include "platform/ui/kernel/UiTypes.h"
 
 #include <memory>
 #include <string>
@@ -23,10 +24,14 @@ class CScriptWindows {
 
   // Each returns empty when done, else why not; prints fill *pPrint.
   std::string Open(IPluginDriver* pPlugin, const GUID& id);
+  // Binds the discussion window the plug-in has just shown, not yet bound, to the discussion.
+  std::string Adopt(const GUID& id);
   std::string Type(const GUID& id, const std::string& text);
   std::string Attach(const GUID& id, const std::string& path);
   std::string Press(const GUID& id, const std::string& button);  // send or close
   std::string Close(const GUID& id);
+  // The discussion's open window, or null with the reason.
+  HWND Window(const GUID& id, std::string* pWhy);
   // part: display, members, title, editor or boxes.
   std::string Print(const GUID& id, const std::string& part, std::string* pPrint);
 

@@ -405,6 +405,111 @@ close talk
   EXPECT_EQ(run.err, "tewhost: script line 1: no discussion is named talk\n");
 }
 
+// The main window of a script run: its own state reaches the open discussion's member list, a
+// new discussion comes of its member dialog (owned by the main window, which the frame module
+// answers) and opens, an arrival marks a discussion unread until it is opened from the list, and
+// a received file shows in the status bar until it is there.
+TEST_F(HostTest, AScriptDrivesTheMainWindow) {
+  const fs::path script = m_root / "main.tew";
+  std::ofstream(script) << R"(signin 4242
+user 10001 "张伟" "研发部" face 3 state online
+user 10002 "Bob" "市场部" face 2 state online
+discussion talk "项目" members 4242,10001,10002 option 1
+discussion other "别的" members 4242,10001 option 1
+print main frame
+expect "frame main window"
+print main contacts
+expect "contact 10002 \"Bob\" online \"市场部\"\n"
+open talk
+main state away
+print main self
+expect "self 4242 \"我\" away face 0 shown \"离开\""
+print window talk members
+expect "members \"3人 (2人在线/0人离线/1人离开)\""
+main state online
+print window talk members
+expect "members \"3人 (3人在线/0人离线/0人离开)\""
+say other 10001 "没有窗口"
+print main discussions
+expect "\"别的\" members 2 waiting 1 unread\n"
+main open other
+print window other display
+expect "display: 没有窗口"
+print main discussions
+expect "\"别的\" members 2 waiting 0 read\n"
+expect "\"项目\" members 3 waiting 0 read\n"
+say talk 10002 "窗口不在前面"
+print main discussions
+expect "\"项目\" members 3 waiting 0 unread\n"
+main open talk
+print main discussions
+expect "\"项目\" members 3 waiting 0 read\n"
+main new "新话题" members 10001,10002 as fresh
+print window fresh title
+expect "title \"新话题\""
+print main discussions
+expect "\"新话题\" members 3 waiting 0 read\n"
+main new cancel
+say-file talk 10001 "文件" "a.txt" "x" after 500
+wait 50
+print main status
+expect "network up "
+expect "transfer \"接收文件… "
+wait 800
+print main status
+expect "transfer \"文件已收到\""
+main picture ")" + (m_root / "main.png").string() + R"(" beside fresh
+)";
+  RunResult run = RunHost({"--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: plug-in loaded", "unloaded")) << run.out;
+  // Newest activity first: the new discussion, then the one spoken in last.
+  const std::size_t nLast = run.out.rfind("\"新话题\" members 3");
+  ASSERT_NE(nLast, std::string::npos);
+  EXPECT_LT(nLast, run.out.find("\"项目\" members 3", nLast)) << run.out;
+  EXPECT_LT(run.out.find("\"项目\" members 3", nLast), run.out.find("\"别的\" members 2", nLast));
+  EXPECT_EQ(ReadFileBytes(m_root / "main.png").substr(1, 3), "PNG");
+
+  // The dialog unanswered is cancelled, and a cancelled one makes nothing; what is not the main
+  // window's is refused with the line.
+  const struct {
+    const char* szCommands;
+    const char* szError;
+  } cases[] = {
+      {"main open {11111111-2222-3333-4444-555555555555}\n",
+       "line 2: the discussion {11111111-2222-3333-4444-555555555555} is not in the directory"},
+      {"main picture /nowhere/at/all.png\n",
+       "line 2: the picture could not be written to /nowhere/at/all.png"},
+      {"main new \"t\" members 10001\nprint window {11111111-2222-3333-4444-555555555555} title\n",
+       "line 3: the discussion {11111111-2222-3333-4444-555555555555} has no open window"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(script) << "user 10001 \"A\" state online\n" << c.szCommands;
+    run = RunHost({"--script", script.string()});
+    EXPECT_EQ(run.nExitStatus, 1) << c.szCommands << run.out << run.err;
+    EXPECT_NE(run.err.find(std::string("tewhost: error: script ") + c.szError), std::string::npos)
+        << run.err;
+  }
+}
+
+// The main window's size, splitter and columns are the signed-in user's, kept from one run to
+// the next under the XDG config folder; another user starts from the window's own.
+TEST_F(HostTest, TheMainWindowsLayoutIsKeptBetweenRuns) {
+  const fs::path script = m_root / "layout.tew";
+  const std::string profile = "--profile=" + (m_root / "profile").string();
+  std::ofstream(script) << "signin 4242\nprint main layout\nexpect \"layout size 760 480 \"\n"
+                           "main size 900 560\n";
+  RunResult run = RunHost({profile, "--script", script.string()});
+  ASSERT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(m_root / "config/tewhost/4242/mainwindow.ini"));
+  std::ofstream(script) << "signin 4242\nprint main layout\nexpect \"layout size 900 560 \"\n";
+  run = RunHost({profile, "--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  std::ofstream(script) << "signin 4243\nprint main layout\nexpect \"layout size 760 480 \"\n";
+  run = RunHost({profile, "--script", script.string()});
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+}
+
 TEST_F(HostTest, APathThatNamesNoLibraryIsRefusedWithWhatItIs) {
   fs::create_directories(m_root / "folder");
   fs::create_symlink(m_root / "loop-b", m_root / "loop-a");

@@ -110,6 +110,33 @@ TEST(ScriptParserTest, AFileToAttachIsReadFromTheScriptsFolder) {
   }
 }
 
+TEST(ScriptParserTest, MainWindowCommandsAndTheLabelANewDiscussionGets) {
+  std::string error;
+  const auto commands = ParseScript(
+      "main state away\n"
+      "main size 900 600\n"
+      "main new \"新话题\" members 10001,10002 as fresh\n"
+      "main open fresh\n"
+      "main new cancel\n"
+      "print main discussions\n",
+      &error);
+  ASSERT_TRUE(commands) << error;
+  ASSERT_EQ(commands->size(), 6u);
+  EXPECT_EQ((*commands)[0].kind, CScriptCommand::kMainState);
+  EXPECT_EQ((*commands)[0].nState, kStateAway);
+  EXPECT_EQ((*commands)[1].nWidth, 900);
+  EXPECT_EQ((*commands)[1].nHeight, 600);
+  const CScriptCommand& made = (*commands)[2];
+  EXPECT_EQ(made.kind, CScriptCommand::kMainNew);
+  EXPECT_EQ(made.text, "新话题");
+  EXPECT_EQ(made.members, (std::vector<int32_t>{10001, 10002}));
+  EXPECT_TRUE(made.bLabel);
+  EXPECT_EQ((*commands)[3].discussion, made.discussion) << "the label names what main new made";
+  EXPECT_EQ((*commands)[4].part, "cancel");
+  EXPECT_FALSE((*commands)[4].bLabel);
+  EXPECT_EQ((*commands)[5].part, "discussions");
+}
+
 TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
   std::string members = "discussion big \"x\" members ";
   for (uint32_t i = 1; i <= kDiscussMemberCapacity + 1; ++i) members += std::to_string(i) + ",";
@@ -131,7 +158,22 @@ TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
       {"answer -1\n", "line 1: -1 is not a done code of the host (0, -2 to -7, -1000)"},
       {"answer -8\n", "line 1: -8 is not a done code of the host (0, -2 to -7, -1000)"},
       {"print everything\n",
-       "line 1: print knows user, discussion, queue, messages, sent and window, not everything"},
+       "line 1: print knows user, discussion, queue, messages, sent, window and main, not "
+       "everything"},
+      {"print main windows\n",
+       "line 1: print main knows self, contacts, discussions, status, layout and frame, not windows"},
+      {"main fly\n", "line 1: main knows state, open, new, size and picture, not fly"},
+      {"main state busy\n", "line 1: busy is not online, away or offline"},
+      {"main size 199 500\n", "line 1: 199 is not a width (200 to 16384)"},
+      {"main size 800\n", "line 1: a height is missing"},
+      {"main open talk\n", "line 1: no discussion is named talk"},
+      {"main new \"t\"\n", "line 1: members is missing"},
+      {"main new cancel now\n", "line 1: unexpected now"},
+      {"main picture \"\"\n", "line 1: the file is empty"},
+      {"main picture a.png beside nowhere\n", "line 1: no discussion is named nowhere"},
+      {"discussion t \"x\" members 1\nmain new \"t\" members 2 as t\n", "line 2: t is no new label"},
+      {"main new \"t\" members 2 as {11111111-2222-3333-4444-555555555555}\n",
+       "line 1: {11111111-2222-3333-4444-555555555555} is no new label"},
       {"discussion t \"x\" members 1\nprint window t colours\n",
        "line 2: print window knows display, members, title, editor and boxes, not colours"},
       {"discussion t \"x\" members 1\npress t cancel\n", "line 2: press knows send and close, not cancel"},
