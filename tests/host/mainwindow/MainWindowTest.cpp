@@ -4,14 +4,17 @@
 // window activated, the frame module answers the window, and its layout is kept for the user.
 #include "common/TEWPluginData.h"
 #include "host/HostServices.h"
+#include "host/mainwindow/ContactsModel.h"
 #include "host/mainwindow/DiscussionsModel.h"
 #include "host/mainwindow/HostEventListener.h"
 #include "host/mainwindow/MainWindow.h"
 #include "host/mainwindow/MainWindowSettings.h"
 #include "host/modules/EventsModule.h"
 #include "host/modules/HostIds.h"
+#include "host/modules/UserMenuModule.h"
 #include "kestrum/HostModules.h"
 #include "kestrum/Records.h"
+#include "platform/ui/dialogs/Menu.h"
 #include "platform/ui/kernel/Services.h"
 #include "platform/ui/kernel/Wnd.h"
 #include "tests/host/TestFolder.h"
@@ -19,8 +22,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -224,6 +229,33 @@ TEST_F(MainWindowTest, AnArrivalThatFlashesAWindowMarksItsDiscussionUntilOpenedO
 
   window.NewDiscussion();
   EXPECT_EQ(m_driver.nNew, 1);
+}
+
+// A contact's menu is the host's user menu, for that contact; opening a contact opens the
+// discussion of the user and the contact, both through the plug-in.
+TEST_F(MainWindowTest, AContactsMenuIsTheHostsUserMenuAndOpeningOneOpensItsDiscussion) {
+  CMainWindow window(*m_pHost);
+  window.show();
+  QTreeView* pContacts = window.ContactsView();
+  QModelIndex bob;
+  for (int nRow = 0; nRow < pContacts->model()->rowCount(); ++nRow)
+    if (pContacts->model()->index(nRow, 0).data(CContactsModel::kUinRole).toInt() == 10003)
+      bob = pContacts->model()->index(nRow, 0);
+  ASSERT_TRUE(bob.isValid());
+  std::vector<std::string> items;
+  QTimer::singleShot(0, [&] {
+    auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(pMenu);
+    for (QAction* pAction : pMenu->actions()) items.push_back(pAction->text().toStdString());
+    QAction* pOpen = MenuItemAction(pMenu, kUserMenuOpenDiscussion, MF_BYCOMMAND);
+    ASSERT_TRUE(pOpen);
+    QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pOpen).center());
+  });
+  emit pContacts->customContextMenuRequested(pContacts->visualRect(bob).center());
+  EXPECT_EQ(items, (std::vector<std::string>{"发送讨论消息", "查看资料"}));
+  EXPECT_EQ(m_driver.viewed, std::vector<GUID>{kHike}) << "the discussion of 88 and 10003";
+  emit pContacts->activated(bob);
+  EXPECT_EQ(m_driver.viewed, (std::vector<GUID>{kHike, kHike}));
 }
 
 TEST_F(MainWindowTest, TheLayoutIsKeptForTheUserAndWhatCannotBeUsedIsLeftAtTheDefault) {
