@@ -231,6 +231,25 @@ TEST_F(MainWindowTest, AnArrivalThatFlashesAWindowMarksItsDiscussionUntilOpenedO
   EXPECT_EQ(m_driver.nNew, 1);
 }
 
+// A discussion opens from the list by Enter on the current row or a double click, the newest
+// first; a new one is asked for by Ctrl+N as by the button.
+TEST_F(MainWindowTest, EnterOrADoubleClickOpensADiscussionAndCtrlNAsksForANewOne) {
+  CMainWindow window(*m_pHost);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTreeView* pView = window.DiscussionsView();
+  const QModelIndex first = pView->model()->index(0, 0), second = pView->model()->index(1, 0);
+  pView->setCurrentIndex(first);
+  QTest::keyClick(pView, Qt::Key_Return);
+  const QPoint at = pView->visualRect(second).center();
+  QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(pView->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(m_driver.viewed, (std::vector<GUID>{kHike, kTalk}));
+  window.activateWindow();
+  QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(m_driver.nNew, 1);
+}
+
 // A contact's menu is the host's user menu, for that contact; opening a contact opens the
 // discussion of the user and the contact, both through the plug-in.
 TEST_F(MainWindowTest, AContactsMenuIsTheHostsUserMenuAndOpeningOneOpensItsDiscussion) {
