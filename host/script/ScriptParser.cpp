@@ -3,6 +3,7 @@
 #include "host/directory/HostDirectory.h"
 #include "kestrum/Records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,9 @@ namespace {
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
 constexpr int kMaxLines = 100000;
 constexpr int kMaxWaitMs = 600000;
+// Repeats: the commands a script makes once they are expanded, and how deep they nest.
+constexpr int64_t kMaxCommands = 200000;
+constexpr std::size_t kMaxRepeatDepth = 4;
 
 // Splits a line into words and quoted texts; false with the reason for an unclosed quote.
 bool SplitLine(const std::string& line, std::vector<std::string>* pWords, std::string* pError) {
@@ -296,8 +300,8 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
       if (!p.Discussion(&c->discussion, false) || !p.Word(&c->part, "what of the window"))
         return false;
       if (c->part != "display" && c->part != "members" && c->part != "title" &&
-          c->part != "editor" && c->part != "boxes")
-        return p.Fail("print window knows display, members, title, editor and boxes, not " +
+          c->part != "editor" && c->part != "boxes" && c->part != "lines")
+        return p.Fail("print window knows display, lines, members, title, editor and boxes, not " +
                       c->part);
       return p.End();
     }
@@ -316,7 +320,13 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
                                      : K::kPrintMessages;
       return p.Discussion(&c->discussion, false) && p.End();
     }
-    return p.Fail("print knows user, discussion, queue, messages, sent, window and main, not " +
+    if (what == "count") {
+      c->kind = K::kPrintCount;
+      if (!p.Discussion(&c->discussion, false) || !p.Word(&c->part, "what to count")) return false;
+      if (c->part != "messages") return p.Fail("print count knows messages, not " + c->part);
+      return p.End();
+    }
+    return p.Fail("print knows user, discussion, queue, messages, count, sent, window and main, not " +
                   what);
   }
   if (name == "open" || name == "close")
@@ -344,37 +354,164 @@ bool ParseLine(CLineParser& p, const std::string& name, CScriptCommand* c) {
   return p.Fail("unknown command " + name);
 }
 
+// The lines of a script with their words, and the blocks of its repeats.
+struct CScriptLine {
+  int nLine = 0;
+  std::vector<std::string> words;
+  std::size_t nEnd = 0;  // a repeat: the index of its end
+};
+
+// One counter of the repeats around a line: its name and this turn's value.
+struct CCounter {
+  std::string name;
+  int64_t nValue = 0;
+};
+
+// The word with {NAME} of every counter replaced by the counter's value; braces that name no
+// counter (a GUID, a text) stay as they are.
+std::string Substituted(const std::string& word, const std::vector<CCounter>& counters) {
+  if (counters.empty() || word.find('{') == std::string::npos) return word;
+  std::string out;
+  for (std::size_t i = 0; i < word.size();) {
+    bool bReplaced = false;
+    if (word[i] == '{')
+      for (const CCounter& counter : counters)
+        if (word.compare(i + 1, counter.name.size(), counter.name) == 0 &&
+            i + 1 + counter.name.size() < word.size() && word[i + 1 + counter.name.size()] == '}') {
+          out += std::to_string(counter.nValue);
+          i += counter.name.size() + 2;
+          bReplaced = true;
+          break;
+        }
+    if (!bReplaced) out += word[i++];
+  }
+  return out;
+}
+
+class CScriptExpander {
+ public:
+  // folder: where the relative paths of files to attach start; empty: the working folder.
+  CScriptExpander(const std::vector<CScriptLine>& lines, const std::string& folder,
+                  std::string* pError)
+      : m_lines(lines), m_folder(folder), m_pError(pError) {}
+
+  // The commands of lines [nBegin, nEnd), each repeat's body as often as it says.
+  bool Expand(std::size_t nBegin, std::size_t nEnd) {
+    for (std::size_t i = nBegin; i < nEnd; ++i) {
+      const CScriptLine& line = m_lines[i];
+      std::vector<std::string> words;
+      for (const std::string& word : line.words) words.push_back(Substituted(word, m_counters));
+      if (words[0] == "repeat") {
+        CCounter counter;
+        if (!Repeat(line, words, &counter)) return false;
+        m_counters.push_back(counter);
+        for (int64_t n = 1; n <= counter.nValue; ++n) {
+          m_counters.back().nValue = n;
+          if (!Expand(i + 1, line.nEnd)) return false;
+        }
+        m_counters.pop_back();
+        i = line.nEnd;
+        continue;
+      }
+      CScriptCommand command;
+      command.nLine = line.nLine;
+      CLineParser parser(words, &m_labels);
+      if (!ParseLine(parser, words[0], &command)) return Fail(line, parser.Error());
+      if (command.kind == CScriptCommand::kSignIn && !m_commands.empty())
+        return Fail(line, "signin must be the script's first command");
+      if (command.kind == CScriptCommand::kAttach && !m_folder.empty() &&
+          std::filesystem::path(command.text).is_relative())
+        command.text = (std::filesystem::path(m_folder) / command.text).string();
+      if (m_commands.size() >= std::size_t(kMaxCommands))
+        return Fail(line, "a script has at most " + std::to_string(kMaxCommands) +
+                              " commands once its repeats are expanded");
+      m_commands.push_back(std::move(command));
+    }
+    return true;
+  }
+
+  std::vector<CScriptCommand> TakeCommands() { return std::move(m_commands); }
+
+ private:
+  // "repeat N [NAME]": N turns of the body, its counter NAME (i unless named) from 1 to N.
+  bool Repeat(const CScriptLine& line, const std::vector<std::string>& words, CCounter* pCounter) {
+    CLineParser parser(words, &m_labels);
+    if (!parser.Number(1, kMaxCommands, "a number of turns", &pCounter->nValue))
+      return Fail(line, parser.Error());
+    pCounter->name = "i";
+    if (!parser.AtEnd()) parser.Word(&pCounter->name, "a counter");
+    if (!parser.End()) return Fail(line, parser.Error());
+    const std::string& name = pCounter->name;
+    if (name.empty() || name.size() > 16 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      return Fail(line, name + " is not a counter's name (a to z, at most 16 letters)");
+    for (const CCounter& outer : m_counters)
+      if (outer.name == name)
+        return Fail(line, "the counter " + name +
+                              " already counts an outer repeat: an inner one needs another name");
+    return true;
+  }
+
+  // "line N: why", with the counters' values when the line is repeated.
+  bool Fail(const CScriptLine& line, const std::string& why) {
+    std::string turn;
+    for (const CCounter& counter : m_counters)
+      turn += (turn.empty() ? " (" : ", ") + counter.name + " " + std::to_string(counter.nValue);
+    *m_pError = "line " + std::to_string(line.nLine) + (turn.empty() ? "" : turn + ")") + ": " + why;
+    return false;
+  }
+
+  const std::vector<CScriptLine>& m_lines;
+  const std::string& m_folder;
+  std::string* m_pError;
+  std::vector<CCounter> m_counters;
+  std::map<std::string, GUID> m_labels;
+  std::vector<CScriptCommand> m_commands;
+};
+
+// Splits every line and pairs each repeat with its end; false with "line N: why".
+bool ReadLines(const std::string& text, std::vector<CScriptLine>* pLines, std::string* pError) {
+  std::stringstream lines(text);
+  std::vector<std::size_t> open;  // the repeats not yet ended, innermost last
+  int nLine = 0;
+  const auto fail = [&](int nAt, const std::string& why) {
+    *pError = "line " + std::to_string(nAt) + ": " + why;
+    return false;
+  };
+  for (std::string line; std::getline(lines, line);) {
+    ++nLine;
+    if (nLine > kMaxLines) return fail(nLine, "a script has at most " + std::to_string(kMaxLines) + " lines");
+    if (line.size() > kMaxLineBytes) return fail(nLine, "the line is longer than 64 KiB");
+    std::vector<std::string> words;
+    std::string why;
+    if (!SplitLine(line, &words, &why)) return fail(nLine, why);
+    if (words.empty() || words[0].starts_with("#")) continue;
+    if (words[0] == "end") {
+      if (words.size() > 1) return fail(nLine, "unexpected " + words[1]);
+      if (open.empty()) return fail(nLine, "end without a repeat");
+      if (open.back() + 1 == pLines->size())
+        return fail((*pLines)[open.back()].nLine, "the repeat has nothing to repeat");
+      (*pLines)[open.back()].nEnd = pLines->size();
+      open.pop_back();
+    } else if (words[0] == "repeat" && open.size() >= kMaxRepeatDepth) {
+      return fail(nLine, "repeats nest at most " + std::to_string(kMaxRepeatDepth) + " deep");
+    } else if (words[0] == "repeat") {
+      open.push_back(pLines->size());
+    }
+    pLines->push_back({nLine, std::move(words), 0});
+  }
+  if (!open.empty()) return fail((*pLines)[open.back()].nLine, "the repeat has no end");
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<CScriptCommand>> ParseScript(const std::string& text,
                                                       std::string* pError,
                                                       const std::string& folder) {
-  std::vector<CScriptCommand> commands;
-  std::map<std::string, GUID> labels;
-  std::stringstream lines(text);
-  int nLine = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++nLine;
-    const auto fail = [&](const std::string& why) {
-      *pError = "line " + std::to_string(nLine) + ": " + why;
-      return std::nullopt;
-    };
-    if (nLine > kMaxLines) return fail("a script has at most " + std::to_string(kMaxLines) + " lines");
-    if (line.size() > kMaxLineBytes) return fail("the line is longer than 64 KiB");
-    std::vector<std::string> words;
-    std::string why;
-    if (!SplitLine(line, &words, &why)) return fail(why);
-    if (words.empty() || words[0].starts_with("#")) continue;
-    CScriptCommand command;
-    command.nLine = nLine;
-    CLineParser parser(words, &labels);
-    if (!ParseLine(parser, words[0], &command)) return fail(parser.Error());
-    if (command.kind == CScriptCommand::kSignIn && !commands.empty())
-      return fail("signin must be the script's first command");
-    if (command.kind == CScriptCommand::kAttach && !folder.empty() &&
-        std::filesystem::path(command.text).is_relative())
-      command.text = (std::filesystem::path(folder) / command.text).string();
-    commands.push_back(std::move(command));
-  }
-  return commands;
+  std::vector<CScriptLine> lines;
+  if (!ReadLines(text, &lines, pError)) return std::nullopt;
+  CScriptExpander expander(lines, folder, pError);
+  if (!expander.Expand(0, lines.size())) return std::nullopt;
+  return expander.TakeCommands();
 }

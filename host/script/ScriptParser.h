@@ -34,10 +34,16 @@
 //   main size W H                             the main window resized
 //   main picture PATH [beside D]              a PNG of the main window (with D's window beside it)
 //   print main self|contacts|discussions|status|layout|frame   what the main window shows
+//   repeat N [NAME] ... end                   the lines between, N times; in their words {NAME}
+//                                             (NAME is i unless given) is the turn, 1 to N.
+//                                             Repeats nest, each inner one with a name of its own
+//   print count D messages                    how many messages of the discussion are stored
+//   print window D lines                      how many lines the window's display shows
 //
 // Bounds: numbers are 32-bit user numbers above 0, faces below the host's count, at most
-// kDiscussMemberCapacity members, waits of at most 600000 ms, window sizes of 200 to 16384, lines of at most 64 KiB, at most
-// 100000 lines.
+// kDiscussMemberCapacity members, waits of at most 600000 ms, window sizes of 200 to 16384,
+// lines of at most 64 KiB, at most 100000 lines, repeats nested at most 4 deep, at most 200000
+// commands once repeats are expanded.
 #pragma once
 
 #include "platform/com/Guid.h"
@@ -79,6 +85,7 @@ struct CScriptCommand {
     kMainSize,
     kMainPicture,
     kPrintMain,
+    kPrintCount,
   } kind = kWait;
   int nLine = 0;
   int32_t nUin = 0;            // the user of the command

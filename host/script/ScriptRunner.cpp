@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -97,6 +98,8 @@ class CRunner {
   std::string PrintDiscussion(const GUID& id);
   std::string PrintQueue(const GUID& id);
   std::string PrintMessages(const GUID& id);
+  std::string MessageKeys(const GUID& id, const std::function<void(const VARIANT&)>& fnKey);
+  std::string PrintCount(const GUID& id);
   std::string Send(const GUID& id, const std::string& text);
   std::string RunMain(const CScriptCommand& c);
   std::string NewDiscussion(const CScriptCommand& c);
@@ -201,6 +204,8 @@ std::string CRunner::Run(const CScriptCommand& command) {
     case K::kMainPicture:
     case K::kPrintMain:
       return RunMain(c);
+    case K::kPrintCount:
+      return PrintCount(c.discussion);
     case K::kExpect:
       if (m_lastPrint.find(c.text) != std::string::npos) return {};
       return "expected " + ScriptQuoted(c.text) + " in what was printed last: " +
@@ -283,7 +288,9 @@ std::string CRunner::PrintQueue(const GUID& id) {
   return {};
 }
 
-std::string CRunner::PrintMessages(const GUID& id) {
+// The keys of the discussion's messages in the plug-in's store, newest first; empty when they
+// can be listed, otherwise why not.
+std::string CRunner::MessageKeys(const GUID& id, const std::function<void(const VARIANT&)>& fnKey) {
   if (!m_host.pStore) return "the plug-in has no data store";
   CVariantHolder discussion;
   PutDiscussId(&discussion.v, id);
@@ -296,15 +303,31 @@ std::string CRunner::PrintMessages(const GUID& id) {
     return "the data store cannot list the discussion's messages";
   auto pEnum = ComPtr<IEnumVARIANT>::Query(pEnumObject.Get(), IID_IEnumVARIANT);
   if (!pEnum) return "the data store cannot list the discussion's messages";
-  std::vector<std::string> lines;  // keys come newest first; printed oldest first
   for (;;) {
     CVariantHolder key;
     ULONG nFetched = 0;
     if (pEnum->Next(1, &key.v, &nFetched) != S_OK || nFetched != 1) break;
-    ComPtr<ITEWPluginData> pItem;
-    if (FAILED(m_host.pStore->GetDataItem(key.v, 0, pItem.Put())) || !pItem) continue;
-    lines.push_back(DescribeItem(pItem.Get()));
+    fnKey(key.v);
   }
+  return {};
+}
+
+std::string CRunner::PrintCount(const GUID& id) {
+  std::size_t nCount = 0;
+  if (std::string why = MessageKeys(id, [&](const VARIANT&) { ++nCount; }); !why.empty())
+    return why;
+  Print("count " + std::to_string(nCount) + " messages\n");
+  return {};
+}
+
+std::string CRunner::PrintMessages(const GUID& id) {
+  std::vector<std::string> lines;  // keys come newest first; printed oldest first
+  const std::string why = MessageKeys(id, [&](const VARIANT& key) {
+    ComPtr<ITEWPluginData> pItem;
+    if (SUCCEEDED(m_host.pStore->GetDataItem(key, 0, pItem.Put())) && pItem)
+      lines.push_back(DescribeItem(pItem.Get()));
+  });
+  if (!why.empty()) return why;
   std::string text;
   for (std::size_t i = lines.size(); i-- > 0;)
     text += "message " + std::to_string(lines.size() - i) + ": " + lines[i] + "\n";

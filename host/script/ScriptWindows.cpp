@@ -228,19 +228,24 @@ std::string CScriptWindows::Print(const GUID& id, const std::string& part, std::
     *pPrint = "editor " + ScriptQuoted(Readable(pInput->GetWindowText())) + "\n";
     return {};
   }
-  if (part == "display") {
+  if (part == "display" || part == "lines") {
     CWnd* pDisplay = m_pState->Control(id, kDisplayId, &why);
     if (pDisplay == nullptr) return why;
     std::string text;
+    std::size_t nLines = 0;
     const std::string all = Readable(pDisplay->GetWindowText());
     std::size_t start = 0;
     while (start < all.size()) {
       std::size_t end = all.find('\n', start);
       if (end == std::string::npos) end = all.size();
-      text += "display: " + all.substr(start, end - start) + "\n";
+      if (part == "display") text += "display: " + all.substr(start, end - start) + "\n";
+      ++nLines;
       start = end + 1;
     }
-    *pPrint = text.empty() ? "display none\n" : text;
+    if (part == "lines")
+      *pPrint = "display " + std::to_string(nLines) + " lines\n";
+    else
+      *pPrint = text.empty() ? "display none\n" : text;
     return {};
   }
   // members

@@ -32,7 +32,7 @@ class CScriptWindows {
   std::string Close(const GUID& id);
   // The discussion's open window, or null with the reason.
   HWND Window(const GUID& id, std::string* pWhy);
-  // part: display, members, title, editor or boxes.
+  // part: display, lines (how many the display shows), members, title, editor or boxes.
   std::string Print(const GUID& id, const std::string& part, std::string* pPrint);
 
  private:

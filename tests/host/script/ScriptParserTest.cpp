@@ -158,7 +158,7 @@ TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
       {"answer -1\n", "line 1: -1 is not a done code of the host (0, -2 to -7, -1000)"},
       {"answer -8\n", "line 1: -8 is not a done code of the host (0, -2 to -7, -1000)"},
       {"print everything\n",
-       "line 1: print knows user, discussion, queue, messages, sent, window and main, not "
+       "line 1: print knows user, discussion, queue, messages, count, sent, window and main, not "
        "everything"},
       {"print main windows\n",
        "line 1: print main knows self, contacts, discussions, status, layout and frame, not windows"},
@@ -175,7 +175,7 @@ TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
       {"main new \"t\" members 2 as {11111111-2222-3333-4444-555555555555}\n",
        "line 1: {11111111-2222-3333-4444-555555555555} is no new label"},
       {"discussion t \"x\" members 1\nprint window t colours\n",
-       "line 2: print window knows display, members, title, editor and boxes, not colours"},
+       "line 2: print window knows display, lines, members, title, editor and boxes, not colours"},
       {"discussion t \"x\" members 1\npress t cancel\n", "line 2: press knows send and close, not cancel"},
       {"discussion t \"x\" members 1\nattach t \"\"\n", "line 2: the file is empty"},
       {"discussion t \"x\" members 1\ntype t\n", "line 2: a text is missing"},
@@ -185,6 +185,85 @@ TEST(ScriptParserTest, AnUnknownCommandOrABadArgumentNamesItsLine) {
       {"wait 5 more\n", "line 1: unexpected more"},
       {"user 1 a\nsignin 5\n", "line 2: signin must be the script's first command"},
       {std::string(70000, 'x') + "\n", "line 1: the line is longer than 64 KiB"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.script, &error)) << c.szError;
+    EXPECT_EQ(error, c.szError);
+  }
+}
+
+// A repeat's body comes once for each turn, its counter in every word, inner repeats inside outer
+// ones; labels made in one turn name their discussion in the later lines of the same turn.
+TEST(ScriptParserTest, ARepeatExpandsItsBodyWithItsCounter) {
+  std::string error;
+  const auto commands = ParseScript(
+      "repeat 2 d\n"
+      "discussion d{d} \"title {d}\" members 4242,1000{d}\n"
+      "repeat 3\n"
+      "# a comment inside\n"
+      "say d{d} 1000{d} \"m{i} of {d} {x} {11111111-2222-3333-4444-555555555555}\"\n"
+      "end\n"
+      "end\n"
+      "print count d2 messages\n"
+      "print window d1 lines\n",
+      &error);
+  ASSERT_TRUE(commands) << error;
+  ASSERT_EQ(commands->size(), 10u);
+  const CScriptCommand& second = (*commands)[4];
+  EXPECT_EQ(second.kind, CScriptCommand::kDiscussion);
+  EXPECT_EQ(second.nLine, 2);
+  EXPECT_EQ(second.text, "title 2");
+  EXPECT_EQ(second.members, (std::vector<int32_t>{4242, 10002}));
+  EXPECT_NE(second.discussion, (*commands)[0].discussion) << "each turn's label is its own";
+  for (int d = 0; d < 2; ++d)
+    for (int i = 0; i < 3; ++i) {
+      const CScriptCommand& say = (*commands)[std::size_t(d * 4 + 1 + i)];
+      EXPECT_EQ(say.kind, CScriptCommand::kSay);
+      EXPECT_EQ(say.nLine, 5);
+      EXPECT_EQ(say.discussion, (*commands)[std::size_t(d * 4)].discussion);
+      EXPECT_EQ(say.nUin, 10001 + d);
+      EXPECT_EQ(say.text, "m" + std::to_string(i + 1) + " of " + std::to_string(d + 1) +
+                              " {x} {11111111-2222-3333-4444-555555555555}")
+          << "braces that name no counter stay";
+    }
+  EXPECT_EQ((*commands)[8].kind, CScriptCommand::kPrintCount);
+  EXPECT_EQ((*commands)[8].discussion, second.discussion);
+  EXPECT_EQ((*commands)[9].kind, CScriptCommand::kPrintWindow);
+  EXPECT_EQ((*commands)[9].part, "lines");
+}
+
+// Every turn is read before anything runs: a line that only one turn makes bad names that turn.
+TEST(ScriptParserTest, ABadRepeatOrABadTurnNamesItsLine) {
+  std::string nested;
+  for (int i = 0; i < 5; ++i) nested += "repeat 2 " + std::string(1, char('a' + i)) + "\n";
+  nested += "wait 1\n";
+  for (int i = 0; i < 5; ++i) nested += "end\n";
+  const struct {
+    std::string script;
+    const char* szError;
+  } cases[] = {
+      {"repeat 3\nwait 1\n", "line 1: the repeat has no end"},
+      {"wait 1\nend\n", "line 2: end without a repeat"},
+      {"repeat 2\n# nothing\nend\n", "line 1: the repeat has nothing to repeat"},
+      {"repeat 2\nwait 1\nend now\n", "line 3: unexpected now"},
+      {"repeat 0\nwait 1\nend\n", "line 1: 0 is not a number of turns (1 to 200000)"},
+      {"repeat\nwait 1\nend\n", "line 1: a number of turns is missing"},
+      {"repeat 2 I\nwait 1\nend\n", "line 1: I is not a counter's name (a to z, at most 16 letters)"},
+      {"repeat 2 i extra\nwait 1\nend\n", "line 1: unexpected extra"},
+      {"repeat 2\nrepeat 2\nwait 1\nend\nend\n",
+       "line 2 (i 1): the counter i already counts an outer repeat: an inner one needs another name"},
+      {nested, "line 5: repeats nest at most 4 deep"},
+      {"repeat 9 n\nwait {n}99999\nend\n",
+       "line 2 (n 6): 699999 is not a wait in milliseconds (0 to 600000)"},
+      {"repeat 3 n\nuser {n} a\nsignin 5\nend\n",
+       "line 3 (n 1): signin must be the script's first command"},
+      {"discussion t \"x\" members 1\nrepeat 3 a\nrepeat 2 b\nanswer -{a}\nend\nend\n",
+       "line 4 (a 1, b 1): -1 is not a done code of the host (0, -2 to -7, -1000)"},
+      {"repeat 2 k\ndiscussion t{k} \"x\" members 1\nend\nsay t3 1 hi\n",
+       "line 4: no discussion is named t3"},
+      {"repeat 100000\nwait 1\nwait 2\nwait 3\nend\n",
+       "line 4 (i 66667): a script has at most 200000 commands once its repeats are expanded"},
   };
   for (const auto& c : cases) {
     std::string error;
