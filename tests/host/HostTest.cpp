@@ -1,6 +1,5 @@
 // The reference host run as a program: its report on the way through, and its refusals.
-#include "platform/os/ProcessPaths.h"
-#include "tests/host/HostRun.h"
+#include "tests/host/HostFixture.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -25,42 +24,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
 using pvtest::EnvSetting;
 using pvtest::HasLine;
+using pvtest::HostTest;
 using pvtest::ReadFileBytes;
-using pvtest::RunProgram;
 using pvtest::RunResult;
-
-class HostTest : public testing::Test {
- protected:
-  void SetUp() override {
-    // CTest names the build tree; run by hand, the test sits in its bin folder.
-    const char* szBuild = std::getenv("PARLAVOX_BUILD_DIR");
-    m_build = szBuild ? fs::path(szBuild) : fs::path(FolderOfPath(GetExecutablePath())) / "..";
-    m_root =
-        fs::temp_directory_path() / ("parlavox-host-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "config");
-  }
-  void TearDown() override { fs::remove_all(m_root); }
-
-  fs::path Lib(const char* szName) const { return m_build / "lib" / szName; }
-  fs::path RegistrationFolder() const { return m_root / "config/tewhost/plugins"; }
-  // The signed-in user's store, in the test's own data folder: never the real home's, whose
-  // file may be of another build.
-  fs::path StoreFile() const { return m_root / "data/tewhost/88/datastore.sqlite"; }
-
-  // Runs tewhost with args, XDG_CONFIG_HOME and XDG_DATA_HOME pointed at the test's folder, then
-  // the settings of env.
-  RunResult RunHost(const std::vector<std::string>& args,
-                    const std::vector<EnvSetting>& env = {}) const {
-    return RunProgram(m_build / "bin/tewhost", args, m_root, env);
-  }
-
-  fs::path m_build;
-  fs::path m_root;
-};
 
 TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   // Entries that are not this plug-in's, or not entries at all, are passed over.
