@@ -23,6 +23,7 @@
 #include "host/HostSite.h"
 #include "host/ModuleLookup.h"
 #include "host/PluginLoader.h"
+#include "host/QuitOnSignal.h"
 #include "host/RegistrationReader.h"
 #include "host/fileobject/FileObjectClass.h"
 #include "host/modules/MemberPicker.h"
@@ -514,6 +515,7 @@ int main(int argc, char** argv) {
   int nQtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(nQtArgc, qtArgv);
+  QuitOnSignal();
   // Editors make attached files by its class id and "Package"; without it the host runs on, but
   // no file can be attached or read from a received message.
   if (const HRESULT hr = RegisterFileObjectClass(); FAILED(hr))

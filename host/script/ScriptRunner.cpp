@@ -1,5 +1,6 @@
 #include "host/script/ScriptRunner.h"
 
+#include "host/QuitOnSignal.h"
 #include "host/script/ScriptCommon.h"
 #include "host/script/ScriptPicker.h"
 #include "host/script/ScriptWindows.h"
@@ -366,8 +367,11 @@ int RunScript(const std::vector<CScriptCommand>& commands, CScriptHost& host,
               std::string* pError) {
   CRunner runner(host);
   for (const CScriptCommand& command : commands) {
-    const std::string why = runner.Run(command);
+    std::string why = runner.Run(command);
     ScriptSettle();
+    // Asked to end (a wait it ended early among them), the run stops after the command it was in.
+    if (const int nSignal = QuitSignalReceived(); nSignal != 0 && why.empty())
+      why = std::string(QuitSignalName(nSignal)) + " ended the script here";
     if (!why.empty()) {
       *pError = "line " + std::to_string(command.nLine) + ": " + why;
       return 1;

@@ -1,0 +1,84 @@
+// The host asked to end by the session: SIGTERM (a desktop session, a service manager) or SIGINT
+// (a terminal's Ctrl+C) ends its run as cleanly as its last window closing would, whatever it is
+// doing: a script, a --once run.
+#include "tests/host/HostFixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using pvtest::CHostProcess;
+using pvtest::HasLine;
+using pvtest::HostTest;
+using pvtest::ReadFileBytes;
+using pvtest::RunResult;
+
+constexpr const char* kLastLine = "tewhost: plug-in loaded, registered, initialised and unloaded\n";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The plug-in was let go of as at every end of a run: detached, released, its library unloaded.
+void ExpectUnloaded(const RunResult& run) {
+  EXPECT_TRUE(HasLine(run.out, "tewhost: Detach ", "S_OK (0x00000000)")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: Release ", "0 reference(s) left")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: dlclose", "done")) << run.out;
+}
+
+TEST_F(HostTest, ASignalEndsAScriptCleanlyAfterTheCommandItCameIn) {
+  const fs::path script = m_root / "long.tew";
+  std::ofstream(script) << "wait 120000\nprint user 88\n";
+  for (const auto& [nSignal, szName] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(szName);
+    const auto host = StartHost({"--script", script.string()});
+    ASSERT_TRUE(host->WaitForOutput("tewhost: embedded network up, quiet\n", 120s)) << host->Out();
+    host->Signal(nSignal);
+    ASSERT_TRUE(host->WaitForEnd(60s)) << "the wait of two minutes was not cut short";
+    const RunResult run = host->Wait();
+    EXPECT_EQ(run.nSignal, 0);
+    EXPECT_EQ(run.nExitStatus, 1) << run.out << run.err;
+    EXPECT_TRUE(HasLine(run.out, std::string("tewhost: ") + szName + ": the host ends", ""))
+        << run.out;
+    EXPECT_EQ(run.out.find("user 88"), std::string::npos) << "the next command did not run";
+    EXPECT_NE(run.err.find(std::string("tewhost: error: script line 1: ") + szName +
+                           " ended the script here\n"),
+              std::string::npos)
+        << run.err;
+    ExpectUnloaded(run);
+  }
+}
+
+// A --once run has no loop to leave: signals that come while it loads, starts and unloads the
+// plug-in wait for its end, which is its usual one.
+TEST_F(HostTest, SignalsDuringAOnceRunLetItEndAsUsual) {
+  const auto host = StartHost({"--once"});
+  // The first line is written once the host listens for the signals.
+  ASSERT_TRUE(host->WaitForOutput("tewhost: plug-in library ", 120s)) << host->Out();
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  int nSent = 0;
+  while (!host->HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    host->Signal(nSent++ % 2 ? SIGINT : SIGTERM);
+    std::this_thread::sleep_for(5ms);
+  }
+  const RunResult run = host->Wait();
+  EXPECT_GT(nSent, 1);
+  EXPECT_EQ(run.nSignal, 0);
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(EndsWith(run.out, kLastLine)) << run.out;
+  ExpectUnloaded(run);
+}
+
+}  // namespace
