@@ -1,6 +1,6 @@
 // The host asked to end by the session: SIGTERM (a desktop session, a service manager) or SIGINT
 // (a terminal's Ctrl+C) ends its run as cleanly as its last window closing would, whatever it is
-// doing: a script, a --once run.
+// doing: its interactive run on a display, a script, a --once run.
 #include "tests/host/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,63 @@ TEST_F(HostTest, SignalsDuringAOnceRunLetItEndAsUsual) {
   EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
   EXPECT_TRUE(EndsWith(run.out, kLastLine)) << run.out;
   ExpectUnloaded(run);
+}
+
+// The program of that name in PATH, or empty.
+fs::path InPath(const std::string& name) {
+  const char* szPath = std::getenv("PATH");
+  std::istringstream folders(szPath ? szPath : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0)
+      return fs::path(folder) / name;
+  return {};
+}
+
+// The interactive run on a display of its own (Xvfb, on a display number it picks free): the
+// plug-in's windows open, the embedded network's members speak into them, and SIGTERM ends it
+// all as when the last window closes.
+TEST_F(HostTest, AnInteractiveRunOnADisplayEndsCleanlyOnSigterm) {
+  const fs::path xvfb = InPath("Xvfb");
+  if (xvfb.empty())
+    GTEST_SKIP() << "no X server can be started: Xvfb is not installed (scripts/install-deps.sh "
+                    "installs it with the package xvfb)";
+  fs::create_directories(m_root / "xvfb");
+  CHostProcess server(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                      {}, m_root / "xvfb");
+  server.StopWith(SIGTERM);  // which lets it take its socket and lock file away
+  if (!server.WaitForOutput("\n", 30s))
+    GTEST_SKIP() << "no X server can be started: Xvfb gave no display: "
+                 << ReadFileBytes(m_root / "xvfb/stderr");
+  std::string display = server.Out();
+  display = ":" + display.substr(0, display.find('\n'));
+
+  const std::string trace = (m_root / "trace").string();
+  const auto host = StartHost({"--profile", (m_root / "profile").string()},
+                              {{"DISPLAY", display.c_str()},
+                               {"WAYLAND_DISPLAY", nullptr},
+                               {"QT_QPA_PLATFORM", nullptr},
+                               {"TEWDBUG", trace.c_str()}});
+  ASSERT_TRUE(host->WaitForOutput("tewhost: embedded network up\n", 120s))
+      << host->Out() << ReadFileBytes(m_root / "stderr");
+  ASSERT_TRUE(host->WaitForOutput("tewhost: the main window is shown", 60s))
+      << host->Out() << ReadFileBytes(m_root / "stderr");
+  // Someone in each discussion speaks a few seconds after the start; the plug-in takes it in.
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (ReadFileBytes(trace).find(">CTEWPlugin::OnDataCome") == std::string::npos &&
+         !host->HasEnded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(ReadFileBytes(trace).find(">CTEWPlugin::OnDataCome"), std::string::npos)
+      << "no member spoke";
+  EXPECT_FALSE(host->HasEnded()) << "the host ended by itself: " << host->Out();
+
+  host->Signal(SIGTERM);
+  ASSERT_TRUE(host->WaitForEnd(120s)) << host->Out();
+  const RunResult run = host->Wait();
+  EXPECT_EQ(run.nSignal, 0);
+  EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_TRUE(HasLine(run.out, "tewhost: SIGTERM: the host ends", "")) << run.out;
+  ExpectUnloaded(run);
+  EXPECT_TRUE(EndsWith(run.out, kLastLine)) << run.out;
 }
 
 }  // namespace
