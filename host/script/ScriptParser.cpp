@@ -16,6 +16,7 @@ constexpr int kMaxLines = 100000;
 constexpr int kMaxWaitMs = 600000;
 // Repeats: the commands a script makes once they are expanded, and how deep they nest.
 constexpr int64_t kMaxCommands = 200000;
+constexpr std::size_t kMaxExpandedBytes = 64u << 20;  // the words of all commands together
 constexpr std::size_t kMaxRepeatDepth = 4;
 
 // Splits a line into words and quoted texts; false with the reason for an unclosed quote.
@@ -425,6 +426,9 @@ class CScriptExpander {
       if (m_commands.size() >= std::size_t(kMaxCommands))
         return Fail(line, "a script has at most " + std::to_string(kMaxCommands) +
                               " commands once its repeats are expanded");
+      for (const std::string& word : words) m_nBytes += word.size();
+      if (m_nBytes > kMaxExpandedBytes)
+        return Fail(line, "a script comes to more than 64 MiB once its repeats are expanded");
       m_commands.push_back(std::move(command));
     }
     return true;
@@ -467,6 +471,7 @@ class CScriptExpander {
   std::vector<CCounter> m_counters;
   std::map<std::string, GUID> m_labels;
   std::vector<CScriptCommand> m_commands;
+  std::size_t m_nBytes = 0;
 };
 
 // Splits every line and pairs each repeat with its end; false with "line N: why".

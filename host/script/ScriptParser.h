@@ -43,7 +43,7 @@
 // Bounds: numbers are 32-bit user numbers above 0, faces below the host's count, at most
 // kDiscussMemberCapacity members, waits of at most 600000 ms, window sizes of 200 to 16384,
 // lines of at most 64 KiB, at most 100000 lines, repeats nested at most 4 deep, at most 200000
-// commands once repeats are expanded.
+// commands and 64 MiB of words once repeats are expanded.
 #pragma once
 
 #include "platform/com/Guid.h"

@@ -264,6 +264,9 @@ TEST(ScriptParserTest, ABadRepeatOrABadTurnNamesItsLine) {
        "line 4: no discussion is named t3"},
       {"repeat 100000\nwait 1\nwait 2\nwait 3\nend\n",
        "line 4 (i 66667): a script has at most 200000 commands once its repeats are expanded"},
+      // Texts repeated: bounded by what they come to, not by lines or commands alone.
+      {"repeat 2000\nexpect \"" + std::string(60000, 'x') + "\"\nend\n",
+       "line 2 (i 1119): a script comes to more than 64 MiB once its repeats are expanded"},
   };
   for (const auto& c : cases) {
     std::string error;
