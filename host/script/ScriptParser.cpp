@@ -416,6 +416,7 @@ class CScriptExpander {
       }
       CScriptCommand command;
       command.nLine = line.nLine;
+      command.turn = Turn();
       CLineParser parser(words, &m_labels);
       if (!ParseLine(parser, words[0], &command)) return Fail(line, parser.Error());
       if (command.kind == CScriptCommand::kSignIn && !m_commands.empty())
@@ -458,11 +459,18 @@ class CScriptExpander {
 
   // "line N: why", with the counters' values when the line is repeated.
   bool Fail(const CScriptLine& line, const std::string& why) {
+    CScriptCommand where;
+    where.nLine = line.nLine;
+    where.turn = Turn();
+    *m_pError = where.Where() + ": " + why;
+    return false;
+  }
+  // The counters' values now, "d 3, i 7"; empty outside repeats.
+  std::string Turn() const {
     std::string turn;
     for (const CCounter& counter : m_counters)
-      turn += (turn.empty() ? " (" : ", ") + counter.name + " " + std::to_string(counter.nValue);
-    *m_pError = "line " + std::to_string(line.nLine) + (turn.empty() ? "" : turn + ")") + ": " + why;
-    return false;
+      turn += (turn.empty() ? "" : ", ") + counter.name + " " + std::to_string(counter.nValue);
+    return turn;
   }
 
   const std::vector<CScriptLine>& m_lines;

@@ -88,6 +88,7 @@ struct CScriptCommand {
     kPrintCount,
   } kind = kWait;
   int nLine = 0;
+  std::string turn;            // in a repeat: its counters' values, "d 3, i 7"
   int32_t nUin = 0;            // the user of the command
   GUID discussion{};           // the discussion of the command
   std::string text;            // name, title, message text, RTF, expected text
@@ -105,6 +106,11 @@ struct CScriptCommand {
   int32_t nCode = 0;
   bool bHasSecond = false, bHasFace = false, bHasState = false;
   std::vector<int32_t> members;
+
+  // How a message names the command: "line 12", or "line 12 (d 3, i 7)" in a repeat.
+  std::string Where() const {
+    return "line " + std::to_string(nLine) + (turn.empty() ? "" : " (" + turn + ")");
+  }
 };
 
 // The commands, or nullopt with "line N: why" in *pError. folder is the script's own (with or

@@ -373,7 +373,7 @@ int RunScript(const std::vector<CScriptCommand>& commands, CScriptHost& host,
     if (const int nSignal = QuitSignalReceived(); nSignal != 0 && why.empty())
       why = std::string(QuitSignalName(nSignal)) + " ended the script here";
     if (!why.empty()) {
-      *pError = "line " + std::to_string(command.nLine) + ": " + why;
+      *pError = command.Where() + ": " + why;
       return 1;
     }
   }

@@ -221,12 +221,14 @@ TEST(ScriptParserTest, ARepeatExpandsItsBodyWithItsCounter) {
       const CScriptCommand& say = (*commands)[std::size_t(d * 4 + 1 + i)];
       EXPECT_EQ(say.kind, CScriptCommand::kSay);
       EXPECT_EQ(say.nLine, 5);
+      EXPECT_EQ(say.Where(), "line 5 (d " + std::to_string(d + 1) + ", i " + std::to_string(i + 1) + ")");
       EXPECT_EQ(say.discussion, (*commands)[std::size_t(d * 4)].discussion);
       EXPECT_EQ(say.nUin, 10001 + d);
       EXPECT_EQ(say.text, "m" + std::to_string(i + 1) + " of " + std::to_string(d + 1) +
                               " {x} {11111111-2222-3333-4444-555555555555}")
           << "braces that name no counter stay";
     }
+  EXPECT_EQ((*commands)[8].Where(), "line 8");
   EXPECT_EQ((*commands)[8].kind, CScriptCommand::kPrintCount);
   EXPECT_EQ((*commands)[8].discussion, second.discussion);
   EXPECT_EQ((*commands)[9].kind, CScriptCommand::kPrintWindow);
