@@ -74,9 +74,10 @@ TEST_F(HostTest, LoadsRegistersInitialisesAndUnloadsThePlugin) {
   EXPECT_TRUE(HasLine(run.out, "tewhost: registration " + entry.string(), ""));
 }
 
-// The names of the library's dynamic symbols bound as unique ones (STB_GNU_UNIQUE): the loader
-// never unloads a library that defines one, so the plug-in would outlive the host's dlclose.
-std::vector<std::string> UniqueSymbols(const fs::path& library) {
+// The names of the library's dynamic symbols that keep is true of, or a single "(…)" naming why the
+// file could not be read.
+template <typename Keep>
+std::vector<std::string> DynamicSymbols(const fs::path& library, Keep keep) {
   const std::string bytes = ReadFileBytes(library);
   std::vector<std::string> names;
   if (bytes.size() < sizeof(Elf64_Ehdr)) return {"(not an ELF file)"};
@@ -98,7 +99,7 @@ std::vector<std::string> UniqueSymbols(const fs::path& library) {
     for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
       Elf64_Sym symbol;
       std::memcpy(&symbol, bytes.data() + section.sh_offset + at, sizeof symbol);
-      if (ELF64_ST_BIND(symbol.st_info) != STB_GNU_UNIQUE) continue;
+      if (!keep(symbol)) continue;
       names.push_back(symbol.st_name < strings.sh_size
                           ? std::string(bytes.c_str() + strings.sh_offset + symbol.st_name)
                           : std::string("(unnamed)"));
@@ -107,8 +108,29 @@ std::vector<std::string> UniqueSymbols(const fs::path& library) {
   return names;
 }
 
+// Symbols bound as unique ones (STB_GNU_UNIQUE): the loader never unloads a library that defines
+// one, so the plug-in would outlive the host's dlclose.
 TEST_F(HostTest, ThePluginLibraryHasNoSymbolThatKeepsItLoaded) {
-  EXPECT_EQ(UniqueSymbols(Lib("libparlavox.so")), std::vector<std::string>{});
+  EXPECT_EQ(DynamicSymbols(Lib("libparlavox.so"),
+                           [](const Elf64_Sym& symbol) {
+                             return ELF64_ST_BIND(symbol.st_info) == STB_GNU_UNIQUE;
+                           }),
+            std::vector<std::string>{});
+}
+
+// What a host can bind to in the plug-in is its three entry points and nothing else: the code it
+// is built from stays its own, whatever other module links the same code.
+TEST_F(HostTest, ThePluginLibraryExportsOnlyItsEntryPoints) {
+  std::vector<std::string> exported =
+      DynamicSymbols(Lib("libparlavox.so"), [](const Elf64_Sym& symbol) {
+        const unsigned bind = ELF64_ST_BIND(symbol.st_info);
+        // Defined here (not imported), not a mark the linker sets (_end and the like).
+        return symbol.st_shndx != SHN_UNDEF && symbol.st_shndx != SHN_ABS &&
+               (bind == STB_GLOBAL || bind == STB_WEAK || bind == STB_GNU_UNIQUE);
+      });
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, (std::vector<std::string>{"DllCanUnloadNow", "DllGetClassObject",
+                                                 "DllRegisterServer"}));
 }
 
 // The start pays for every library it loads. What it does not use is not loaded: libzip (and the
