@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+// SIGHUP: the terminal the host was started from went away.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 volatile std::sig_atomic_t g_nSignal = 0;
 // The self-pipe: the handler writes to [1], the event loop reads [0]. Never closed, so that a
@@ -53,7 +54,7 @@ void EndTheRun() {
 void QuitOnSignal() {
   if (g_wakeFds[0] >= 0) return;
   if (::pipe2(g_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::fprintf(stderr, "tewhost: SIGTERM and SIGINT end the host at once: no pipe for them: %s\n",
+    std::fprintf(stderr, "tewhost: SIGTERM, SIGINT and SIGHUP end the host at once: no pipe for them: %s\n",
                  std::strerror(errno));
     return;
   }
@@ -64,7 +65,13 @@ void QuitOnSignal() {
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // the calls it interrupts (reads, writes, waits) go on
-  for (int nSignal : kSignals) ::sigaction(nSignal, &action, nullptr);
+  for (int nSignal : kSignals) {
+    // A signal ignored from the start stays ignored: that is how nohup asks a program to outlive
+    // its terminal.
+    struct sigaction previous {};
+    if (::sigaction(nSignal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(nSignal, &action, nullptr);
+  }
 }
 
 int QuitSignalReceived() {
@@ -77,6 +84,8 @@ const char* QuitSignalName(int nSignal) {
       return "SIGTERM";
     case SIGINT:
       return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
   }
   static char szName[24];
   std::snprintf(szName, sizeof szName, "signal %d", nSignal);

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using pvtest::CHostProcess;
+using pvtest::RunEnvironment;
 using pvtest::HasLine;
 using pvtest::HostTest;
 using pvtest::ReadFileBytes;
@@ -41,7 +42,8 @@ void ExpectUnloaded(const RunResult& run) {
 TEST_F(HostTest, ASignalEndsAScriptCleanlyAfterTheCommandItCameIn) {
   const fs::path script = m_root / "long.tew";
   std::ofstream(script) << "wait 120000\nprint user 88\n";
-  for (const auto& [nSignal, szName] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+  for (const auto& [nSignal, szName] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"},
+                                        std::pair{SIGHUP, "SIGHUP"}}) {
     SCOPED_TRACE(szName);
     const auto host = StartHost({"--script", script.string()});
     ASSERT_TRUE(host->WaitForOutput("tewhost: embedded network up, quiet\n", 120s)) << host->Out();
@@ -59,6 +61,25 @@ TEST_F(HostTest, ASignalEndsAScriptCleanlyAfterTheCommandItCameIn) {
         << run.err;
     ExpectUnloaded(run);
   }
+}
+
+// Started under nohup, the host outlives its terminal: the SIGHUP it was told to ignore does not
+// end it, while SIGTERM still does.
+TEST_F(HostTest, AHangUpIgnoredFromTheStartStaysIgnored) {
+  const fs::path script = m_root / "long.tew";
+  std::ofstream(script) << "wait 120000\n";
+  std::vector<std::string> keep;
+  CHostProcess host("/usr/bin/nohup",
+                    {(m_build / "bin/tewhost").string(), "--script", script.string()},
+                    RunEnvironment(m_root, {}, &keep), m_root);
+  ASSERT_TRUE(host.WaitForOutput("tewhost: embedded network up, quiet\n", 120s)) << host.Out();
+  host.Signal(SIGHUP);
+  EXPECT_FALSE(host.WaitForEnd(3s)) << "SIGHUP ended a host started under nohup: " << host.Out();
+  host.Signal(SIGTERM);
+  ASSERT_TRUE(host.WaitForEnd(60s));
+  const RunResult run = host.Wait();
+  EXPECT_TRUE(HasLine(run.out, "tewhost: SIGTERM: the host ends", "")) << run.out;
+  ExpectUnloaded(run);
 }
 
 // A --once run has no loop to leave: signals that come while it loads, starts and unloads the
