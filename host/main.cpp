@@ -361,6 +361,7 @@ int DrivePlugin(IKestrumPlugin* pPlugin, CHostServices& host, RunMode mode) {
     // The main window hears the network come up; it stands between the host and the driver.
     std::unique_ptr<CMainWindow> pWindow;
     if (mode != RunMode::kOnce) pWindow = std::make_unique<CMainWindow>(host);
+    if (mode == RunMode::kScript) pWindow->SetKeepsLayout(false);
     host.StartNetwork();
     if (host.session.pEvents) host.session.pEvents->FireDirectoryLoaded();
     if (mode == RunMode::kInteractive) RunInteractive(*pWindow);

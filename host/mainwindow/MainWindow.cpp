@@ -132,8 +132,9 @@ CMainWindow::CMainWindow(CHostServices& host) : m_host(host), m_session(host.ses
 }
 
 CMainWindow::~CMainWindow() {
-  SaveMainWindowLayout(m_settingsPath, {this, m_pSplitter, m_pContactsView->header(),
-                                        m_pDiscussionsView->header()});
+  if (m_bKeepsLayout)
+    SaveMainWindowLayout(m_settingsPath, {this, m_pSplitter, m_pContactsView->header(),
+                                          m_pDiscussionsView->header()});
   m_session.hMainWnd = nullptr;
   if (m_pAttention) m_session.pPlugin = m_pDriverBefore;
   m_host.pNetwork->SetProgressListener({});

@@ -51,6 +51,9 @@ class CMainWindow : public QMainWindow {
   // The window as a window of the window layer.
   HWND Handle() { return static_cast<QWidget*>(this); }
   void SetClosedCallback(std::function<void()> fnClosed) { m_fnClosed = std::move(fnClosed); }
+  // Whether the window's layout is written back for the next run when it goes (it is, unless told
+  // otherwise): a script's window keeps the person's layout untouched unless it changes it.
+  void SetKeepsLayout(bool bKeeps) { m_bKeepsLayout = bKeeps; }
 
   // What a person does in the window. False with the reason when it cannot be done.
   bool SetSelfState(int32_t nState, std::string* pWhy);
@@ -119,5 +122,6 @@ class CMainWindow : public QMainWindow {
   std::map<uint64_t, CTransfer> m_transfers;  // those on their way
   std::map<QObject*, std::pair<QPointer<QWidget>, GUID>> m_flashed;  // windows that flashed
   std::function<void()> m_fnClosed;
+  bool m_bKeepsLayout = true;
   QString m_settingsPath;
 };

@@ -45,6 +45,7 @@ std::string CScriptMainWindow::NewDiscussion(std::optional<GUID>* pMade) {
 
 std::string CScriptMainWindow::Resize(int nWidth, int nHeight) {
   m_pWindow->resize(nWidth, nHeight);
+  m_pWindow->SetKeepsLayout(true);  // what the script chose is kept, as a person's choice is
   ScriptSettle();
   if (m_pWindow->width() != nWidth || m_pWindow->height() != nHeight)
     return "the main window took the size " + std::to_string(m_pWindow->width()) + " " +

@@ -493,9 +493,14 @@ TEST_F(HostTest, TheMainWindowsLayoutIsKeptBetweenRuns) {
   RunResult run = RunHost({profile, "--script", script.string()});
   ASSERT_EQ(run.nExitStatus, 0) << run.out << run.err;
   EXPECT_TRUE(fs::exists(m_root / "config/tewhost/4242/mainwindow.ini"));
+  // A script that only reads the layout leaves the person's file as it was.
+  const fs::path settings = m_root / "config/tewhost/4242/mainwindow.ini";
+  const fs::file_time_type written = fs::last_write_time(settings) - std::chrono::hours(1);
+  fs::last_write_time(settings, written);
   std::ofstream(script) << "signin 4242\nprint main layout\nexpect \"layout size 900 560 \"\n";
   run = RunHost({profile, "--script", script.string()});
   EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(fs::last_write_time(settings), written) << "a script that changed nothing wrote it";
   std::ofstream(script) << "signin 4243\nprint main layout\nexpect \"layout size 760 480 \"\n";
   run = RunHost({profile, "--script", script.string()});
   EXPECT_EQ(run.nExitStatus, 0) << run.out << run.err;
