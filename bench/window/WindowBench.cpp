@@ -221,14 +221,30 @@ void StoreRecentMessages(CEnvironment& env) {
   env.host.SetDiscussCount(kDiscussGuid, 0);
 }
 
+// The timed bodies of the two openings, functions of their own so that a profiler can collect
+// exactly them (valgrind --tool=callgrind --toggle-collect='*OpenDiscussWindow*'
+// or '*OpenTemplateDialog*')..
+[[gnu::noinline]] Discuss_DocView* OpenDiscussWindow(CEnvironment& env, VARIANT& id) {
+  Discuss_DocView* pView = env.pPlugin->CreateDiscuss(&id);
+  pView->pDlg->ShowWindow(SW_SHOW);
+  QApplication::processEvents();
+  return pView;
+}
+
+[[gnu::noinline]] std::unique_ptr<QDialog> OpenTemplateDialog() {
+  auto pDialog = std::make_unique<QDialog>();
+  BuildDialogFromResource(CSendAGMsgDlg::IDD, pDialog.get());
+  pDialog->show();
+  QApplication::processEvents();
+  return pDialog;
+}
+
 void BM_OpenWindow(benchmark::State& state) {
   CEnvironment& env = Env();
   StoreRecentMessages(env);
   pvtest::CTestVariant id(kDiscuss);
   for (auto _ : state) {
-    Discuss_DocView* pView = env.pPlugin->CreateDiscuss(&id.Get());
-    pView->pDlg->ShowWindow(SW_SHOW);
-    QApplication::processEvents();
+    Discuss_DocView* pView = OpenDiscussWindow(env, id.Get());
     state.PauseTiming();
     pView->pDlg->DestroyWindow();  // the plug-in forgets the discussion
     QApplication::processEvents();
@@ -239,10 +255,7 @@ void BM_OpenWindow(benchmark::State& state) {
 void BM_OpenTemplateBaseline(benchmark::State& state) {
   Env();
   for (auto _ : state) {
-    auto pDialog = std::make_unique<QDialog>();
-    BuildDialogFromResource(CSendAGMsgDlg::IDD, pDialog.get());
-    pDialog->show();
-    QApplication::processEvents();
+    std::unique_ptr<QDialog> pDialog = OpenTemplateDialog();
     state.PauseTiming();
     pDialog.reset();
     QApplication::processEvents();
