@@ -591,9 +591,11 @@ void CSendAGMsgDlg::AddMsg(const VARIANT& sender, std::string_view text, const c
                      FieldText(info.szSecondText, sizeof info.szSecondText), FormatMsgTime(time));
 
   // The header starts a paragraph of its own past the last line: a body that did not end its
-  // paragraph gets the paragraph end first, or the header would join the body's last line.
-  long nStart = m_edtDisplay.LineIndex(m_edtDisplay.GetLineCount());
-  const bool bEndParagraph = nStart > 0 && m_edtDisplay.LineLength(nStart) > 0;
+  // paragraph gets the paragraph end first, or the header would join the body's last line. Both
+  // are read from the text, not its display lines, so that messages put into a display that is
+  // not shown yet (the stored ones at set-up) are laid out once, when it shows.
+  long nStart = m_edtDisplay.GetTextLength();
+  const bool bEndParagraph = nStart > 0 && m_edtDisplay.GetTextRange(nStart - 1, nStart) != "\r\n";
   {
     // The message is laid out and scrolled once, when all of it is in.
     CRichEditBatch batch(m_edtDisplay);
@@ -625,8 +627,11 @@ void CSendAGMsgDlg::AddMsg(const VARIANT& sender, std::string_view text, const c
     IndentDisplayRange(nStart, nSelEnd, kBodyIndent);
   }
 
-  // A display scrolled down to its last line shows a page of what came before it.
-  if (m_edtDisplay.GetLineCount() == m_edtDisplay.GetFirstVisibleLine() + 1)
+  // A display scrolled down to its last line shows a page of what came before it. A display not
+  // on screen has not been scrolled by anyone: it shows at the end of its text (the control moves
+  // its view there when it shows).
+  if (m_edtDisplay.IsWindowVisible() &&
+      m_edtDisplay.GetLineCount() == m_edtDisplay.GetFirstVisibleLine() + 1)
     m_edtDisplay.SendMessage(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_PAGEUP), 0), 0);
   m_edtDisplay.SetReadOnly(TRUE);
 }

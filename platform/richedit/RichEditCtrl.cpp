@@ -285,6 +285,18 @@ std::string CRichEditCtrl::GetPlainText() const {
   return richedit::ToControlText(all.selectedText());
 }
 
+std::string CRichEditCtrl::GetTextRange(long nFirst, long nLast) const {
+  const QTextEdit* pEdit = GetTextEdit();
+  if (pEdit == nullptr) return std::string();
+  const long nLength = GetTextLength();
+  nFirst = std::clamp(nFirst, 0L, nLength);
+  nLast = std::clamp(nLast, nFirst, nLength);
+  QTextCursor range(pEdit->document());
+  range.setPosition(static_cast<int>(nFirst));
+  range.setPosition(static_cast<int>(nLast), QTextCursor::KeepAnchor);
+  return richedit::ToControlText(range.selectedText());
+}
+
 // ---- modes -------------------------------------------------------------------------------------
 
 BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {

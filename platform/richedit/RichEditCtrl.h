@@ -97,6 +97,9 @@ class PV_RICHEDIT_API CRichEditCtrl : public CWnd {
   void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
   void Clear();                      // deletes the selection
   std::string GetPlainText() const;  // the whole content, paragraphs ended by "\r\n"
+  // The text of positions nFirst up to nLast (clamped to the text), as GetPlainText gives it;
+  // it reads no display lines, so a hidden control is not laid out for it.
+  std::string GetTextRange(long nFirst, long nLast) const;
 
   // ---- formats
   // Reads the selection's character format: dwMask says which attributes are the same over

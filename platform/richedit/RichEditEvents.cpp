@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace richedit {
 namespace {
@@ -80,7 +81,8 @@ COperationScope::~COperationScope() {
 
 CInsertionView::CInsertionView(CRichEditState* pState) : m_pState(pState) {
   if (QTextEdit* pEdit = pState->pEdit) {
-    SyncLayout(pEdit);
+    m_bHidden = !pEdit->isVisible();
+    if (!m_bHidden) SyncLayout(pEdit);
     const QScrollBar* pBar = pEdit->verticalScrollBar();
     m_nValue = pBar->value();
     m_bAtBottom = m_nValue >= pBar->maximum();
@@ -90,15 +92,44 @@ CInsertionView::CInsertionView(CRichEditState* pState) : m_pState(pState) {
 CInsertionView::~CInsertionView() {
   QTextEdit* pEdit = m_pState->pEdit;
   if (pEdit == nullptr) return;
-  SyncLayout(pEdit);
   QScrollBar* pBar = pEdit->verticalScrollBar();
   if (!(m_pState->dwOptions & ECO_AUTOVSCROLL)) {
+    if (!m_bHidden) SyncLayout(pEdit);
     pBar->setValue(m_nValue);
-  } else if (m_bAtBottom) {
-    pBar->setValue(pBar->maximum());
-  } else {
-    pEdit->ensureCursorVisible();
+    return;
   }
+  if (m_bHidden) {
+    // The first insertion since the control hid decides, as the view it found is the one shown.
+    if (m_pState->pendingView == CRichEditState::PendingView::None)
+      m_pState->pendingView =
+          m_bAtBottom ? CRichEditState::PendingView::Bottom : CRichEditState::PendingView::Caret;
+    if (!m_pState->heldBarPolicy && pEdit->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+      m_pState->heldBarPolicy = Qt::ScrollBarAsNeeded;
+      pEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    return;
+  }
+  SyncLayout(pEdit);
+  if (m_bAtBottom)
+    pBar->setValue(pBar->maximum());
+  else
+    pEdit->ensureCursorVisible();
+}
+
+void ApplyPendingView(CRichEditState* pState) {
+  QTextEdit* pEdit = pState->pEdit;
+  const CRichEditState::PendingView view = std::exchange(pState->pendingView, {});
+  if (pEdit == nullptr) return;
+  // Qt laid the text out beside the bar; a view it fills keeps the bar, so nothing moves.
+  if (const std::optional<Qt::ScrollBarPolicy> policy = std::exchange(pState->heldBarPolicy, {}))
+    pEdit->setVerticalScrollBarPolicy(*policy);
+  if (view == CRichEditState::PendingView::None) return;
+  COperationScope scope(pState);  // the parent hears of the scrolling once, as after an insertion
+  SyncLayout(pEdit);
+  if (view == CRichEditState::PendingView::Bottom)
+    pEdit->verticalScrollBar()->setValue(pEdit->verticalScrollBar()->maximum());
+  else
+    pEdit->ensureCursorVisible();
 }
 
 void FlushPending(CRichEditState* pState) {

@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,14 @@ struct CRichEditState {
   int nLinesStaleFrom = 0;
   qreal nLinesWidth = -1;  // the text width and default font the counts were taken at
   QFont linesFont;
+  // An insertion into the control while it was hidden moved no view: nothing was laid out for
+  // it. The view moves when the control shows, once, as the insertion would have moved it.
+  enum class PendingView { None, Bottom, Caret };
+  PendingView pendingView = PendingView::None;
+  // Meanwhile the vertical scroll bar shows whatever its policy (Qt's, to be put back at the show):
+  // text that fills the view is then laid out once, at the width beside the bar, instead of at
+  // the whole width first and again when the bar appears.
+  std::optional<Qt::ScrollBarPolicy> heldBarPolicy;
   bool bFlushing = false;  // pending work is being sent (what comes meanwhile joins it)
   // Expires with the state: a parent that destroys the control while it hears of a change ends
   // the sending at once.
@@ -80,6 +89,8 @@ class COperationScope {
 // Text put in by the control's own operations moves the view as ECO_AUTOVSCROLL says: off, the
 // view stays where it was; on, a view that was at the bottom stays at the bottom and the caret is
 // scrolled into view.
+// A hidden control is not laid out for this: the move waits until it shows (ApplyPendingView), so
+// that text put into a control before it is first shown is laid out once, at the size it shows.
 class CInsertionView {
  public:
   explicit CInsertionView(CRichEditState* pState);
@@ -91,7 +102,11 @@ class CInsertionView {
   CRichEditState* m_pState;
   int m_nValue = 0;
   bool m_bAtBottom = false;
+  bool m_bHidden = false;
 };
+
+// The control shows: the view moves as the insertions made while it was hidden said.
+void ApplyPendingView(CRichEditState* pState);
 
 // Sends what the finished operation left pending (link detection first, since it changes the
 // formats the parent may read).

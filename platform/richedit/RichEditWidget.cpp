@@ -103,3 +103,8 @@ void CRichEditWidget::contextMenuEvent(QContextMenuEvent* pEvent) {
   pObjects->ContextMenu(pEvent->globalPos());
   pEvent->accept();
 }
+
+void CRichEditWidget::showEvent(QShowEvent* pEvent) {
+  QTextEdit::showEvent(pEvent);
+  if (CRichEditState* pState = StateOf(this)) richedit::ApplyPendingView(pState);
+}

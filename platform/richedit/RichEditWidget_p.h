@@ -19,6 +19,9 @@ class CRichEditWidget : public QTextEdit {
   void dragMoveEvent(QDragMoveEvent* pEvent) override;
   void dropEvent(QDropEvent* pEvent) override;
   void contextMenuEvent(QContextMenuEvent* pEvent) override;
+  // Qt has laid the text out at the size the control shows: the view moves now as the insertions
+  // made while it was hidden would have moved it.
+  void showEvent(QShowEvent* pEvent) override;
 
  private:
   // The objects of the control this widget is the window of; null before it has one.

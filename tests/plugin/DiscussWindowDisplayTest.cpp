@@ -5,6 +5,8 @@
 #include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -167,6 +169,16 @@ TEST_F(DisplayTest, ADisplayShowingOnlyItsLastLineScrollsBackAPage) {
   EXPECT_GT(Display().GetFirstVisibleLine(), 0);
 }
 
+TEST_F(DisplayTest, ADisplayScrolledUpKeepsItsPlaceWhenAMessageComes) {
+  for (int i = 0; i < 30; ++i) Add("line", LocalTime(10, 0, i));
+  QApplication::processEvents();
+  Display().SendMessage(WM_VSCROLL, SB_TOP, 0);
+  ASSERT_EQ(Display().GetFirstVisibleLine(), 0);
+  Add("one more", LocalTime(11, 0, 0));
+  EXPECT_EQ(Display().GetFirstVisibleLine(), 0);
+  EXPECT_EQ(Display().GetTextEdit()->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(DisplayTest, ClearingRemovesEveryMessageAndStaysReadOnly) {
   Add("one", LocalTime(10, 0, 0));
   Add("two", LocalTime(10, 0, 1));
@@ -308,6 +320,29 @@ TEST_P(RecentMsgsTest, ShowsTheStoredMessagesTheCountLeaves) {
   for (std::size_t i = 1; i < paragraphs.size(); i += 2) bodies.push_back(paragraphs[i]);
   EXPECT_EQ(bodies, c.shown);
   EXPECT_EQ(m_host.Store().LiveQueryObjects(), 0);
+}
+
+// The stored messages go into the display before the window shows: it shows at the last of them,
+// laid out at the size it shows with (no lines were laid out while it was hidden).
+TEST_F(DiscussWindowTest, AWindowOpensAtTheLastOfItsStoredMessages) {
+  std::string body;
+  for (int i = 0; i < 12; ++i) body += "a line of the body " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 3; ++i) {
+    ITEWPluginData* pItem = MakeItem(0, body + "end " + std::to_string(i), LocalTime(10, 0, i));
+    m_host.Store().AddStoredItem(pvtest::ItemAsUnknown(pItem), kWindowDiscussGuid);
+    pItem->Release();
+  }
+  m_host.SetDiscussCount(kWindowDiscussGuid, 0);
+  CSendAGMsgDlg* pDlg = Open();
+  ASSERT_NE(pDlg, nullptr);
+  QApplication::processEvents();
+  CDiscussRichEdit& display = pDlg->GetDisplayEditor();
+  const QScrollBar* pBar = display.GetTextEdit()->verticalScrollBar();
+  EXPECT_GT(pBar->maximum(), 0);
+  EXPECT_EQ(pBar->value(), pBar->maximum());
+  EXPECT_TRUE(pBar->isVisible());
+  EXPECT_EQ(display.LineIndex(display.GetLineCount()), display.GetTextLength());
+  EXPECT_LT(display.GetFirstVisibleLine() + 1, display.GetLineCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(

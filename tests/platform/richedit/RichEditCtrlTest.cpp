@@ -285,6 +285,54 @@ TEST_F(RichEditViewTest, AppendingWithAutoScrollOnKeepsTheBottom) {
   EXPECT_EQ(Bar()->value(), Bar()->maximum());
 }
 
+// Text put into a control that has not shown yet is laid out once, when it shows, and the view
+// then moves as the insertions would have moved it: to the end, from a view at the bottom.
+// Meanwhile the bar is kept, so that a text that fills the view is not laid out at the whole
+// width first and again beside the bar.
+TEST_F(RichEditCtrlTest, AHiddenControlIsLaidOutWhenItShowsAndThenFollowsTheText) {
+  CRichEditParent hidden;
+  CRichEditCtrl edit;
+  ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 320, 240), &hidden, kEditId));
+  QTextEdit* pEdit = edit.GetTextEdit();
+  for (int i = 0; i < 20; ++i) {
+    edit.SetSel(edit.GetTextLength(), -1);
+    StreamIn(ManyLines(10), SF_TEXT | SFF_SELECTION, 4096, &edit);
+  }
+  EXPECT_EQ(pEdit->document()->lastBlock().previous().layout()->lineCount(), 0);
+  hidden.Widget()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(hidden.Widget()));
+  QScrollBar* pBar = pEdit->verticalScrollBar();
+  EXPECT_GT(pBar->maximum(), 0);
+  EXPECT_EQ(pBar->value(), pBar->maximum());
+  EXPECT_EQ(pEdit->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_TRUE(pBar->isVisible());
+  // Lines as a shown control has them: 200 of them, and the last ones in view.
+  EXPECT_EQ(edit.GetLineCount(), 201);
+  EXPECT_GT(edit.GetFirstVisibleLine(), 150);
+}
+
+// A short text in a control that was hidden leaves no bar once it shows.
+TEST_F(RichEditCtrlTest, AShortTextPutInWhileHiddenShowsWithoutABar) {
+  CRichEditParent hidden;
+  CRichEditCtrl edit;
+  ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 320, 240), &hidden, kEditId));
+  StreamIn("one line", SF_TEXT, 4096, &edit);
+  hidden.Widget()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(hidden.Widget()));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(edit.GetTextEdit()->verticalScrollBar()->isVisible());
+  EXPECT_EQ(edit.GetTextEdit()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(RichEditCtrlTest, TextRangeReadsPositionsWithParagraphEnds) {
+  StreamIn("{\\rtf1 ab\\par cd}", SF_RTF);
+  EXPECT_EQ(m_edit.GetTextRange(1, 4), "b\r\nc");
+  EXPECT_EQ(m_edit.GetTextRange(2, 3), "\r\n");
+  EXPECT_EQ(m_edit.GetTextRange(3, 100), "cd");
+  EXPECT_EQ(m_edit.GetTextRange(-5, 1), "a");
+  EXPECT_EQ(m_edit.GetTextRange(4, 2), "");
+}
+
 TEST_F(RichEditViewTest, ScrollInfoDescribesTheBar) {
   SCROLLINFO si{};
   ASSERT_TRUE(m_edit.GetScrollInfo(SB_VERT, &si));
