@@ -83,6 +83,7 @@ class ComboBoxWidget : public QComboBox {
     if (!self) return;
     SendControlCommand(this, CBN_DROPDOWN);  // before showing: the handler may fill the list
     if (!self) return;
+    PrepareList();
     // The list is dropped while its window shows, however that window closes: by hidePopup, or
     // by Qt itself (another application activated, a click elsewhere, every pop-up closed).
     QWidget* pListWindow = view()->window();
@@ -103,6 +104,13 @@ class ComboBoxWidget : public QComboBox {
     m_bClosingByProgram = true;
     hidePopup();
     if (self) m_bClosingByProgram = false;
+  }
+
+  // Whether the list scrolls when it is longer than it shows (WS_VSCROLL): the list takes it
+  // when it is first shown.
+  void SetListScrolls(bool bScrolls) {
+    m_listScrollBar = bScrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (m_bListPrepared) view()->setVerticalScrollBarPolicy(m_listScrollBar);
   }
 
   bool IsDropped() const { return m_bDropped; }
@@ -130,7 +138,8 @@ class ComboBoxWidget : public QComboBox {
   // The window's style lives in a property of the widget: owner drawing starts with the style.
   bool event(QEvent* pEvent) override {
     const bool bResult = QComboBox::event(pEvent);
-    if (pEvent->type() == QEvent::DynamicPropertyChange && pvui::IsOwnerDrawn(this))
+    if (pEvent->type() == QEvent::DynamicPropertyChange && m_bListPrepared &&
+        pvui::IsOwnerDrawn(this))
       pvui::InstallOwnerDrawDelegate(view(), this, ODT_COMBOBOX);
     return bResult;
   }
@@ -167,6 +176,15 @@ class ComboBoxWidget : public QComboBox {
     SendControlCommand(this, CBN_CLOSEUP);
   }
 
+  // Qt makes the list, a window with its view, the first time it is asked for; a box that never
+  // drops down (most of them) makes none. The list gets the box's scroll bar and drawing then.
+  void PrepareList() {
+    if (m_bListPrepared) return;
+    m_bListPrepared = true;
+    view()->setVerticalScrollBarPolicy(m_listScrollBar);
+    if (pvui::IsOwnerDrawn(this)) pvui::InstallOwnerDrawDelegate(view(), this, ODT_COMBOBOX);
+  }
+
   bool Owns(const QWidget* pWidget) const {
     // The drop-down list is a window of its own: moving into it keeps the focus in the box.
     return IsPartOfBox(this, pWidget);
@@ -190,6 +208,8 @@ class ComboBoxWidget : public QComboBox {
   bool m_bDropped = false;
   bool m_bClosingByProgram = false;
   bool m_bCloseUpPending = false;  // the list closed; the owner is still to hear of it
+  bool m_bListPrepared = false;
+  Qt::ScrollBarPolicy m_listScrollBar = Qt::ScrollBarAsNeeded;
   int m_nRowsWidth = 0;
   QPointer<QWidget> m_pListWindow;  // the drop-down list's own window, followed while it shows
   QMetaObject::Connection m_focusConnection;
@@ -245,8 +265,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
   auto* pBox = static_cast<QComboBox*>(CreateControlWidget(pParentWnd->GetWidget()));
   if ((dwStyle & 0x3) == CBS_DROPDOWN) GiveEditField(pBox);
   AdoptControlWidget(pBox);
-  pBox->view()->setVerticalScrollBarPolicy((dwStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                  : Qt::ScrollBarAlwaysOff);
+  static_cast<ComboBoxWidget*>(pBox)->SetListScrolls((dwStyle & WS_VSCROLL) != 0);
   RECT rcWindow = rect;
   rcWindow.bottom = rect.top + NaturalHeight(pBox);
   if (!AttachNewControl(this, pBox, rcWindow, nID, dwStyle)) return FALSE;

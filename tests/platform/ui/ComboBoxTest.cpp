@@ -404,9 +404,16 @@ TEST_F(ComboBoxTest, CreateKeepsTheStylesAndTheListScrollsOnlyWithWsVscroll) {
                            CRect(0, 0, 100, 100), &parent, 3));
     EXPECT_EQ(box.GetStyle() & (CBS_AUTOHSCROLL | WS_TABSTOP | WS_VSCROLL),
               CBS_AUTOHSCROLL | WS_TABSTOP | dwScroll);
+    // The list is made when it first drops down, not with the box.
+    EXPECT_EQ(box.GetWidget()->findChild<QAbstractItemView*>(), nullptr);
+    for (const char* text : {"one", "two"}) box.AddString(text);
+    parent.Widget()->show();
+    box.ShowDropDown(TRUE);
+    ASSERT_TRUE(box.GetDroppedState());
     auto* pView = qobject_cast<QComboBox*>(box.GetWidget())->view();
     EXPECT_EQ(pView->verticalScrollBarPolicy(),
               dwScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    box.ShowDropDown(FALSE);
   }
 }
 
