@@ -1,6 +1,7 @@
 #include "platform/richedit/RichEditWidget_p.h"
 
 #include "platform/richedit/RichEditState_p.h"
+#include "platform/ui/controls/PictureScrollBar.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -25,6 +26,8 @@ bool CarriesFiles(const QMimeData* pData) {
 
 CRichEditWidget::CRichEditWidget(QWidget* pParent) : QTextEdit(pParent) {
   setAcceptRichText(true);
+  // A display's bar is drawn with every window that opens: the same picture each time.
+  setVerticalScrollBar(new pvui::PictureScrollBar(Qt::Vertical));
 }
 
 CRichEditObjects* CRichEditWidget::Objects() const {
