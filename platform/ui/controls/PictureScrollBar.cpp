@@ -1,11 +1,14 @@
 #include "platform/ui/controls/PictureScrollBar.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <deque>
+#include <utility>
 
 namespace pvui {
 namespace {
@@ -30,7 +33,45 @@ QString PictureKey(const QStyleOptionSlider& option, const QStyle* pStyle, qreal
       .arg(option.palette.cacheKey());
 }
 
+// The pictures kept, the latest drawn or shown first.
+std::deque<std::pair<QString, QPixmap>>& KeptPictureList() {
+  static std::deque<std::pair<QString, QPixmap>> pictures;
+  return pictures;
+}
+
+// The picture kept under key, moved to the front; null when there is none.
+const QPixmap* FindPicture(const QString& key) {
+  auto& pictures = KeptPictureList();
+  for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+    if (it->first != key) continue;
+    if (it != pictures.begin()) {
+      auto kept = std::move(*it);
+      pictures.erase(it);
+      pictures.push_front(std::move(kept));
+    }
+    return &pictures.front().second;
+  }
+  return nullptr;
+}
+
+void KeepPicture(const QString& key, const QPixmap& picture, std::size_t nMax) {
+  auto& pictures = KeptPictureList();
+  // Pixmaps go with the application that made them, not at the process's end.
+  static const bool bWatched = [] {
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
+                     [] { KeptPictureList().clear(); });
+    return true;
+  }();
+  static_cast<void>(bWatched);
+  pictures.emplace_front(key, picture);
+  while (pictures.size() > nMax) pictures.pop_back();
+}
+
 }  // namespace
+
+std::size_t PictureScrollBar::KeptPictures() {
+  return KeptPictureList().size();
+}
 
 PictureScrollBar::PictureScrollBar(Qt::Orientation orientation, QWidget* pParent)
     : QScrollBar(orientation, pParent) {}
@@ -47,18 +88,19 @@ void PictureScrollBar::paintEvent(QPaintEvent* pEvent) {
   option.activeSubControls = QStyle::SC_None;
   const qreal dRatio = devicePixelRatio();
   const QString key = PictureKey(option, style(), dRatio);
-  QPixmap picture;
-  if (!QPixmapCache::find(key, &picture)) {
-    picture = QPixmap(option.rect.size() * dRatio);
+  const QPixmap* pPicture = FindPicture(key);
+  if (!pPicture) {
+    QPixmap picture(option.rect.size() * dRatio);
     picture.setDevicePixelRatio(dRatio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
     painter.end();
-    QPixmapCache::insert(key, picture);
+    KeepPicture(key, picture, kMaxKeptPictures);
+    pPicture = &KeptPictureList().front().second;
   }
   QPainter painter(this);
-  painter.drawPixmap(0, 0, picture);
+  painter.drawPixmap(0, 0, *pPicture);
 }
 
 void PictureScrollBar::mousePressEvent(QMouseEvent* pEvent) {

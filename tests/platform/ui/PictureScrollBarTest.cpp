@@ -108,4 +108,25 @@ TEST_F(PictureScrollBarTest, ABarLikeOneDrawnBeforeIsNotDrawnAgain) {
   EXPECT_LE(m_style.m_nBars, nDrawn + 4) << "kept again once let go";
 }
 
+// A display that grows keeps changing its bar's range and position: the pictures kept for bars
+// alike stay a handful, however many different bars were drawn.
+TEST_F(PictureScrollBarTest, ThePicturesKeptStayAFewWhateverWasDrawn) {
+  m_parent.resize(60, 220);
+  m_parent.show();
+  pvui::PictureScrollBar bar(Qt::Vertical, &m_parent);
+  Arrange(bar, {"growing", 16, 0, true}, &m_style);
+  bar.show();
+  for (int n = 1; n <= 200; ++n) {
+    bar.setRange(0, 16 * n);
+    bar.setValue(16 * n);
+    static_cast<void>(Picture(bar));
+  }
+  EXPECT_LE(pvui::PictureScrollBar::KeptPictures(), pvui::PictureScrollBar::kMaxKeptPictures);
+  EXPECT_GE(pvui::PictureScrollBar::KeptPictures(), 1u);
+  // The latest is among them: drawn again, it is not drawn by the style.
+  const int nDrawn = m_style.m_nBars;
+  static_cast<void>(Picture(bar));
+  EXPECT_EQ(m_style.m_nBars, nDrawn);
+}
+
 }  // namespace
