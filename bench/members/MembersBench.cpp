@@ -11,6 +11,7 @@
 // The host's status and user modules answer from arrays, so that what is measured is the
 // window's work and the host's calls, not a recording fake's log.
 #include "bench/BenchApp.h"
+#include "bench/BenchPlugin.h"
 #include "host/HostResources.h"
 #include "identifiers/IdentifierList.h"
 #include "platform/com/Bstr.h"
@@ -154,24 +155,16 @@ void MakeFaces(CImageList* pList, int nSize) {
 
 // A plug-in on the recording host whose status and user modules are the arrays above, and a
 // window per discussion size with its member panel shown.
-struct CEnvironment {
-  CHostResources resources{FindResourceFolder()};
-  pvtest::FakeHost host;
-  CTEWPlugin* pPlugin = nullptr;
+struct CEnvironment : pvbench::CBenchPlugin {
   CImageList small;
   CImageList large;
 
   CEnvironment() {
-    AfxInitRichEdit();
-    host.Status().selfStatus.hResourceModule = resources.Handle();
     MakeFaces(&small, 16);
     MakeFaces(&large, 32);
     host.Images().hSmallImages = small.GetSafeHandle();
     host.Images().hLargeImages = large.GetSafeHandle();
-    pPlugin = new CTEWPlugin;
-    auto* pKestrum = static_cast<IKestrumPlugin*>(pPlugin->GetInterface(IID_IKestrumPlugin));
-    pKestrum->Attach(host.Site());
-    pKestrum->Initialize();
+    Attach();
   }
 };
 

@@ -12,6 +12,7 @@
 //
 // The host is the recording fake; each appended message is taken out of the display again with
 // the timing paused, so every iteration meets a display of the same size.
+#include "bench/BenchPlugin.h"
 #include "bench/DocumentAppend.h"
 #include "common/TEWPluginData.h"
 #include "host/HostResources.h"
@@ -69,27 +70,24 @@ QApplication& App() {
 
 // A plug-in on the recording host with one open discussion window, its display filled. The
 // data folder is a temporary one. Lives until the process ends.
-struct CEnvironment {
+// The temporary folder comes first: the user's folder is made in it before the plug-in runs.
+struct CDataFolder {
   QTemporaryDir dir;
-  CHostResources resources{FindResourceFolder()};
-  pvtest::FakeHost host;
-  CTEWPlugin* pPlugin = nullptr;
+  CDataFolder() {
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    std::filesystem::create_directories(GetHostDataFolder() + "88/Files");
+  }
+};
+
+struct CEnvironment : CDataFolder, pvbench::CBenchPlugin {
   CSendAGMsgDlg* pDlg = nullptr;
 
   CEnvironment() {
-    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-    std::filesystem::create_directories(GetHostDataFolder() + "88/Files");
-    AfxInitRichEdit();
     RegisterFileObjectClass();
-    host.Status().selfStatus.hResourceModule = resources.Handle();
     host.UserInfo().AddDiscussion(kDiscussGuid, "讨论", {88, 89}, 1);
     host.UserInfo().AddUser(kSender, 89, "李明", "liming");
     host.SetDiscussCount(kDiscussGuid, 3);
-    pPlugin = new CTEWPlugin;
-    auto* pKestrum = static_cast<IKestrumPlugin*>(pPlugin->GetInterface(IID_IKestrumPlugin));
-    pKestrum->Attach(host.Site());
-    pKestrum->Initialize();
-    pKestrum->OnSetUser(88);
+    Attach()->OnSetUser(88);
     pvtest::CTestVariant id(kDiscuss);
     pDlg = pPlugin->CreateDiscuss(&id.Get())->pDlg.get();
     pDlg->ShowWindow(SW_SHOW);

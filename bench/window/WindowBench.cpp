@@ -12,6 +12,7 @@
 //
 // Each appended message is taken out again with the timing paused, so every iteration appends to
 // a document of the same size. Displays are built once per size and live until the process ends.
+#include "bench/BenchPlugin.h"
 #include "bench/DocumentAppend.h"
 #include "common/TEWPluginData.h"
 #include "host/HostResources.h"
@@ -71,20 +72,11 @@ QApplication& App() {
 }
 
 // A plug-in on the recording host with the host's resources. Lives until the process ends.
-struct CEnvironment {
-  CHostResources resources{FindResourceFolder()};
-  pvtest::FakeHost host;
-  CTEWPlugin* pPlugin = nullptr;
-
+struct CEnvironment : pvbench::CBenchPlugin {
   CEnvironment() {
-    AfxInitRichEdit();
-    host.Status().selfStatus.hResourceModule = resources.Handle();
     host.UserInfo().AddDiscussion(kDiscussGuid, "讨论", {88, 89}, 1);
     host.UserInfo().AddUser(kSender, 89, "李明", "liming");
-    pPlugin = new CTEWPlugin;
-    auto* pKestrum = static_cast<IKestrumPlugin*>(pPlugin->GetInterface(IID_IKestrumPlugin));
-    pKestrum->Attach(host.Site());
-    pKestrum->Initialize();
+    Attach();
   }
 };
 
