@@ -4,6 +4,7 @@
 #include "tewzip/TewZip.h"
 
 #include "tewzip/ZipEngine_p.h"
+#include "platform/os/ModuleBeside.h"
 
 #include <dlfcn.h>
 
@@ -17,28 +18,17 @@ struct CEngine {
   tewzip::PfnEngineCall pfnUnZip = nullptr;
 };
 
-// The folder of this library, with its trailing '/'; empty when it cannot be told.
-std::string OwnFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  const std::string path = info.dli_fname;
-  const std::size_t nSlash = path.rfind('/');
-  return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
-}
-
 // Loaded once and kept for the life of the process. A module that is missing or lacks an entry
 // point is said once on standard error; every call then fails with TEWZIP_E_INTERNAL.
 const CEngine& Engine() {
   static const CEngine engine = [] {
     CEngine loaded;
-    const std::string folder = OwnFolder();
-    const std::string path = folder + tewzip::kEngineFileName;
-    void* hModule = folder.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string path, why;
+    void* hModule = pvos::OpenModuleBeside(reinterpret_cast<const void*>(&Engine),
+                                           tewzip::kEngineFileName, &path, &why);
     if (hModule == nullptr) {
-      const char* szWhy = ::dlerror();
-      std::fprintf(stderr, "tewzip: the zip engine %s cannot be loaded: %s\n", path.c_str(),
-                   szWhy ? szWhy : "the zip library's own folder is unknown");
+      std::fprintf(stderr, "tewzip: the zip engine %s cannot be loaded: %s\n",
+                   path.empty() ? tewzip::kEngineFileName : path.c_str(), why.c_str());
       return loaded;
     }
     loaded.pfnZip = reinterpret_cast<tewzip::PfnEngineCall>(::dlsym(hModule, tewzip::kEngineZip));

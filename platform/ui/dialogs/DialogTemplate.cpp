@@ -8,6 +8,7 @@
 #include "platform/ui/resources/ResourceSource.h"
 #include "platform/ui/controls/Static.h"
 #include "platform/ui/dialogs/FormLoader_p.h"
+#include "platform/os/ModuleBeside.h"
 
 #include <dlfcn.h>
 
@@ -55,20 +56,13 @@ QWidget* CreateControlWidget(const QString& className, QWidget* pParent) {
 pvui::PfnLoadForm FormLoader(std::string* pWhy) {
   static std::string why;
   static const pvui::PfnLoadForm pfnLoad = []() -> pvui::PfnLoadForm {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&BuildDialogFromTemplate), &info) == 0 ||
-        info.dli_fname == nullptr || std::strrchr(info.dli_fname, '/') == nullptr) {
-      why = "the window layer's own folder is unknown";
-      return nullptr;
-    }
-    const std::string library = info.dli_fname;
-    const std::string path =
-        library.substr(0, library.rfind('/') + 1) + pvui::kFormLoaderFileName;
-    void* hModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string path, whyNot;
+    void* hModule = pvos::OpenModuleBeside(reinterpret_cast<const void*>(&BuildDialogFromTemplate),
+                                           pvui::kFormLoaderFileName, &path, &whyNot);
     void* pEntry = hModule ? ::dlsym(hModule, pvui::kFormLoaderEntry) : nullptr;
     if (pEntry == nullptr) {
-      const char* szWhy = ::dlerror();
-      why = "the form loader " + path + " cannot be used: " + (szWhy ? szWhy : "no entry point");
+      why = "the form loader " + (path.empty() ? std::string(pvui::kFormLoaderFileName) : path) +
+            " cannot be used: " + (hModule ? std::string("no entry point") : whyNot);
       return nullptr;
     }
     return reinterpret_cast<pvui::PfnLoadForm>(pEntry);
